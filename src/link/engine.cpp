@@ -1,0 +1,223 @@
+#include "engine.h"
+
+#include "link.h"
+#include "scheduler.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcEngine, "velqo.link.engine")
+Q_LOGGING_CATEGORY(lcFrames, "velqo.link.frames", QtWarningMsg)
+
+namespace velqo {
+
+namespace messages {
+Message error(const QString& text) { return {text, QStringLiteral("错误"), Message::Icon::Critical}; }
+Message warning(const QString& text) { return {text, QStringLiteral("警告"), Message::Icon::Warning}; }
+Message queryFailed() { return error(QStringLiteral("无法查询参数！")); }
+Message setFailed() { return error(QStringLiteral("设置参数失败！")); }
+Message setDone() {
+    return {QStringLiteral("设置参数完成！"), QStringLiteral("设置完成"), Message::Icon::Information};
+}
+} // namespace messages
+
+Request readBlock(Area area, quint16 offset, quint16 length) {
+    return {readRequest(area, offset, length),
+            expectedReplyHeader(area, Command::ReadReply, offset, length),
+            Request::Check::HeaderAndCrc};
+}
+
+Request writeBlock(Area area, quint16 offset, QByteArrayView payload) {
+    return {writeRequest(area, offset, payload),
+            expectedReplyHeader(area, Command::WriteReply, offset, quint16(payload.size())),
+            Request::Check::HeaderOnly};
+}
+
+Request modbus(quint8 station, quint8 function, QByteArrayView data, QByteArrayView replyPrefix) {
+    return {modbusRequest(station, function, data), replyPrefix.toByteArray(),
+            Request::Check::HeaderAndCrc};
+}
+
+Exchange queryExchange(std::vector<Step> steps) {
+    Exchange e;
+    e.kind = Exchange::Kind::Query;
+    e.steps = std::move(steps);
+    e.resendLimit = kQueryResends;
+    e.failure = messages::queryFailed();
+    return e;
+}
+
+Exchange setExchange(std::vector<Step> steps) {
+    Exchange e;
+    e.kind = Exchange::Kind::Set;
+    e.steps = std::move(steps);
+    e.resendLimit = kSetResends;
+    e.failure = messages::setFailed();
+    e.success = messages::setDone();
+    return e;
+}
+
+Exchange debugExchange(Step step, const QString& failureText) {
+    Exchange e;
+    e.kind = Exchange::Kind::Debug;
+    e.steps.push_back(std::move(step));
+    e.resendLimit = kQueryResends;
+    e.failure = messages::error(failureText);
+    return e;
+}
+
+Engine::Engine(Link& link, Scheduler& scheduler, Notifier& notifier, QObject* parent)
+    : QObject(parent), link_(link), scheduler_(scheduler), notifier_(notifier),
+      txFrame_(kTxFrameSize, '\0'), rxFrame_(kRxFrameSize, '\0') {}
+
+Engine::~Engine() {
+    if (timer_)
+        scheduler_.cancel(timer_);
+}
+
+bool Engine::acquire() {
+    if (busy_)
+        return false;
+    busy_ = true;
+    emit busyChanged(true);
+    return true;
+}
+
+void Engine::release() {
+    if (!busy_)
+        return;
+    busy_ = false;
+    emit busyChanged(false);
+}
+
+bool Engine::start(Exchange exchange) {
+    if (exchange.steps.empty() || !acquire())
+        return false;
+    current_ = std::move(exchange);
+    running_ = true;
+    stepIndex_ = 0;
+    sends_ = 0;
+    retryCount_ = 0;
+    if (current_.kind != Exchange::Kind::Debug)
+        pageStatus_ = 0;
+    arm(kStartDelayMs, &Engine::sendStep);
+    return true;
+}
+
+void Engine::abort() {
+    if (timer_)
+        scheduler_.cancel(timer_);
+    timer_ = 0;
+    gatherDone_ = nullptr;
+    running_ = false;
+    current_ = Exchange{};
+    release();
+}
+
+void Engine::arm(int ms, void (Engine::*step)()) {
+    timer_ = scheduler_.after(ms, [this, step] {
+        timer_ = 0;
+        (this->*step)();
+    });
+}
+
+void Engine::send(QByteArrayView frame) {
+    // TxFrame is cleared and holds at least the 150 bytes of the longest request.
+    txFrame_.fill('\0', qMax<qsizetype>(kTxFrameSize, frame.size()));
+    std::copy(frame.begin(), frame.end(), txFrame_.begin());
+    link_.write(frame);
+    rxCount_ = 0;
+    // The reply window opens when the last byte has left the port, not when the driver took
+    // the bytes: at 1200 baud a 150-byte request is 1.25 s on the wire.
+    sendTick_ = scheduler_.now() + quint64(link_.wireTimeMs(frame.size()));
+    qCDebug(lcFrames) << "tx" << frame.toByteArray().toHex(' ');
+}
+
+void Engine::sendStep() {
+    request_ = current_.steps[stepIndex_].build();
+    send(request_.frame);
+    ++sends_;
+    arm(kPollMs, &Engine::pollStep);
+}
+
+void Engine::gather(std::function<void()> done) {
+    rxFrame_.fill('\0');
+    rxCount_ = 0;
+    gatherDone_ = std::move(done);
+    gatherMore();
+}
+
+void Engine::gatherMore() {
+    const QByteArray chunk = link_.read(kRxFrameSize - rxCount_);
+    if (!chunk.isEmpty()) {
+        std::copy(chunk.begin(), chunk.end(), rxFrame_.begin() + rxCount_);
+        rxCount_ += qint32(chunk.size());
+    }
+    if (chunk.isEmpty() || rxCount_ >= kRxFrameSize) {
+        if (rxCount_ > 0)
+            qCDebug(lcFrames) << "rx" << received().toByteArray().toHex(' ');
+        auto done = std::move(gatherDone_);
+        gatherDone_ = nullptr;
+        done();
+        return;
+    }
+    arm(kQuietGapMs, &Engine::gatherMore);
+}
+
+void Engine::pollStep() { gather([this] { judge(); }); }
+
+void Engine::judge() {
+    const bool ok = request_.check == Request::Check::HeaderAndCrc
+                        ? acceptReadReply(rxFrame_, rxCount_, request_.replyPrefix)
+                        : acceptWriteReply(rxFrame_, rxCount_, request_.replyPrefix);
+    if (ok) {
+        retryCount_ = 0;
+        if (const auto& accepted = current_.steps[stepIndex_].accepted)
+            accepted(rxFrame_);
+        if (stepIndex_ + 1 < current_.steps.size()) {
+            ++stepIndex_;
+            sends_ = 0;
+            arm(kStartDelayMs, &Engine::sendStep);
+            return;
+        }
+        finish(true);
+        return;
+    }
+    if (rxCount_ > 0)
+        qCDebug(lcEngine) << "reply not accepted," << rxCount_ << "bytes";
+    if (retryCount_ >= current_.resendLimit) {
+        finish(false);
+        return;
+    }
+    const qint64 sinceSend = qint64(scheduler_.now()) - qint64(sendTick_);
+    if (sinceSend > kReplyWindowMs) {
+        ++retryCount_;
+        arm(kStartDelayMs, &Engine::sendStep);
+    } else {
+        arm(kPollMs, &Engine::pollStep);
+    }
+}
+
+void Engine::finish(bool accepted) {
+    Exchange done = std::move(current_);
+    current_ = Exchange{};
+    running_ = false;
+    const Outcome outcome{accepted, int(stepIndex_), sends_};
+    if (!accepted)
+        pageStatus_ = -1;
+    else if (done.kind == Exchange::Kind::Query)
+        pageStatus_ = 1;
+    else if (done.kind == Exchange::Kind::Set)
+        pageStatus_ = -1;
+    retryCount_ = 0;
+    if (!accepted)
+        qCDebug(lcEngine) << "gave up after" << sends_ << "sends";
+    release();
+    if (!accepted)
+        notifier_.notify(done.failure);
+    else if (done.success)
+        notifier_.notify(*done.success);
+    if (done.finished)
+        done.finished(outcome);
+}
+
+} // namespace velqo

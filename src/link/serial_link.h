@@ -1,0 +1,49 @@
+#pragma once
+
+#include "line_settings.h"
+#include "link.h"
+
+#include <QObject>
+#include <QSerialPort>
+
+namespace velqo {
+
+// The device link over QSerialPort. Reads and writes never wait; an unplugged or failing
+// port is closed once and reported through failed().
+class SerialLink final : public QObject, public Link {
+    Q_OBJECT
+public:
+    explicit SerialLink(QObject* parent = nullptr);
+    ~SerialLink() override;
+
+    // Opens the port by name ("ttyUSB0", "COM3") or path ("/dev/pts/4") and applies the
+    // settings text. An open port is closed first. False with errorString() on failure.
+    bool open(const QString& port, const QString& settings);
+    // Windows port numbers 1..1024 open "COM<n>"; any other number fails.
+    bool openNumber(int number, const QString& settings);
+    // Discards pending input and output and closes.
+    void close();
+    bool isOpen() const;
+    QString errorString() const { return error_; }
+    QString portName() const;
+    LineSettings settings() const { return settings_; }
+
+    void write(QByteArrayView bytes) override;
+    QByteArray read(qsizetype max) override;
+    int wireTimeMs(qsizetype bytes) const override;
+
+signals:
+    void failed(const QString& reason);
+
+private:
+    bool applySettings(const LineSettings& s);
+    void onError(QSerialPort::SerialPortError error);
+
+    QSerialPort port_;
+    LineSettings settings_;
+    QString location_; // the path the port was opened by
+    QString error_;
+    bool failing_ = false;
+};
+
+} // namespace velqo

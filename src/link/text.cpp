@@ -1,0 +1,184 @@
+#include "text.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <cctype>
+#include <climits>
+
+namespace velqo {
+
+QString fromAnsi(QByteArrayView bytes) {
+    QStringDecoder dec("GBK");
+    if (!dec.isValid())
+        return QString::fromLatin1(bytes);
+    return dec.decode(bytes);
+}
+
+QByteArray toAnsi(QStringView text) {
+    QStringEncoder enc("GBK");
+    if (!enc.isValid())
+        return text.toLatin1();
+    return enc.encode(text);
+}
+
+QString fromAnsiZ(QByteArrayView bytes) {
+    const qsizetype zero = bytes.indexOf('\0');
+    return fromAnsi(zero < 0 ? bytes : bytes.first(zero));
+}
+
+namespace {
+
+// C isspace in the "C" locale.
+bool isCSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+} // namespace
+
+qint32 atoi32(QStringView text) {
+    const QByteArray b = toAnsi(text);
+    qsizetype i = 0;
+    while (i < b.size() && isCSpace(b[i]))
+        ++i;
+    bool negative = false;
+    if (i < b.size() && (b[i] == '+' || b[i] == '-')) {
+        negative = b[i] == '-';
+        ++i;
+    }
+    // Accumulate the magnitude; stop growing once past the 32-bit range.
+    qint64 value = 0;
+    for (; i < b.size() && isDigit(b[i]); ++i) {
+        if (value <= qint64(INT_MAX) + 1)
+            value = value * 10 + (b[i] - '0');
+    }
+    if (negative)
+        return value > qint64(INT_MAX) ? INT_MIN : qint32(-value);
+    return value > INT_MAX ? INT_MAX : qint32(value);
+}
+
+namespace {
+
+// strtoul with base 0 on one part; returns false when no digit starts the part.
+bool parsePart(const QByteArray& b, qsizetype& i, quint64& out) {
+    if (i >= b.size() || !isDigit(b[i]))
+        return false;
+    int base = 10;
+    if (b[i] == '0') {
+        base = 8;
+        if (i + 1 < b.size() && (b[i + 1] == 'x' || b[i + 1] == 'X')) {
+            const bool hexDigitFollows =
+                i + 2 < b.size() && std::isxdigit(static_cast<unsigned char>(b[i + 2]));
+            if (hexDigitFollows) {
+                base = 16;
+                i += 2;
+            }
+        }
+    }
+    quint64 v = 0;
+    for (; i < b.size(); ++i) {
+        const char c = b[i];
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            break;
+        if (d >= base)
+            break;
+        v = v * base + d;
+        if (v > 0xFFFFFFFFull)
+            v = 0x100000000ull; // stays out of range, like strtoul's ULONG overflow check here
+    }
+    out = v;
+    return true;
+}
+
+} // namespace
+
+quint32 inetAddr(QStringView text) {
+    const QByteArray b = toAnsi(text);
+    quint64 parts[4] = {};
+    int n = 0;
+    qsizetype i = 0;
+    for (;;) {
+        quint64 v;
+        if (!parsePart(b, i, v) || v > 0xFFFFFFFFull)
+            return kInaddrNone;
+        if (i < b.size() && b[i] == '.') {
+            if (n >= 3 || v > 0xFF)
+                return kInaddrNone;
+            parts[n++] = v;
+            ++i;
+            continue;
+        }
+        parts[n++] = v;
+        break;
+    }
+    if (i < b.size() && !isCSpace(b[i]))
+        return kInaddrNone;
+    quint64 value = parts[n - 1];
+    switch (n) {
+    case 1:
+        break;
+    case 2:
+        if (value > 0xFFFFFF)
+            return kInaddrNone;
+        value |= parts[0] << 24;
+        break;
+    case 3:
+        if (value > 0xFFFF)
+            return kInaddrNone;
+        value |= parts[0] << 24 | parts[1] << 16;
+        break;
+    case 4:
+        if (value > 0xFF)
+            return kInaddrNone;
+        value |= parts[0] << 24 | parts[1] << 16 | parts[2] << 8;
+        break;
+    }
+    return quint32(value);
+}
+
+bool IsDottedQuad(QStringView text) {
+    const QByteArray b = toAnsi(text);
+    qsizetype i = 0;
+    while (i < b.size() && b[i] == ' ')
+        ++i;
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0) {
+            if (i >= b.size() || b[i] != '.')
+                return false;
+            ++i;
+        }
+        if (i >= b.size() || !isDigit(b[i]))
+            return false;
+        if (b[i] == '0' && i + 1 < b.size() && b[i + 1] == '0')
+            return false;
+        int value = 0;
+        for (; i < b.size() && isDigit(b[i]); ++i) {
+            value = value * 10 + (b[i] - '0');
+            if (value > 255)
+                return false;
+        }
+    }
+    for (; i < b.size(); ++i)
+        if (b[i] != ' ')
+            return false;
+    return true;
+}
+
+QString dottedText(quint32 addr) {
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(addr >> 24)
+        .arg((addr >> 16) & 0xFF)
+        .arg((addr >> 8) & 0xFF)
+        .arg(addr & 0xFF);
+}
+
+} // namespace velqo

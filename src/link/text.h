@@ -1,0 +1,38 @@
+#pragma once
+
+// Text conversions shared by every page: the device's 8-bit code page, decimal text as the
+// C library's atoi reads it, and dotted IPv4 text as inet_addr converts it.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+namespace velqo {
+
+// The device's 8-bit text: code page 936 (GBK).
+QString fromAnsi(QByteArrayView bytes);
+QByteArray toAnsi(QStringView text);
+
+// Text of bytes up to the first zero byte (or the end), decoded from the code page.
+QString fromAnsiZ(QByteArrayView bytes);
+
+// atoi: leading white space, optional sign, digits up to the first other character; no digits
+// give 0. Overflow saturates at INT32_MAX / INT32_MIN, as the Windows C library does.
+qint32 atoi32(QStringView text);
+
+// inet_addr: decimal, octal (leading 0) and hex (leading 0x) parts, the shortened forms
+// a, a.b (b 24 bits), a.b.c (c 16 bits); anything after a trailing white space is ignored.
+// Returns the address with the first dotted number most significant (1.2.3.4 -> 0x01020304);
+// a rejected or empty text gives 0xFFFFFFFF.
+inline constexpr quint32 kInaddrNone = 0xFFFFFFFFu;
+quint32 inetAddr(QStringView text);
+
+// Strict dotted quad: leading spaces, four decimal parts of value <= 255 separated by single
+// dots, no part beginning with "00", only spaces after the fourth part.
+bool IsDottedQuad(QStringView text);
+
+// "%d.%d.%d.%d" of an address value (first dotted number most significant).
+QString dottedText(quint32 addr);
+
+} // namespace velqo

@@ -1,0 +1,312 @@
+#include "crc.h"
+#include "engine.h"
+#include "manual_scheduler.h"
+#include "recording_notifier.h"
+#include "scripted_link.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace velqo;
+using velqo::test::ManualScheduler;
+using velqo::test::RecordingNotifier;
+using velqo::test::ScriptedLink;
+
+namespace {
+
+class EngineTest : public ::testing::Test {
+protected:
+    ManualScheduler clock;
+    ScriptedLink link{clock};
+    RecordingNotifier notifier;
+    Engine engine{link, clock, notifier};
+
+    std::vector<Outcome> outcomes;
+    QByteArray lastAccepted;
+
+    Step lanRead() {
+        return {[] { return readBlock(Area::Params, 0x0126, 26); },
+                [this](QByteArrayView rx) { lastAccepted = rx.toByteArray(); }};
+    }
+    Step lanWrite(QByteArray payload) {
+        return {[payload] { return writeBlock(Area::Params, 0x0126, payload); }, nullptr};
+    }
+    Exchange withOutcome(Exchange e) {
+        e.finished = [this](const Outcome& o) { outcomes.push_back(o); };
+        return e;
+    }
+    static QByteArray lanReply() { return readReply(Area::Params, 0x0126, QByteArray(26, '\x11')); }
+
+    std::vector<quint64> sendTimes() const {
+        std::vector<quint64> t;
+        for (const auto& s : link.sent)
+            t.push_back(s.at);
+        return t;
+    }
+};
+
+} // namespace
+
+TEST_F(EngineTest, SilentDeviceQueryIsSentFiveTimesThenGivesUp) {
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    clock.advance(20000);
+    // The first send follows the 100 ms start delay.
+    EXPECT_EQ(sendTimes(), (std::vector<quint64>{100, 1300, 2500, 3700, 4900}));
+    for (const auto& s : link.sent)
+        EXPECT_EQ(s.bytes, readRequest(Area::Params, 0x0126, 26));
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_FALSE(outcomes[0].accepted);
+    EXPECT_EQ(outcomes[0].sends, 5);
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_EQ(notifier.messages[0], messages::queryFailed());
+    EXPECT_EQ(notifier.messages[0].text, QStringLiteral("无法查询参数！"));
+    EXPECT_EQ(engine.pageStatus(), -1);
+    EXPECT_FALSE(engine.busy());
+    EXPECT_TRUE(clock.idle());
+}
+
+TEST_F(EngineTest, GiveUpMessageComesOneHundredMsAfterTheLastSend) {
+    quint64 messageAt = 0;
+    Exchange e = queryExchange({lanRead()});
+    e.finished = [&](const Outcome&) { messageAt = clock.now(); };
+    ASSERT_TRUE(engine.start(std::move(e)));
+    clock.advance(20000);
+    ASSERT_EQ(link.sent.size(), 5u);
+    EXPECT_EQ(messageAt - link.sent.back().at, 100u);
+}
+
+TEST_F(EngineTest, SilentDeviceSetIsSentThreeTimes) {
+    ASSERT_TRUE(engine.start(withOutcome(setExchange({lanWrite(QByteArray(26, '\0'))}))));
+    clock.advance(20000);
+    EXPECT_EQ(sendTimes(), (std::vector<quint64>{100, 1300, 2500}));
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_EQ(notifier.messages[0].text, QStringLiteral("设置参数失败！"));
+    EXPECT_EQ(notifier.messages[0].title, QStringLiteral("错误"));
+    EXPECT_EQ(engine.pageStatus(), -1);
+}
+
+TEST_F(EngineTest, QueryAcceptedSetsStatusAndHandsOverTheBuffer) {
+    link.responder = [this](const QByteArray&) { link.deliver(lanReply(), 30); };
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    EXPECT_EQ(engine.pageStatus(), 0);
+    EXPECT_TRUE(engine.busy());
+    clock.advance(5000);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(outcomes[0].accepted);
+    EXPECT_EQ(link.sent.size(), 1u);
+    EXPECT_EQ(engine.pageStatus(), 1);
+    EXPECT_TRUE(notifier.messages.empty());
+    ASSERT_EQ(lastAccepted.size(), kRxFrameSize);
+    EXPECT_EQ(lastAccepted.left(lanReply().size()), lanReply());
+}
+
+TEST_F(EngineTest, ReplyInTwoPiecesWithShortGapIsGatheredWhole) {
+    link.responder = [this](const QByteArray&) {
+        const QByteArray r = lanReply();
+        link.deliver(r.left(10), 50);
+        link.deliver(r.mid(10), 130); // 80 ms after the first piece
+    };
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    clock.advance(5000);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(outcomes[0].accepted);
+    EXPECT_EQ(link.sent.size(), 1u);
+    EXPECT_EQ(engine.rxCount(), lanReply().size());
+}
+
+TEST_F(EngineTest, ReplySplitByLongGapIsNotAcceptedAndTheRequestIsResent) {
+    int sends = 0;
+    link.responder = [&](const QByteArray&) {
+        const QByteArray r = lanReply();
+        if (++sends == 1) {
+            link.deliver(r.left(10), 50);
+            link.deliver(r.mid(10), 230); // 180 ms gap: two separate gathers
+        } else {
+            link.deliver(r, 20);
+        }
+    };
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    clock.advance(1250);
+    EXPECT_TRUE(outcomes.empty());
+    clock.advance(5000);
+    EXPECT_EQ(sendTimes(), (std::vector<quint64>{100, 1300}));
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(outcomes[0].accepted);
+    EXPECT_EQ(outcomes[0].sends, 2);
+}
+
+TEST_F(EngineTest, ShortReplyWithValidCrcIsAcceptedAndTheRestReadsZero) {
+    const QByteArray header = expectedReplyHeader(Area::Params, Command::ReadReply, 0x0126, 26);
+    const QByteArray shortReply = withCrc(header + QByteArray::fromHex("0102"));
+    link.responder = [&](const QByteArray&) { link.deliver(shortReply, 10); };
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    clock.advance(5000);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(outcomes[0].accepted);
+    EXPECT_EQ(lastAccepted.mid(14, 2), QByteArray::fromHex("0102"));
+    EXPECT_EQ(lastAccepted.mid(shortReply.size(), 26), QByteArray(26, '\0'));
+}
+
+TEST_F(EngineTest, BadCrcIsNoReply) {
+    link.responder = [this](const QByteArray&) {
+        QByteArray r = lanReply();
+        r[r.size() - 1] = char(r[r.size() - 1] ^ 0x55);
+        link.deliver(r, 10);
+    };
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    clock.advance(20000);
+    EXPECT_EQ(link.sent.size(), 5u);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_FALSE(outcomes[0].accepted);
+}
+
+TEST_F(EngineTest, BurstOverOneThousandBytesStopsAtOneThousand) {
+    link.responder = [this](const QByteArray&) { link.deliver(QByteArray(1500, '\x33'), 10); };
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    clock.advance(150); // first poll, at 200 ms
+    clock.advance(100);
+    EXPECT_EQ(engine.rxCount(), kRxFrameSize);
+    EXPECT_EQ(engine.rxFrame().size(), kRxFrameSize);
+}
+
+TEST_F(EngineTest, LateReplyIsAcceptedByTheNextPoll) {
+    // The reply comes 1150 ms after the first send: the window has closed and the request is
+    // resent at 1200 ms, and the poll after that gathers the late reply and accepts it.
+    bool first = true;
+    link.responder = [&](const QByteArray&) {
+        if (first)
+            link.deliver(lanReply(), 1150);
+        first = false;
+    };
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    clock.advance(10000);
+    EXPECT_EQ(sendTimes(), (std::vector<quint64>{100, 1300}));
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(outcomes[0].accepted);
+}
+
+TEST_F(EngineTest, SecondExchangeCannotStartWhileOneRuns) {
+    QSignalSpy busy(&engine, &Engine::busyChanged);
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    EXPECT_FALSE(engine.start(withOutcome(setExchange({lanWrite(QByteArray(26, 0))}))));
+    EXPECT_FALSE(engine.acquire());
+    clock.advance(20000);
+    EXPECT_EQ(link.sent.size(), 5u); // only the query went out
+    ASSERT_EQ(busy.count(), 2);
+    EXPECT_TRUE(busy[0][0].toBool());
+    EXPECT_FALSE(busy[1][0].toBool());
+    EXPECT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+}
+
+TEST_F(EngineTest, WriteReplyIsAcceptedOnItsHeaderAlone) {
+    link.responder = [this](const QByteArray&) {
+        link.deliver(expectedReplyHeader(Area::Params, Command::WriteReply, 0x0126, 26) +
+                         QByteArray::fromHex("DEAD"),
+                     10);
+    };
+    ASSERT_TRUE(engine.start(withOutcome(setExchange({lanWrite(QByteArray(26, 0))}))));
+    clock.advance(5000);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(outcomes[0].accepted);
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_EQ(notifier.messages[0], messages::setDone());
+    EXPECT_EQ(engine.pageStatus(), -1);
+}
+
+TEST_F(EngineTest, ResendRebuildsTheRequest) {
+    int builds = 0;
+    Step s{[&] {
+               ++builds;
+               return writeBlock(Area::Params, 0x0126, QByteArray(26, char(builds)));
+           },
+           nullptr};
+    ASSERT_TRUE(engine.start(withOutcome(setExchange({s}))));
+    clock.advance(10000);
+    ASSERT_EQ(link.sent.size(), 3u);
+    EXPECT_EQ(link.sent[2].bytes.at(14), char(3));
+}
+
+TEST_F(EngineTest, ChainedStepsRunInOrderWithStartDelay) {
+    std::vector<int> order;
+    link.responder = [this](const QByteArray& req) {
+        ParamHeader h;
+        ASSERT_TRUE(parseParamHeader(req, &h));
+        link.deliver(readReply(Area(h.area), h.offset, QByteArray(h.length, '\x01')), 10);
+    };
+    auto step = [&](quint16 off, quint16 len, int tag) {
+        return Step{[=] { return readBlock(Area::Params, off, len); },
+                    [&order, tag](QByteArrayView) { order.push_back(tag); }};
+    };
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({step(0x0008, 150, 1), step(0x0148, 165, 2)}))));
+    clock.advance(1000);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    ASSERT_EQ(link.sent.size(), 2u);
+    // First reply gathered at 300 (poll 200 reads, 300 finds quiet); next start 100 ms later.
+    EXPECT_EQ(link.sent[1].at - link.sent[0].at, 300u);
+    EXPECT_EQ(engine.pageStatus(), 1);
+}
+
+TEST_F(EngineTest, ChainedSetStopsAtTheFirstFailingBlock) {
+    std::vector<int> written;
+    link.responder = [this](const QByteArray& req) {
+        ParamHeader h;
+        ASSERT_TRUE(parseParamHeader(req, &h));
+        if (h.offset != 0x0013) // the second block is never answered
+            link.deliver(writeReply(Area(h.area), h.offset, h.length), 10);
+    };
+    auto block = [&](quint16 off) {
+        return Step{[=] { return writeBlock(Area::Params, off, QByteArray(4, 0)); },
+                    [&written, off](QByteArrayView) { written.push_back(off); }};
+    };
+    ASSERT_TRUE(engine.start(withOutcome(setExchange({block(0x0008), block(0x0013), block(0x0018)}))));
+    clock.advance(20000);
+    EXPECT_EQ(written, (std::vector<int>{0x0008}));
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_FALSE(outcomes[0].accepted);
+    EXPECT_EQ(outcomes[0].step, 1);
+    EXPECT_EQ(outcomes[0].sends, 3);
+    EXPECT_EQ(link.sent.size(), 4u);
+}
+
+TEST_F(EngineTest, DebugExchangeKeepsPageStatusOnSuccess) {
+    engine.setPageStatus(1);
+    const QByteArray prefix = QByteArray::fromHex("010101");
+    link.responder = [this](const QByteArray&) {
+        link.deliver(withCrc(QByteArray::fromHex("01010105")), 10);
+    };
+    Step s{[&] { return modbus(1, 0x01, QByteArray::fromHex("00000008"), prefix); }, nullptr};
+    ASSERT_TRUE(engine.start(withOutcome(debugExchange(s, QStringLiteral("无法查询开关量输出！")))));
+    clock.advance(3000);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(outcomes[0].accepted);
+    EXPECT_EQ(engine.pageStatus(), 1);
+    EXPECT_TRUE(notifier.messages.empty());
+}
+
+TEST_F(EngineTest, WindowCountsFromWhenTheRequestLeftThePort) {
+    // 1200 baud, 10 bits per character: the 150-byte write takes 1250 ms on the wire, and
+    // the device answers 1300 ms after the driver took the bytes. No resend may happen.
+    link.wireMs = 1250;
+    link.responder = [this](const QByteArray&) {
+        link.deliver(writeReply(Area::Params, 0x0018, 134), 1300);
+    };
+    ASSERT_TRUE(engine.start(withOutcome(setExchange({Step{
+        [] { return writeBlock(Area::Params, 0x0018, QByteArray(134, 0)); }, nullptr}}))));
+    clock.advance(10000);
+    EXPECT_EQ(link.sent.size(), 1u);
+    EXPECT_EQ(engine.sendTick(), 100u + 1250u);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(outcomes[0].accepted);
+}
+
+TEST_F(EngineTest, AbortStopsEverythingQuietly) {
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    clock.advance(500);
+    engine.abort();
+    clock.advance(10000);
+    EXPECT_EQ(link.sent.size(), 1u);
+    EXPECT_TRUE(outcomes.empty());
+    EXPECT_TRUE(notifier.messages.empty());
+    EXPECT_FALSE(engine.busy());
+    EXPECT_TRUE(clock.idle());
+}

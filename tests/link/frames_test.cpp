@@ -1,0 +1,108 @@
+#include "crc.h"
+#include "frames.h"
+
+#include <gtest/gtest.h>
+
+using namespace velqo;
+
+namespace {
+QByteArray hex(const char* h) { return QByteArray::fromHex(h); }
+} // namespace
+
+TEST(Crc, CheckValueAndEmpty) {
+    EXPECT_EQ(crc16Modbus("123456789"), 0x4B37);
+    EXPECT_EQ(withCrc("123456789").right(2), hex("374B"));
+    EXPECT_EQ(withCrc(QByteArray()), hex("FFFF"));
+}
+
+TEST(Crc, CheckRejectsShortAndDamaged) {
+    EXPECT_FALSE(crcOk(QByteArray()));
+    EXPECT_FALSE(crcOk(hex("FF")));
+    EXPECT_TRUE(crcOk(hex("FFFF"))); // CRC of nothing
+    QByteArray f = withCrc("123456789");
+    EXPECT_TRUE(crcOk(f));
+    for (int i = 0; i < f.size(); ++i) {
+        QByteArray bad = f;
+        bad[i] = char(bad[i] ^ 0x01);
+        EXPECT_FALSE(crcOk(bad)) << "flipped byte " << i;
+    }
+}
+
+struct FrameCase {
+    const char* name;
+    QByteArray built;
+    const char* expected;
+};
+
+TEST(Frames, ExampleFrames) {
+    const FrameCase cases[] = {
+        {"LAN block read", readRequest(Area::Params, 0x0126, 26),
+         "4F3F2F1F5F6FFFFE010226011A00E2BF"},
+        {"station number read", readRequest(Area::Params, 0x0009, 1),
+         "4F3F2F1F5F6FFFFE010209000100B15B"},
+        {"user program version read", readRequest(Area::UserProgram, 0, 18),
+         "4F3F2F1F5F6FFFFE0302000012 00BE15"},
+        {"Modbus 0x2CDD = 0 to station 1", modbusRequest(1, 0x10, hex("2CDD00010200 00")),
+         "01102CDD0001020000591F"},
+        {"identity query", identityQuery(), "4F3F2F1F5F6F0007FA"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.built.toHex(' '), hex(c.expected).toHex(' ')) << c.name;
+}
+
+TEST(Frames, WriteRequestLayout) {
+    const QByteArray payload(134, '\x5A');
+    const QByteArray f = writeRequest(Area::Params, 0x0018, payload);
+    ASSERT_EQ(f.size(), kTxFrameSize);
+    EXPECT_EQ(f.left(14), hex("4F3F2F1F5F6FFFFE0101180086 00"));
+    EXPECT_EQ(f.mid(14, 134), payload);
+    EXPECT_TRUE(crcOk(f));
+}
+
+TEST(Frames, RepliesAndHeaderParse) {
+    const QByteArray reply = readReply(Area::Rtu, 0, QByteArray(40, '\x01'));
+    EXPECT_EQ(reply.size(), 56);
+    EXPECT_TRUE(reply.startsWith(expectedReplyHeader(Area::Rtu, Command::ReadReply, 0, 40)));
+    EXPECT_TRUE(crcOk(reply));
+
+    ParamHeader h;
+    ASSERT_TRUE(parseParamHeader(reply, &h));
+    EXPECT_EQ(h.area, 2);
+    EXPECT_EQ(h.command, 3);
+    EXPECT_EQ(h.length, 40);
+    EXPECT_EQ(paramFrameSize(h), 56);
+
+    ASSERT_TRUE(parseParamHeader(readRequest(Area::Params, 0x0148, 165), &h));
+    EXPECT_EQ(h.offset, 0x0148);
+    EXPECT_EQ(paramFrameSize(h), 16);
+    EXPECT_FALSE(parseParamHeader(identityQuery(), &h));
+    EXPECT_FALSE(parseParamHeader(hex("4F3F2F1F5F6FFFFE0102"), &h));
+}
+
+TEST(Frames, AcceptRules) {
+    const QByteArray header = expectedReplyHeader(Area::Params, Command::ReadReply, 0x0126, 26);
+    auto buffer = [](const QByteArray& rx) {
+        QByteArray b(kRxFrameSize, '\0');
+        std::copy(rx.begin(), rx.end(), b.begin());
+        return b;
+    };
+    const QByteArray good = readReply(Area::Params, 0x0126, QByteArray(26, '\x07'));
+    EXPECT_TRUE(acceptReadReply(buffer(good), good.size(), header));
+
+    QByteArray badCrc = good;
+    badCrc[20] = char(badCrc[20] ^ 0xFF);
+    EXPECT_FALSE(acceptReadReply(buffer(badCrc), badCrc.size(), header));
+
+    // Short reply whose last two bytes are the CRC of what precedes them.
+    const QByteArray shortReply = withCrc(header + hex("0102"));
+    EXPECT_TRUE(acceptReadReply(buffer(shortReply), shortReply.size(), header));
+
+    // Nothing received: rejected even though a zero buffer has a "CRC" over zero bytes.
+    EXPECT_FALSE(acceptReadReply(buffer({}), 0, header));
+
+    // A write reply is judged on its header alone.
+    const QByteArray wh = expectedReplyHeader(Area::Params, Command::WriteReply, 0x0126, 26);
+    EXPECT_TRUE(acceptWriteReply(buffer(wh + hex("0000")), 16, wh));
+    EXPECT_TRUE(acceptWriteReply(buffer(wh), 14, wh));
+    EXPECT_FALSE(acceptWriteReply(buffer(header), 14, wh));
+}

@@ -1,0 +1,81 @@
+#include "text.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+using namespace velqo;
+
+TEST(Ansi, GbkRoundTrip) {
+    const QString text = QStringLiteral("澜序云 cmnet");
+    const QByteArray bytes = toAnsi(text);
+    EXPECT_EQ(bytes.toHex(), QByteArray("c0bdd0f2d4c620636d6e6574"));
+    EXPECT_EQ(fromAnsi(bytes), text);
+    EXPECT_EQ(fromAnsiZ(QByteArray("M12V3\0garbage", 13)), QStringLiteral("M12V3"));
+}
+
+TEST(Atoi, ReadsLikeTheCLibrary) {
+    const struct {
+        const char* text;
+        qint32 value;
+    } cases[] = {
+        {"", 0},           {"abc", 0},        {"42", 42},         {"  \t42", 42},
+        {"+7", 7},         {"-7", -7},        {"12ab34", 12},     {"- 5", 0},
+        {"65536", 65536},  {"70000", 70000},  {"2147483647", INT_MAX},
+        {"2147483648", INT_MAX}, {"99999999999999999999", INT_MAX},
+        {"-2147483648", INT_MIN}, {"-2147483649", INT_MIN}, {"007", 7},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(atoi32(QString::fromLatin1(c.text)), c.value) << '"' << c.text << '"';
+}
+
+TEST(InetAddr, ConvertsLikeInetAddr) {
+    const struct {
+        const char* text;
+        quint32 value;
+    } cases[] = {
+        {"192.168.1.10", 0xC0A8010A},
+        {"0.0.0.0", 0},
+        {"255.255.255.255", 0xFFFFFFFF},
+        {"1.2.3", 0x01020003},
+        {"1.2", 0x01000002},
+        {"16909060", 0x01020304},
+        {"010.0.0.1", 0x08000001},
+        {"0x0A.0.0.1", 0x0A000001},
+        {"1.2.3.4 trailing", 0x01020304},
+        {"1.2.3.4\t", 0x01020304},
+        {"", kInaddrNone},
+        {" 1.2.3.4", kInaddrNone},
+        {"1.2.3.256", kInaddrNone},
+        {"256.1.1.1", kInaddrNone},
+        {"1.2.3.4.5", kInaddrNone},
+        {"1..2.3", kInaddrNone},
+        {"1.2.3.", kInaddrNone},
+        {"08.1.1.1", kInaddrNone},
+        {"abc", kInaddrNone},
+        {"1.2.65536", kInaddrNone},
+        {"4294967296", kInaddrNone},
+        {"1.-2.3.4", kInaddrNone},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(inetAddr(QString::fromLatin1(c.text)), c.value) << '"' << c.text << '"';
+}
+
+TEST(DottedQuad, StrictForm) {
+    const struct {
+        const char* text;
+        bool ok;
+    } cases[] = {
+        {"192.168.1.1", true}, {" 10.0.0.1  ", true}, {"1.2.3.010", true}, {"0.0.0.0", true},
+        {"1.2.3", false},      {"1.2.3.", false},     {"1..2.3", false},   {"256.1.1.1", false},
+        {"00.1.2.3", false},   {"1.2.3.4.5", false},  {"1 .2.3.4", false}, {"1.2.3.4x", false},
+        {"", false},           {"1.2.3.4 5", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsDottedQuad(QString::fromLatin1(c.text)), c.ok) << '"' << c.text << '"';
+}
+
+TEST(DottedQuad, TextOfAddress) {
+    EXPECT_EQ(dottedText(0xC0A8010A), QStringLiteral("192.168.1.10"));
+    EXPECT_EQ(dottedText(0xFFFFFFFF), QStringLiteral("255.255.255.255"));
+}

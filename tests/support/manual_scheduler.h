@@ -1,0 +1,45 @@
+#pragma once
+
+#include "scheduler.h"
+
+#include <map>
+#include <utility>
+
+namespace velqo::test {
+
+// Virtual time: callbacks run in due order as the test advances the clock.
+class ManualScheduler final : public Scheduler {
+public:
+    quint64 now() const override { return now_; }
+    TimerId after(int ms, std::function<void()> fn) override {
+        const TimerId id = next_++;
+        queue_.emplace(std::make_pair(now_ + quint64(qMax(ms, 0)), id), std::move(fn));
+        return id;
+    }
+    void cancel(TimerId id) override {
+        for (auto it = queue_.begin(); it != queue_.end(); ++it)
+            if (it->first.second == id) {
+                queue_.erase(it);
+                return;
+            }
+    }
+    // Runs every callback due up to now + ms, in order, then sets the clock to now + ms.
+    void advance(quint64 ms) { runUntil(now_ + ms); }
+    void runUntil(quint64 t) {
+        while (!queue_.empty() && queue_.begin()->first.first <= t) {
+            auto node = queue_.extract(queue_.begin());
+            now_ = node.key().first;
+            node.mapped()();
+        }
+        now_ = t;
+    }
+    bool idle() const { return queue_.empty(); }
+    size_t pending() const { return queue_.size(); }
+
+private:
+    quint64 now_ = 0;
+    TimerId next_ = 1;
+    std::map<std::pair<quint64, TimerId>, std::function<void()>> queue_;
+};
+
+} // namespace velqo::test
