@@ -11,12 +11,21 @@ Q_LOGGING_CATEGORY(lcFrames, "velqo.link.frames", QtWarningMsg)
 namespace velqo {
 
 namespace messages {
-Message error(const QString& text) { return {text, QStringLiteral("错误"), Message::Icon::Critical}; }
-Message warning(const QString& text) { return {text, QStringLiteral("警告"), Message::Icon::Warning}; }
-Message queryFailed() { return error(QStringLiteral("无法查询参数！")); }
-Message setFailed() { return error(QStringLiteral("设置参数失败！")); }
+Message error(const QString& text) {
+    return {text, QStringLiteral("错误"), Message::Icon::Critical};
+}
+Message warning(const QString& text) {
+    return {text, QStringLiteral("警告"), Message::Icon::Warning};
+}
+Message queryFailed() {
+    return error(QStringLiteral("无法查询参数！"));
+}
+Message setFailed() {
+    return error(QStringLiteral("设置参数失败！"));
+}
 Message setDone() {
-    return {QStringLiteral("设置参数完成！"), QStringLiteral("设置完成"), Message::Icon::Information};
+    return {QStringLiteral("设置参数完成！"), QStringLiteral("设置完成"),
+            Message::Icon::Information};
 }
 } // namespace messages
 
@@ -70,42 +79,36 @@ Engine::Engine(Link& link, Scheduler& scheduler, Notifier& notifier, QObject* pa
       txFrame_(kTxFrameSize, '\0'), rxFrame_(kRxFrameSize, '\0') {}
 
 Engine::~Engine() {
-    if (timer_)
-        scheduler_.cancel(timer_);
+    if (timer_) scheduler_.cancel(timer_);
 }
 
 bool Engine::acquire() {
-    if (busy_)
-        return false;
+    if (busy_) return false;
     busy_ = true;
     emit busyChanged(true);
     return true;
 }
 
 void Engine::release() {
-    if (!busy_)
-        return;
+    if (!busy_) return;
     busy_ = false;
     emit busyChanged(false);
 }
 
 bool Engine::start(Exchange exchange) {
-    if (exchange.steps.empty() || !acquire())
-        return false;
+    if (exchange.steps.empty() || !acquire()) return false;
     current_ = std::move(exchange);
     running_ = true;
     stepIndex_ = 0;
     sends_ = 0;
     retryCount_ = 0;
-    if (current_.kind != Exchange::Kind::Debug)
-        pageStatus_ = 0;
+    if (current_.kind != Exchange::Kind::Debug) pageStatus_ = 0;
     arm(kStartDelayMs, &Engine::sendStep);
     return true;
 }
 
 void Engine::abort() {
-    if (timer_)
-        scheduler_.cancel(timer_);
+    if (timer_) scheduler_.cancel(timer_);
     timer_ = 0;
     gatherDone_ = nullptr;
     running_ = false;
@@ -153,8 +156,7 @@ void Engine::gatherMore() {
         rxCount_ += qint32(chunk.size());
     }
     if (chunk.isEmpty() || rxCount_ >= kRxFrameSize) {
-        if (rxCount_ > 0)
-            qCDebug(lcFrames) << "rx" << received().toByteArray().toHex(' ');
+        if (rxCount_ > 0) qCDebug(lcFrames) << "rx" << received().toByteArray().toHex(' ');
         auto done = std::move(gatherDone_);
         gatherDone_ = nullptr;
         done();
@@ -163,7 +165,9 @@ void Engine::gatherMore() {
     arm(kQuietGapMs, &Engine::gatherMore);
 }
 
-void Engine::pollStep() { gather([this] { judge(); }); }
+void Engine::pollStep() {
+    gather([this] { judge(); });
+}
 
 void Engine::judge() {
     const bool ok = request_.check == Request::Check::HeaderAndCrc
@@ -171,8 +175,7 @@ void Engine::judge() {
                         : acceptWriteReply(rxFrame_, rxCount_, request_.replyPrefix);
     if (ok) {
         retryCount_ = 0;
-        if (const auto& accepted = current_.steps[stepIndex_].accepted)
-            accepted(rxFrame_);
+        if (const auto& accepted = current_.steps[stepIndex_].accepted) accepted(rxFrame_);
         if (stepIndex_ + 1 < current_.steps.size()) {
             ++stepIndex_;
             sends_ = 0;
@@ -182,8 +185,7 @@ void Engine::judge() {
         finish(true);
         return;
     }
-    if (rxCount_ > 0)
-        qCDebug(lcEngine) << "reply not accepted," << rxCount_ << "bytes";
+    if (rxCount_ > 0) qCDebug(lcEngine) << "reply not accepted," << rxCount_ << "bytes";
     if (retryCount_ >= current_.resendLimit) {
         finish(false);
         return;
@@ -209,15 +211,13 @@ void Engine::finish(bool accepted) {
     else if (done.kind == Exchange::Kind::Set)
         pageStatus_ = -1;
     retryCount_ = 0;
-    if (!accepted)
-        qCDebug(lcEngine) << "gave up after" << sends_ << "sends";
+    if (!accepted) qCDebug(lcEngine) << "gave up after" << sends_ << "sends";
     release();
     if (!accepted)
         notifier_.notify(done.failure);
     else if (done.success)
         notifier_.notify(*done.success);
-    if (done.finished)
-        done.finished(outcome);
+    if (done.finished) done.finished(outcome);
 }
 
 } // namespace velqo

@@ -16,7 +16,9 @@ void appendLe16(QByteArray& out, quint16 v) {
 
 } // namespace
 
-QByteArrayView paramMagic() { return QByteArrayView(kMagic, sizeof kMagic); }
+QByteArrayView paramMagic() {
+    return QByteArrayView(kMagic, sizeof kMagic);
+}
 
 QByteArray paramHeader(Area area, Command cmd, quint16 offset, quint16 length) {
     QByteArray h(kMagic, sizeof kMagic);
@@ -52,7 +54,9 @@ QByteArray writeReply(Area area, quint16 offset, quint16 length) {
     return withCrc(paramHeader(area, Command::WriteReply, offset, length));
 }
 
-QByteArray identityQuery() { return QByteArray(kIdentity, kIdentitySize); }
+QByteArray identityQuery() {
+    return QByteArray(kIdentity, kIdentitySize);
+}
 
 QByteArray modbusRequest(quint8 station, quint8 function, QByteArrayView data) {
     QByteArray f;
@@ -77,8 +81,7 @@ bool acceptWriteReply(QByteArrayView buffer, qsizetype count, QByteArrayView hea
 }
 
 bool parseParamHeader(QByteArrayView bytes, ParamHeader* out) {
-    if (bytes.size() < kHeaderSize || !bytes.startsWith(paramMagic()))
-        return false;
+    if (bytes.size() < kHeaderSize || !bytes.startsWith(paramMagic())) return false;
     out->area = quint8(bytes[8]);
     out->command = quint8(bytes[9]);
     out->offset = quint16(quint8(bytes[10]) | quint8(bytes[11]) << 8);

@@ -20,9 +20,9 @@ public:
 };
 
 namespace messages {
-Message queryFailed();  // "无法查询参数！"
-Message setFailed();    // "设置参数失败！"
-Message setDone();      // "设置参数完成！"
+Message queryFailed();                // "无法查询参数！"
+Message setFailed();                  // "设置参数失败！"
+Message setDone();                    // "设置参数完成！"
 Message error(const QString& text);   // title "错误", error icon
 Message warning(const QString& text); // title "警告", warning icon
 } // namespace messages

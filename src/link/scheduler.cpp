@@ -14,7 +14,9 @@ struct QtScheduler::Impl {
     TimerId next = 1;
 };
 
-QtScheduler::QtScheduler() : d(new Impl) { d->clock.start(); }
+QtScheduler::QtScheduler() : d(new Impl) {
+    d->clock.start();
+}
 
 QtScheduler::~QtScheduler() {
     for (auto& [id, t] : d->timers)
@@ -22,7 +24,9 @@ QtScheduler::~QtScheduler() {
     delete d;
 }
 
-quint64 QtScheduler::now() const { return quint64(d->clock.elapsed()); }
+quint64 QtScheduler::now() const {
+    return quint64(d->clock.elapsed());
+}
 
 Scheduler::TimerId QtScheduler::after(int ms, std::function<void()> fn) {
     const TimerId id = d->next++;
@@ -31,8 +35,7 @@ Scheduler::TimerId QtScheduler::after(int ms, std::function<void()> fn) {
     t->setTimerType(Qt::PreciseTimer);
     QObject::connect(t, &QTimer::timeout, &d->context, [this, id, fn = std::move(fn)] {
         auto it = d->timers.find(id);
-        if (it == d->timers.end())
-            return;
+        if (it == d->timers.end()) return;
         it->second->deleteLater();
         d->timers.erase(it);
         fn();
@@ -44,8 +47,7 @@ Scheduler::TimerId QtScheduler::after(int ms, std::function<void()> fn) {
 
 void QtScheduler::cancel(TimerId id) {
     auto it = d->timers.find(id);
-    if (it == d->timers.end())
-        return;
+    if (it == d->timers.end()) return;
     it->second->stop();
     it->second->deleteLater();
     d->timers.erase(it);

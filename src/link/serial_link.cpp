@@ -11,10 +11,14 @@ namespace {
 
 QSerialPort::Parity toQt(LineSettings::Parity p) {
     switch (p) {
-    case LineSettings::Parity::None: return QSerialPort::NoParity;
-    case LineSettings::Parity::Odd: return QSerialPort::OddParity;
-    case LineSettings::Parity::Even: return QSerialPort::EvenParity;
-    case LineSettings::Parity::Mark: return QSerialPort::MarkParity;
+    case LineSettings::Parity::None:
+        return QSerialPort::NoParity;
+    case LineSettings::Parity::Odd:
+        return QSerialPort::OddParity;
+    case LineSettings::Parity::Even:
+        return QSerialPort::EvenParity;
+    case LineSettings::Parity::Mark:
+        return QSerialPort::MarkParity;
     }
     return QSerialPort::NoParity;
 }
@@ -33,7 +37,9 @@ SerialLink::SerialLink(QObject* parent) : QObject(parent) {
     connect(&port_, &QSerialPort::errorOccurred, this, &SerialLink::onError);
 }
 
-SerialLink::~SerialLink() { close(); }
+SerialLink::~SerialLink() {
+    close();
+}
 
 bool SerialLink::open(const QString& port, const QString& settings) {
     close();
@@ -79,8 +85,7 @@ bool SerialLink::applySettings(const LineSettings& s) {
         !port_.setFlowControl(QSerialPort::NoFlowControl))
         return false;
     if (!port_.setParity(toQt(s.parity))) {
-        if (!isPseudoTerminal(location_))
-            return false;
+        if (!isPseudoTerminal(location_)) return false;
         qCInfo(lcSerial) << "pseudo-terminal: parity not applied";
         port_.clearError();
     }
@@ -88,29 +93,32 @@ bool SerialLink::applySettings(const LineSettings& s) {
 }
 
 void SerialLink::close() {
-    if (!port_.isOpen())
-        return;
+    if (!port_.isOpen()) return;
     port_.clear();
     port_.close();
     qCInfo(lcSerial) << "closed";
 }
 
-bool SerialLink::isOpen() const { return port_.isOpen(); }
+bool SerialLink::isOpen() const {
+    return port_.isOpen();
+}
 
-QString SerialLink::portName() const { return port_.portName(); }
+QString SerialLink::portName() const {
+    return port_.portName();
+}
 
 void SerialLink::write(QByteArrayView bytes) {
-    if (port_.isOpen())
-        port_.write(bytes.data(), bytes.size());
+    if (port_.isOpen()) port_.write(bytes.data(), bytes.size());
 }
 
 QByteArray SerialLink::read(qsizetype max) {
-    if (!port_.isOpen() || max <= 0)
-        return {};
+    if (!port_.isOpen() || max <= 0) return {};
     return port_.read(max);
 }
 
-int SerialLink::wireTimeMs(qsizetype bytes) const { return settings_.wireTimeMs(bytes); }
+int SerialLink::wireTimeMs(qsizetype bytes) const {
+    return settings_.wireTimeMs(bytes);
+}
 
 void SerialLink::onError(QSerialPort::SerialPortError error) {
     // errorOccurred also fires with NoError; timeouts are not failures of the port.
@@ -121,8 +129,7 @@ void SerialLink::onError(QSerialPort::SerialPortError error) {
         return;
     // Qt 6.4 keeps emitting ReadError while the other end is gone: report once and close
     // outside the signal.
-    if (failing_)
-        return;
+    if (failing_) return;
     failing_ = true;
     const QString reason = port_.errorString();
     qCWarning(lcSerial) << "port failed:" << reason;

@@ -174,8 +174,7 @@ TEST_F(EngineTest, LateReplyIsAcceptedByTheNextPoll) {
     // resent at 1200 ms, and the poll after that gathers the late reply and accepts it.
     bool first = true;
     link.responder = [&](const QByteArray&) {
-        if (first)
-            link.deliver(lanReply(), 1150);
+        if (first) link.deliver(lanReply(), 1150);
         first = false;
     };
     ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
@@ -237,7 +236,8 @@ TEST_F(EngineTest, ChainedStepsRunInOrderWithStartDelay) {
         return Step{[=] { return readBlock(Area::Params, off, len); },
                     [&order, tag](QByteArrayView) { order.push_back(tag); }};
     };
-    ASSERT_TRUE(engine.start(withOutcome(queryExchange({step(0x0008, 150, 1), step(0x0148, 165, 2)}))));
+    ASSERT_TRUE(
+        engine.start(withOutcome(queryExchange({step(0x0008, 150, 1), step(0x0148, 165, 2)}))));
     clock.advance(1000);
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
     ASSERT_EQ(link.sent.size(), 2u);
@@ -258,7 +258,8 @@ TEST_F(EngineTest, ChainedSetStopsAtTheFirstFailingBlock) {
         return Step{[=] { return writeBlock(Area::Params, off, QByteArray(4, 0)); },
                     [&written, off](QByteArrayView) { written.push_back(off); }};
     };
-    ASSERT_TRUE(engine.start(withOutcome(setExchange({block(0x0008), block(0x0013), block(0x0018)}))));
+    ASSERT_TRUE(
+        engine.start(withOutcome(setExchange({block(0x0008), block(0x0013), block(0x0018)}))));
     clock.advance(20000);
     EXPECT_EQ(written, (std::vector<int>{0x0008}));
     ASSERT_EQ(outcomes.size(), 1u);
@@ -275,7 +276,8 @@ TEST_F(EngineTest, DebugExchangeKeepsPageStatusOnSuccess) {
         link.deliver(withCrc(QByteArray::fromHex("01010105")), 10);
     };
     Step s{[&] { return modbus(1, 0x01, QByteArray::fromHex("00000008"), prefix); }, nullptr};
-    ASSERT_TRUE(engine.start(withOutcome(debugExchange(s, QStringLiteral("无法查询开关量输出！")))));
+    ASSERT_TRUE(
+        engine.start(withOutcome(debugExchange(s, QStringLiteral("无法查询开关量输出！")))));
     clock.advance(3000);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_TRUE(outcomes[0].accepted);
@@ -290,8 +292,8 @@ TEST_F(EngineTest, WindowCountsFromWhenTheRequestLeftThePort) {
     link.responder = [this](const QByteArray&) {
         link.deliver(writeReply(Area::Params, 0x0018, 134), 1300);
     };
-    ASSERT_TRUE(engine.start(withOutcome(setExchange({Step{
-        [] { return writeBlock(Area::Params, 0x0018, QByteArray(134, 0)); }, nullptr}}))));
+    ASSERT_TRUE(engine.start(withOutcome(setExchange(
+        {Step{[] { return writeBlock(Area::Params, 0x0018, QByteArray(134, 0)); }, nullptr}}))));
     clock.advance(10000);
     EXPECT_EQ(link.sent.size(), 1u);
     EXPECT_EQ(engine.sendTick(), 100u + 1250u);

@@ -6,7 +6,9 @@
 using namespace velqo;
 
 namespace {
-QByteArray hex(const char* h) { return QByteArray::fromHex(h); }
+QByteArray hex(const char* h) {
+    return QByteArray::fromHex(h);
+}
 } // namespace
 
 TEST(Crc, CheckValueAndEmpty) {

@@ -1,0 +1,145 @@
+#include "engine.h"
+#include "pty_peer.h"
+#include "recording_notifier.h"
+#include "scheduler.h"
+#include "serial_link.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QSocketNotifier>
+#include <gtest/gtest.h>
+
+using namespace velqo;
+using velqo::test::PtyPeer;
+using velqo::test::RecordingNotifier;
+
+namespace {
+
+int argc = 1;
+char arg0[] = "serial_link_test";
+char* argv[] = {arg0, nullptr};
+
+// Plays the device on the master side: answers every whole parameter frame.
+class FakeDevice {
+public:
+    explicit FakeDevice(PtyPeer& pty) : pty_(pty), notifier_(pty.fd(), QSocketNotifier::Read) {
+        QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { onReadable(); });
+    }
+    QByteArray memory = QByteArray(0x200, '\0');
+    std::vector<QByteArray> requests;
+
+private:
+    void onReadable() {
+        buffer_ += pty_.readAvailable();
+        ParamHeader h;
+        while (parseParamHeader(buffer_, &h) && buffer_.size() >= paramFrameSize(h)) {
+            const QByteArray frame = buffer_.left(paramFrameSize(h));
+            buffer_.remove(0, frame.size());
+            requests.push_back(frame);
+            if (h.command == quint8(Command::ReadRequest)) {
+                pty_.write(readReply(Area(h.area), h.offset, memory.mid(h.offset, h.length)));
+            } else if (h.command == quint8(Command::WriteRequest)) {
+                memory.replace(h.offset, h.length, frame.mid(kHeaderSize, h.length));
+                pty_.write(writeReply(Area(h.area), h.offset, h.length));
+            }
+        }
+    }
+    PtyPeer& pty_;
+    QSocketNotifier notifier_;
+    QByteArray buffer_;
+};
+
+class SerialLinkTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    }
+    // Runs the event loop until done() or the deadline; false on timeout.
+    template <class F> static bool runUntil(F done, int timeoutMs = 5000) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < timeoutMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    }
+};
+
+} // namespace
+
+TEST_F(SerialLinkTest, ReadAndWriteRoundTripOverAPty) {
+    PtyPeer pty;
+    ASSERT_TRUE(pty.ok());
+    FakeDevice device(pty);
+    device.memory.replace(0x0126, 4, QByteArray::fromHex("0A01A8C0"));
+
+    SerialLink link;
+    ASSERT_TRUE(link.open(pty.slavePath(), QStringLiteral("115200,N,8,1")))
+        << link.errorString().toStdString();
+    QtScheduler scheduler;
+    RecordingNotifier notifier;
+    Engine engine(link, scheduler, notifier);
+
+    QByteArray payload;
+    std::optional<Outcome> outcome;
+    Exchange q = queryExchange(
+        {Step{[] { return readBlock(Area::Params, 0x0126, 26); },
+              [&](QByteArrayView rx) { payload = rx.sliced(14, 26).toByteArray(); }}});
+    q.finished = [&](const Outcome& o) { outcome = o; };
+    ASSERT_TRUE(engine.start(std::move(q)));
+    ASSERT_TRUE(runUntil([&] { return outcome.has_value(); }));
+    EXPECT_TRUE(outcome->accepted);
+    EXPECT_EQ(outcome->sends, 1);
+    EXPECT_EQ(payload.left(4), QByteArray::fromHex("0A01A8C0"));
+    ASSERT_EQ(device.requests.size(), 1u);
+    EXPECT_EQ(device.requests[0], readRequest(Area::Params, 0x0126, 26));
+
+    outcome.reset();
+    const QByteArray written = QByteArray::fromHex("0101C0A8010A5000");
+    Exchange s =
+        setExchange({Step{[&] { return writeBlock(Area::Params, 0x0126, written); }, nullptr}});
+    s.finished = [&](const Outcome& o) { outcome = o; };
+    ASSERT_TRUE(engine.start(std::move(s)));
+    ASSERT_TRUE(runUntil([&] { return outcome.has_value(); }));
+    EXPECT_TRUE(outcome->accepted);
+    EXPECT_EQ(device.memory.mid(0x0126, written.size()), written);
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_EQ(notifier.messages[0], messages::setDone());
+}
+
+TEST_F(SerialLinkTest, LineSettingsReachTheLineAndBadTextFails) {
+    PtyPeer pty;
+    ASSERT_TRUE(pty.ok());
+    SerialLink link;
+    // A pty refuses parity; the link still opens it and keeps the settings for its timing.
+    ASSERT_TRUE(link.open(pty.slavePath(), QStringLiteral("9600,E,8,1")))
+        << link.errorString().toStdString();
+    EXPECT_EQ(pty.speed(), speed_t(B9600));
+    EXPECT_EQ(link.settings().parity, LineSettings::Parity::Even);
+    // 150 bytes of 11 bits at 9600 baud: 171.9 ms.
+    EXPECT_EQ(link.wireTimeMs(150), 172);
+
+    EXPECT_FALSE(link.open(pty.slavePath(), QStringLiteral("9600,X,8,1")));
+    EXPECT_FALSE(link.isOpen());
+    EXPECT_FALSE(
+        link.open(QStringLiteral("/dev/velqo-no-such-port"), QStringLiteral("9600,N,8,1")));
+    EXPECT_FALSE(link.errorString().isEmpty());
+    EXPECT_FALSE(link.openNumber(0, QStringLiteral("9600,N,8,1")));
+    EXPECT_FALSE(link.openNumber(1025, QStringLiteral("9600,N,8,1")));
+}
+
+TEST_F(SerialLinkTest, HangUpClosesThePortAndReportsOnce) {
+    auto pty = std::make_unique<PtyPeer>();
+    ASSERT_TRUE(pty->ok());
+    SerialLink link;
+    ASSERT_TRUE(link.open(pty->slavePath(), QStringLiteral("115200,N,8,1")));
+    QSignalSpy failed(&link, &SerialLink::failed);
+    pty->write("x"); // something to read keeps the read notifier active
+    pty.reset();     // the device end goes away
+    runUntil([&] { return !link.isOpen(); }, 3000);
+    EXPECT_FALSE(link.isOpen());
+    // Keep the loop running a while: the error must not come back.
+    runUntil([] { return false; }, 300);
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_TRUE(link.read(100).isEmpty());
+}
