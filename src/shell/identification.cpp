@@ -1,0 +1,213 @@
+#include "identification.h"
+
+#include "engine.h"
+#include "frames.h"
+#include "scheduler.h"
+#include "text.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcIdentify, "velqo.shell.identify", QtInfoMsg)
+
+namespace velqo {
+namespace {
+
+constexpr quint16 kStationOffset = 0x0009;
+constexpr quint16 kStationLength = 1;
+constexpr quint16 kUserVersionOffset = 0x0000;
+constexpr quint16 kUserVersionLength = 18;
+
+constexpr quint8 kWriteMultipleRegisters = 0x10;
+// One register at 0x2CDD, value 0x0000: address, quantity 1, 2 data bytes, the value.
+constexpr char kModbusWriteData[] = {'\x2C', '\xDD', '\x00', '\x01', '\x02', '\x00', '\x00'};
+// Station, function, address and quantity come back in the reply.
+constexpr int kModbusEchoBytes = 6;
+// A wrong user-program reply after at most this many sends restarts the read; later it ends it.
+constexpr int kUserVersionRestartSends = 3;
+
+constexpr int kCodeChars = 3;
+constexpr int kCodeStride = 4; // a code and one separator
+const QString kDefaultCodes = QStringLiteral("M11,M12,M14");
+
+} // namespace
+
+std::optional<Message> messageFor(const IdentifyResult& result) {
+    switch (result.status) {
+    case IdentifyResult::Status::Identified:
+        return std::nullopt;
+    case IdentifyResult::Status::McuRejected:
+        return messages::warning(QStringLiteral("连接PLC失败！"));
+    case IdentifyResult::Status::UserVersionMissing:
+    case IdentifyResult::Status::UserVersionUnreadable:
+        return messages::warning(QStringLiteral("无法读取用户程序的版本号！"));
+    }
+    return std::nullopt;
+}
+
+QStringList Identifier::acceptedCodes(const QString& setting) {
+    const QString& s = setting.isEmpty() ? kDefaultCodes : setting;
+    QStringList codes;
+    for (qsizetype pos = 0;; pos += kCodeStride) {
+        const QString code = s.mid(pos, kCodeChars);
+        if (code.isEmpty()) break;
+        codes.append(code);
+    }
+    return codes;
+}
+
+bool Identifier::acceptsMcu(const QString& mcuVersion, const QStringList& codes) {
+    if (mcuVersion.size() < kCodeChars) return false;
+    return codes.contains(mcuVersion.left(kCodeChars));
+}
+
+Identifier::Identifier(Engine& engine, QString acceptedCodesSetting, QObject* parent)
+    : QObject(parent), engine_(engine), codes_(acceptedCodes(acceptedCodesSetting)) {}
+
+Identifier::~Identifier() {
+    stop();
+}
+
+bool Identifier::start() {
+    if (running_ || !engine_.acquire()) return false;
+    running_ = true;
+    result_ = IdentifyResult{};
+    writeMismatches_ = 0;
+    begin(Stage::StationNumber);
+    return true;
+}
+
+void Identifier::stop() {
+    if (!running_) return;
+    running_ = false;
+    if (waitTimer_) engine_.scheduler().cancel(waitTimer_);
+    waitTimer_ = 0;
+    // Cancels a gather in progress, timer and callback, and releases busy. No exchange can be
+    // running: this identifier holds the engine.
+    engine_.abort();
+}
+
+void Identifier::begin(Stage stage) {
+    stage_ = stage;
+    sends_ = 0;
+    switch (stage) {
+    case Stage::StationNumber:
+        request_ = readRequest(Area::Params, kStationOffset, kStationLength);
+        expected_ =
+            expectedReplyHeader(Area::Params, Command::ReadReply, kStationOffset, kStationLength);
+        break;
+    case Stage::ModbusWrite:
+        request_ = modbusRequest(result_.station, kWriteMultipleRegisters,
+                                 QByteArrayView(kModbusWriteData, sizeof kModbusWriteData));
+        expected_ = request_.first(kModbusEchoBytes);
+        break;
+    case Stage::Identity:
+        request_ = identityQuery();
+        expected_ = request_;
+        break;
+    case Stage::UserProgramVersion:
+        request_ = readRequest(Area::UserProgram, kUserVersionOffset, kUserVersionLength);
+        expected_ = expectedReplyHeader(Area::UserProgram, Command::ReadReply, kUserVersionOffset,
+                                        kUserVersionLength);
+        break;
+    }
+    // Input already pending (a late reply to an earlier request) is judged before any send.
+    engine_.gather([this] { gathered(); });
+}
+
+void Identifier::sendRequest() {
+    engine_.send(request_);
+    ++sends_;
+    waitTimer_ = engine_.scheduler().after(kIdentifyWaitMs, [this] {
+        waitTimer_ = 0;
+        engine_.gather([this] { gathered(); });
+    });
+    // Last: a receiver may stop or destroy this identifier.
+    emit progress(stage_, sends_ - 1);
+}
+
+void Identifier::gathered() {
+    if (engine_.rxCount() > 0) {
+        judge();
+        return;
+    }
+    if (stage_ == Stage::UserProgramVersion && sends_ >= kUserVersionSends) {
+        finish(IdentifyResult::Status::UserVersionMissing);
+        return;
+    }
+    sendRequest();
+}
+
+namespace {
+
+// Received text from pos up to a zero byte or the end of the received bytes.
+QString receivedText(const Engine& engine, qsizetype pos, int maxChars) {
+    const QByteArrayView rx = engine.received();
+    if (rx.size() <= pos) return {};
+    return fromAnsiZ(rx.sliced(pos)).left(maxChars);
+}
+
+} // namespace
+
+void Identifier::judge() {
+    // The compare runs over the whole buffer: a reply shorter than the prefix is compared
+    // against the zeros after it.
+    const bool ok = replyBeginsWith(engine_.rxFrame(), engine_.rxCount(), expected_);
+    if (!ok)
+        qCDebug(lcIdentify) << stage_ << "reply not accepted," << engine_.rxCount() << "bytes,"
+                            << sends_ << "sends";
+    switch (stage_) {
+    case Stage::StationNumber:
+        if (!ok) {
+            begin(Stage::StationNumber);
+            return;
+        }
+        result_.station = quint8(engine_.rxFrame().at(kHeaderSize));
+        writeMismatches_ = 0;
+        begin(Stage::ModbusWrite);
+        return;
+    case Stage::ModbusWrite:
+        if (ok) {
+            begin(Stage::Identity);
+        } else if (++writeMismatches_ >= kModbusWriteMismatches) {
+            begin(Stage::StationNumber);
+        } else {
+            begin(Stage::ModbusWrite);
+        }
+        return;
+    case Stage::Identity:
+        if (!ok) {
+            begin(Stage::Identity);
+            return;
+        }
+        result_.mcuVersion = receivedText(engine_, kIdentitySize, kMcuVersionChars);
+        if (!acceptsMcu(result_.mcuVersion, codes_)) {
+            finish(IdentifyResult::Status::McuRejected);
+            return;
+        }
+        begin(Stage::UserProgramVersion);
+        return;
+    case Stage::UserProgramVersion:
+        if (ok) {
+            result_.userProgramVersion = receivedText(engine_, kHeaderSize, kUserVersionChars);
+            finish(IdentifyResult::Status::Identified);
+        } else if (sends_ <= kUserVersionRestartSends) {
+            // Wrong bytes early in the attempt (or stale ones before any send): start over.
+            begin(Stage::UserProgramVersion);
+        } else {
+            finish(IdentifyResult::Status::UserVersionUnreadable);
+        }
+        return;
+    }
+}
+
+void Identifier::finish(IdentifyResult::Status status) {
+    running_ = false;
+    result_.status = status;
+    if (status != IdentifyResult::Status::Identified) result_.userProgramVersion.clear();
+    engine_.release();
+    // A copy: a receiver may destroy this identifier.
+    const IdentifyResult result = result_;
+    emit finished(result);
+}
+
+} // namespace velqo

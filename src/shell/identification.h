@@ -1,0 +1,101 @@
+#pragma once
+
+// The identification handshake after the port has opened, as a state machine on the caller's
+// event loop (no thread, no sleeping):
+//   1. station number: read area 01 offset 0x0009 length 1; the station is reply byte 14;
+//   2. Modbus write of register 0x2CDD = 0 to that station; the reply echoes 6 bytes;
+//   3. identity query; the MCU version follows the 9 echoed bytes;
+//   4. the MCU version's first three characters must be one of the accepted codes;
+//   5. user-program version: read area 03 offset 0 length 18, at most 5 sends.
+// Each request waits for its reply the same way: judge what is pending first; if nothing was,
+// send, wait 600 ms, gather, and resend until bytes come. Replies are judged on their leading
+// bytes only; no CRC is checked.
+
+#include "notifier.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace velqo {
+
+class Engine;
+
+inline constexpr int kIdentifyWaitMs = 600;
+// Sends of the user-program version read before it counts as unanswered.
+inline constexpr int kUserVersionSends = 5;
+// Non-matching replies in a row to the Modbus write before the station is read again.
+inline constexpr int kModbusWriteMismatches = 5;
+inline constexpr int kMcuVersionChars = 6;
+inline constexpr int kUserVersionChars = 18;
+
+struct IdentifyResult {
+    enum class Status {
+        Identified,            // both versions read: close the dialog with OK
+        UserVersionMissing,    // no reply to 5 sends: close with OK, empty version, then warn
+        McuRejected,           // MCU code not accepted: warn, dialog idle, port stays open
+        UserVersionUnreadable, // a wrong reply after the 4th or 5th send: warn, dialog idle
+    };
+    Status status = Status::Identified;
+    quint8 station = 0;
+    QString mcuVersion;         // at most 6 characters
+    QString userProgramVersion; // at most 18 characters, empty unless Identified
+};
+
+// The warning the dialog shows for a result; none when the device was identified.
+std::optional<Message> messageFor(const IdentifyResult& result);
+
+class Identifier final : public QObject {
+    Q_OBJECT
+public:
+    enum class Stage { StationNumber, ModbusWrite, Identity, UserProgramVersion };
+    Q_ENUM(Stage)
+
+    // acceptedCodesSetting: the "单片机"/"版本" value; empty stands for "M11,M12,M14".
+    // The engine must outlive the identifier.
+    Identifier(Engine& engine, QString acceptedCodesSetting, QObject* parent = nullptr);
+    ~Identifier() override; // stops a running handshake
+
+    // Acquires the engine and starts at step 1. False (nothing done) when already running or
+    // the engine is busy.
+    bool start();
+    // Cancels the pending wait or gather and releases the engine; nothing is emitted after it.
+    void stop();
+    bool running() const { return running_; }
+    Stage stage() const { return stage_; }
+
+    // 3-character codes at character positions 0, 4, 8, ... up to the first empty one.
+    static QStringList acceptedCodes(const QString& setting);
+    // The first three characters of the version equal one of the codes.
+    static bool acceptsMcu(const QString& mcuVersion, const QStringList& codes);
+
+signals:
+    // At every send: what is asked for, and how many sends of it went unanswered before.
+    void progress(Identifier::Stage stage, int unansweredSends);
+    // Once per start, unless stopped.
+    void finished(const IdentifyResult& result);
+
+private:
+    void begin(Stage stage);
+    void sendRequest();
+    void gathered();
+    void judge();
+    void finish(IdentifyResult::Status status);
+
+    Engine& engine_;
+    QStringList codes_;
+
+    bool running_ = false;
+    Stage stage_ = Stage::StationNumber;
+    QByteArray request_;
+    QByteArray expected_; // the prefix an accepted reply begins with
+    int sends_ = 0;       // sends of this attempt, all unanswered so far
+    int writeMismatches_ = 0;
+    quint64 waitTimer_ = 0; // the pending 600 ms wait, 0 when none
+    IdentifyResult result_;
+};
+
+} // namespace velqo
