@@ -1,0 +1,91 @@
+#pragma once
+
+// The settings file 系统配置.ini. The Windows tool reads and writes it with
+// GetPrivateProfileStringW / WritePrivateProfileStringW, so this class reads it the way those
+// functions do and edits it the way they do: only the line of the key that is set changes, and
+// every other byte of the file stays as it was.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace velqo {
+
+// The file lives in the current directory.
+inline const QString kSettingsFileName = QStringLiteral("系统配置.ini");
+
+// Last used line settings, written after the port opened.
+inline const QString kPortSection = QStringLiteral("通信口");
+inline const QString kPortNameKey = QStringLiteral("串口号");
+inline const QString kBaudKey = QStringLiteral("波特率");
+inline const QString kFormatKey = QStringLiteral("通信格式");
+
+// Accepted MCU codes ("M11,M12,M14"); read only.
+inline const QString kMcuSection = QStringLiteral("单片机");
+inline const QString kMcuVersionKey = QStringLiteral("版本");
+
+// A private-profile (INI) file held in memory as its lines.
+//
+// Encodings: a UTF-16LE BOM (what the Windows profile functions write into a Unicode file), a
+// UTF-8 BOM, or no BOM. Without a BOM the file is UTF-8 when its bytes are valid UTF-8 and hold
+// at least one non-ASCII byte; otherwise it is GBK, the code page the Windows tool reads a file
+// without BOM in, so that names added to a plain-ASCII file stay readable there.
+//
+// Lookup follows GetPrivateProfileString: section and key names match case-insensitively for
+// ASCII letters; key and value are trimmed of spaces and tabs; a value enclosed in matching
+// double or single quotes loses them; the value is cut to what fits a 260-character buffer.
+// Lines starting with ';' are comments. When a section or key occurs twice, the first counts.
+class ProfileFile {
+public:
+    enum class Encoding { Utf16Le, Utf8, Utf8Bom, Gbk };
+
+    // The tool reads every value into a buffer of 260 UTF-16 units, the terminating zero included.
+    static constexpr qsizetype kValueBufferSize = 260;
+
+    // A missing file, or one that cannot be read, gives an empty profile: every value reads as
+    // empty. A missing or empty file is saved as a new one, UTF-16LE with BOM and CRLF line ends.
+    static ProfileFile load(const QString& path);
+
+    // The value, or an empty text when the section or the key is missing.
+    QString value(const QString& section, const QString& key) const;
+
+    // Replaces the value of an existing key on its own line; a new key goes after the last key of
+    // its section, a new section at the end of the file. A line break in the value becomes a space.
+    void setValue(const QString& section, const QString& key, const QString& value);
+
+    // Writes the file atomically in the encoding it was found in. Refuses (false) to overwrite a
+    // file that exists but could not be read.
+    bool save(QString* error = nullptr) const;
+
+    Encoding encoding() const { return encoding_; }
+    // True when a file was found and read (an empty file counts).
+    bool existed() const { return existed_; }
+    QString path() const { return path_; }
+
+private:
+    struct Line {
+        QString text; // without its line end
+        QString eol;  // "\r\n", "\n", "\r", or empty for an unterminated last line
+        std::optional<QByteArray>
+            bytes; // the file's bytes of text, kept while the line is unchanged
+    };
+    struct Range {
+        qsizetype header; // index of the "[section]" line
+        qsizetype end;    // index of the next section's header, or the line count
+    };
+
+    ProfileFile() = default;
+    std::optional<Range> findSection(const QString& section) const;
+    void terminateLine(qsizetype index);
+
+    QString path_;
+    Encoding encoding_ = Encoding::Utf16Le;
+    bool existed_ = false;
+    bool unreadable_ = false;
+    QString newLine_ = QStringLiteral("\r\n");
+    QList<Line> lines_;
+};
+
+} // namespace velqo
