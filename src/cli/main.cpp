@@ -2,10 +2,15 @@
 
 #include "cli_args.h"
 #include "engine.h"
+#include "identification.h"
 #include "scheduler.h"
 #include "serial_link.h"
+#include "settings_file.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QMetaEnum>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -58,6 +63,40 @@ int main(int argc, char** argv) {
         out(stderr, QStringLiteral("velqo-cli: port failed: %1").arg(reason));
         app.exit(PortFailed);
     });
+
+    if (cmd.kind == cli::Command::Kind::Identify) {
+        // The accepted MCU codes come from the settings file in the current directory, as the
+        // port dialog reads them.
+        const QString codes = ProfileFile::load(QDir::current().filePath(kSettingsFileName))
+                                  .value(kMcuSection, kMcuVersionKey);
+        Identifier identifier(engine, codes);
+        QObject::connect(&identifier, &Identifier::finished, &app, [&](const IdentifyResult& r) {
+            out(stdout, QStringLiteral("station: %1").arg(r.station));
+            out(stdout, QStringLiteral("mcu: %1").arg(r.mcuVersion));
+            if (r.status == IdentifyResult::Status::Identified ||
+                r.status == IdentifyResult::Status::UserVersionMissing)
+                out(stdout, QStringLiteral("user program: %1").arg(r.userProgramVersion));
+            const auto message = messageFor(r);
+            if (message) out(stderr, message->text);
+            app.exit(message ? NoAnswer : Done);
+        });
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &app, [&] {
+            const char* what =
+                QMetaEnum::fromType<Identifier::Stage>().valueToKey(int(identifier.stage()));
+            identifier.stop();
+            out(stderr,
+                QStringLiteral("velqo-cli: the device did not complete identification within "
+                               "%1 s (waiting at %2)")
+                    .arg(cmd.timeoutSeconds)
+                    .arg(QLatin1String(what)));
+            app.exit(NoAnswer);
+        });
+        limit.start(cmd.timeoutSeconds * 1000);
+        identifier.start();
+        return app.exec();
+    }
 
     const Area area = Area(cmd.area);
     Exchange exchange;

@@ -1,0 +1,45 @@
+#include "about_dialog.h"
+
+#include "ctrl_id.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace velqo {
+
+QString CAboutDlg::versionText() {
+    return QStringLiteral("RK20/RK60，%1.%2.%3.%4 版")
+        .arg(VELQO_VERSION_MAJOR)
+        .arg(VELQO_VERSION_MINOR)
+        .arg(VELQO_VERSION_PATCH)
+        .arg(VELQO_VERSION_TWEAK);
+}
+
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("关于 RK20/RK60"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+    auto* version = new QLabel(versionText(), this);
+    version->setObjectName(QStringLiteral("versionLabel"));
+    setCtrlId(version, 1020);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    setCtrlId(buttons->button(QDialogButtonBox::Ok), 1);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(icon);
+    row->addSpacing(12);
+    row->addWidget(version, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addWidget(buttons);
+}
+
+} // namespace velqo

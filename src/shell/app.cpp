@@ -1,0 +1,112 @@
+#include "app.h"
+
+#include "main_window.h"
+#include "message_box_notifier.h"
+#include "settings_file.h"
+#include "simulator.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFont>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QThread>
+
+#include <cstdio>
+
+namespace velqo {
+
+namespace {
+
+QIcon makeAppIcon() {
+    QIcon icon;
+    for (int size : {16, 32, 48, 64}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(0x1F, 0x5F, 0xAF));
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
+        p.setPen(Qt::white);
+        QFont f = p.font();
+        f.setBold(true);
+        f.setPixelSize(size * 7 / 16);
+        p.setFont(f);
+        p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("RK"));
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
+} // namespace
+
+int CVelqoApp::run(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("velqo"));
+    QApplication::setApplicationVersion(QStringLiteral(VELQO_VERSION));
+    QApplication::setWindowIcon(makeAppIcon());
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("RK20/RK60 configuration and debugging tool"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Add PATH to the port list and select it."),
+                                        QStringLiteral("PATH"));
+    const QCommandLineOption demoOption(
+        QStringLiteral("demo"), QStringLiteral("Start a simulated device and select its port."));
+    parser.addOption(portOption);
+    parser.addOption(demoOption);
+    parser.process(app);
+
+    CDLGUart::Options options;
+    options.settingsPath = QDir::current().filePath(kSettingsFileName);
+    if (parser.isSet(portOption)) {
+        options.extraPorts << parser.value(portOption);
+        options.selectPort = parser.value(portOption);
+    }
+
+    // The simulated device runs on a thread of its own, as a real device would.
+    std::unique_ptr<sim::Simulator> simulator;
+    QThread simThread;
+    if (parser.isSet(demoOption)) {
+        simulator = std::make_unique<sim::Simulator>();
+        QString error;
+        if (!simulator->start(&error)) {
+            std::fprintf(stderr, "velqo: cannot start the simulated device: %s\n",
+                         qPrintable(error));
+            return 1;
+        }
+        simulator->moveToThread(&simThread);
+        simThread.start();
+        options.extraPorts << simulator->portPath();
+        options.selectPort = simulator->portPath();
+    }
+
+    MessageBoxNotifier notifier;
+    int code = 0;
+    {
+        CVelqoDlg window(notifier, options);
+        notifier.setParentWidget(&window);
+        QObject::connect(&window, &CVelqoDlg::ended, &app, [] { QApplication::quit(); });
+        window.start();
+        code = app.exec();
+    }
+    if (simulator) {
+        QMetaObject::invokeMethod(
+            simulator.get(),
+            [&] {
+                simulator->stop();
+                simulator->moveToThread(QCoreApplication::instance()->thread());
+            },
+            Qt::BlockingQueuedConnection);
+        simThread.quit();
+        simThread.wait();
+    }
+    return code;
+}
+
+} // namespace velqo

@@ -1,0 +1,5 @@
+#include "app.h"
+
+int main(int argc, char** argv) {
+    return velqo::CVelqoApp().run(argc, argv);
+}

@@ -1,0 +1,259 @@
+#include "main_window.h"
+
+#include "about_dialog.h"
+#include "ctrl_id.h"
+#include "engine.h"
+#include "lan_page.h"
+#include "lan_sequence.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace velqo {
+
+namespace {
+
+const char* const kTabTexts[CVelqoDlg::TabCount] = {"通讯参数", "服务器参数", "IO参数",
+                                                    "RTU参数",  "调试功能",   "LAN网口参数"};
+
+// The white page area of a tab: the page centred, then 10 px lower.
+QWidget* makeContainer(QWidget* page) {
+    auto* box = new QWidget;
+    box->setAutoFillBackground(true);
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    box->setPalette(pal);
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 20, 0, 0);
+    grid->addWidget(page, 0, 0, Qt::AlignCenter);
+    return box;
+}
+
+// A tab whose page this version does not have yet.
+QWidget* makeAbsentPage() {
+    auto* label = new QLabel(QStringLiteral("此页面尚未提供"));
+    label->setEnabled(false);
+    return label;
+}
+
+} // namespace
+
+bool CVelqoDlg::hasLan(const QString& mcuVersion) {
+    return mcuVersion.left(3) == QLatin1String("M12");
+}
+
+CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget* parent)
+    : QDialog(parent), notifier_(notifier), portOptions_(std::move(portOptions)),
+      engine_(std::make_unique<Engine>(link_, scheduler_, notifier)) {
+    setWindowTitle(QStringLiteral("RK20/RK60参数设置软件"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("tabs"));
+    setCtrlId(tabs_, 1000);
+    setButton_ = new QPushButton(QStringLiteral("设置"), this);
+    setButton_->setObjectName(QStringLiteral("setButton"));
+    setCtrlId(setButton_, 1001);
+    queryButton_ = new QPushButton(QStringLiteral("查询"), this);
+    queryButton_->setObjectName(QStringLiteral("queryButton"));
+    setCtrlId(queryButton_, 1002);
+    versionLabel_ = new QLabel(this);
+    versionLabel_->setObjectName(QStringLiteral("versionLabel"));
+    setCtrlId(versionLabel_, 1051);
+    statusLabel_ = new QLabel(this);
+    statusLabel_->setObjectName(QStringLiteral("statusLabel"));
+    setCtrlId(statusLabel_, 1052);
+    statusLabel_->hide();
+    auto* about = new QPushButton(QStringLiteral("关于"), this);
+    about->setObjectName(QStringLiteral("aboutButton"));
+    about->setAutoDefault(false);
+    setButton_->setAutoDefault(false);
+    queryButton_->setAutoDefault(false);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(versionLabel_, 1);
+    bottom->addWidget(about);
+    bottom->addSpacing(24);
+    bottom->addWidget(setButton_);
+    bottom->addWidget(queryButton_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs_, 1);
+    layout->addLayout(bottom);
+
+    connect(setButton_, &QPushButton::clicked, this, &CVelqoDlg::dispatchSet);
+    connect(queryButton_, &QPushButton::clicked, this, &CVelqoDlg::dispatchQuery);
+    connect(about, &QPushButton::clicked, this, &CVelqoDlg::showAbout);
+    // Set and Query follow the one busy signal: no second exchange while one runs.
+    connect(engine_.get(), &Engine::busyChanged, this, [this](bool busy) {
+        setButton_->setEnabled(!busy);
+        queryButton_->setEnabled(!busy);
+    });
+    connect(&link_, &SerialLink::failed, this, [this](const QString& reason) {
+        notifier_.notify(messages::warning(QStringLiteral("通信串口已断开：%1").arg(reason)));
+    });
+
+    chainTimer_.setTimerType(Qt::PreciseTimer);
+    chainTimer_.setInterval(10);
+    connect(&chainTimer_, &QTimer::timeout, this, &CVelqoDlg::chainTick);
+    resize(720, 560);
+}
+
+CVelqoDlg::~CVelqoDlg() {
+    chainTimer_.stop();
+    engine_->abort(); // nothing may call into the pages once they go
+    delete portDialog_;
+}
+
+void CVelqoDlg::start() {
+    portDialog_ = new CDLGUart(link_, *engine_, notifier_, portOptions_);
+    portDialog_->setAttribute(Qt::WA_DeleteOnClose, false);
+    connect(portDialog_, &QDialog::finished, this, &CVelqoDlg::onPortDialogFinished);
+    portDialog_->show();
+}
+
+void CVelqoDlg::onPortDialogFinished(int result) {
+    CDLGUart* dialog = portDialog_;
+    portDialog_ = nullptr;
+    if (!dialog) return;
+    dialog->deleteLater();
+    if (result != QDialog::Accepted) {
+        // Cancelled: the program ends without asking.
+        link_.close();
+        closeConfirmed_ = true;
+        emit ended();
+        return;
+    }
+    buildPages(dialog->mcuVersion(), dialog->userProgramVersion());
+    show();
+    const auto pending = dialog->pendingMessage();
+    if (pending) notifier_.notify(*pending);
+    startChain();
+}
+
+void CVelqoDlg::buildPages(const QString& mcuVersion, const QString& userProgramVersion) {
+    lanFlag_ = hasLan(mcuVersion);
+    const int tabCount = lanFlag_ ? TabCount : LanTab;
+
+    lanView_ = new CDLG6;
+    pages_[LanTab] = makeLanPage(*engine_, lanView_);
+    for (int t = 0; t < TabCount; ++t) {
+        QWidget* view = pages_[t] ? pages_[t]->view() : makeAbsentPage();
+        containers_[t] = makeContainer(view);
+        if (t < tabCount) {
+            tabs_->addTab(containers_[t], QString::fromUtf8(kTabTexts[t]));
+        } else {
+            // Created (and read by the start-up chain) without a tab.
+            containers_[t]->setParent(tabs_);
+            containers_[t]->hide();
+        }
+    }
+    tabs_->setCurrentIndex(CommTab);
+    versionLabel_->setText(
+        QStringLiteral("单片机：%1\t用户程序：%2").arg(mcuVersion, userProgramVersion));
+}
+
+QString CVelqoDlg::versionLabelText() const {
+    return versionLabel_->text();
+}
+
+void CVelqoDlg::startChain() {
+    static constexpr Tab order[] = {CommTab, ServerTab, IoTab, RtuTab, LanTab};
+    chain_.clear();
+    for (Tab t : order)
+        if (pages_[t]) chain_.push_back(t);
+    chainPos_ = 0;
+    if (chain_.empty()) return;
+    chainStartPending_ = !pages_[chain_[0]]->StartQuery();
+    chainTimer_.start();
+}
+
+void CVelqoDlg::chainTick() {
+    if (chainStartPending_) {
+        // The engine was busy with an exchange the user started; try again.
+        chainStartPending_ = !pages_[chain_[chainPos_]]->StartQuery();
+        return;
+    }
+    const qint32 status = engine_->pageStatus();
+    if (status == 0) return;
+    if (status < 0) {
+        chainTimer_.stop();
+        emit startupChainEnded(false);
+        return;
+    }
+    if (++chainPos_ < chain_.size()) {
+        chainStartPending_ = !pages_[chain_[chainPos_]]->StartQuery();
+        return;
+    }
+    chainTimer_.stop();
+    notifier_.notify(
+        {QStringLiteral("已完成查询"), QStringLiteral("完成"), Message::Icon::Question});
+    emit startupChainEnded(true);
+}
+
+void CVelqoDlg::dispatchSet() {
+    const int tab = tabs_->currentIndex();
+    if (tab >= 0 && tab != DebugTab && pages_[tab]) pages_[tab]->StartSet();
+}
+
+void CVelqoDlg::dispatchQuery() {
+    const int tab = tabs_->currentIndex();
+    if (tab >= 0 && tab != DebugTab && pages_[tab]) pages_[tab]->StartQuery();
+}
+
+void CVelqoDlg::showAbout() {
+    auto* about = new CAboutDlg(this);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->open();
+}
+
+void CVelqoDlg::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("关于 Velqo(&A)..."), this, &CVelqoDlg::showAbout);
+    menu.exec(event->globalPos());
+}
+
+void CVelqoDlg::askToClose() {
+    if (closeQuestion_) return;
+    closeQuestion_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("关闭软件"),
+                                     QStringLiteral("是否关闭软件？"),
+                                     QMessageBox::Ok | QMessageBox::Cancel, this);
+    closeQuestion_->setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
+    closeQuestion_->setButtonText(QMessageBox::Cancel, QStringLiteral("取消"));
+    closeQuestion_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(closeQuestion_, &QMessageBox::finished, this, [this](int) {
+        const bool ok = closeQuestion_ &&
+                        closeQuestion_->clickedButton() == closeQuestion_->button(QMessageBox::Ok);
+        if (!ok) return;
+        closeConfirmed_ = true;
+        chainTimer_.stop();
+        engine_->abort();
+        hide();
+        emit ended();
+    });
+    closeQuestion_->open();
+}
+
+void CVelqoDlg::closeEvent(QCloseEvent* event) {
+    if (closeConfirmed_) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    askToClose();
+}
+
+void CVelqoDlg::reject() {
+    // Escape asks the same question as the close box.
+    if (!closeConfirmed_) askToClose();
+}
+
+} // namespace velqo

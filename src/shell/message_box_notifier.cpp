@@ -1,0 +1,34 @@
+#include "message_box_notifier.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace velqo {
+
+namespace {
+QMessageBox::Icon toQt(Message::Icon icon) {
+    switch (icon) {
+    case Message::Icon::Information:
+        return QMessageBox::Information;
+    case Message::Icon::Warning:
+        return QMessageBox::Warning;
+    case Message::Icon::Critical:
+        return QMessageBox::Critical;
+    case Message::Icon::Question:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+} // namespace
+
+void MessageBoxNotifier::notify(const Message& message) {
+    QWidget* parent = parent_ ? parent_.data() : QApplication::activeWindow();
+    auto* box =
+        new QMessageBox(toQt(message.icon), message.title, message.text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    box->open();
+}
+
+} // namespace velqo

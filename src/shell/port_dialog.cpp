@@ -1,0 +1,215 @@
+#include "port_dialog.h"
+
+#include "ctrl_id.h"
+#include "engine.h"
+#include "serial_link.h"
+#include "settings_file.h"
+#include "ui_port_dialog.h"
+
+#include <QSerialPortInfo>
+
+namespace velqo {
+
+namespace {
+
+// Selects the item whose stored text equals text exactly; keeps the selection otherwise.
+void selectStored(QComboBox* list, const QString& text) {
+    if (text.isEmpty()) return;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->itemData(i).toString() == text) {
+            list->setCurrentIndex(i);
+            return;
+        }
+}
+
+QString stageText(Identifier::Stage stage) {
+    switch (stage) {
+    case Identifier::Stage::StationNumber:
+        return QStringLiteral("读取站点号");
+    case Identifier::Stage::ModbusWrite:
+        return QStringLiteral("握手");
+    case Identifier::Stage::Identity:
+        return QStringLiteral("读取单片机版本");
+    case Identifier::Stage::UserProgramVersion:
+        return QStringLiteral("读取用户程序版本");
+    }
+    return {};
+}
+
+} // namespace
+
+QStringList CDLGUart::baudItems() {
+    return {"1200", "2400", "4800", "9600", "14400", "19200", "38400", "57600", "115200"};
+}
+
+QStringList CDLGUart::formatItems() {
+    return {"N-8-1", "O-8-1", "E-8-1", "M-8-1", "N-8-2", "O-8-2", "E-8-2", "M-8-2"};
+}
+
+QString CDLGUart::settingsText(const QString& baud, const QString& format) {
+    return baud + u',' + QString(format).replace(u'-', u',');
+}
+
+int CDLGUart::portNumber(const QString& portText) {
+    // Like atoi on characters 3..5: leading digits only.
+    int n = 0;
+    for (int i = 3; i < qMin<qsizetype>(6, portText.size()) && portText[i].isDigit(); ++i)
+        n = n * 10 + portText[i].digitValue();
+    return n;
+}
+
+CDLGUart::CDLGUart(SerialLink& link, Engine& engine, Notifier& notifier, Options options,
+                   QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::CDLGUart>()), link_(link), engine_(engine),
+      notifier_(notifier), settingsPath_(options.settingsPath) {
+    ui_->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setCtrlId(ui_->portList, 1004);
+    setCtrlId(ui_->baudList, 1005);
+    setCtrlId(ui_->formatList, 1006);
+    setCtrlId(ui_->okButton, 1);
+    setCtrlId(ui_->cancelButton, 2);
+    ui_->portList->setAccessibleName(QStringLiteral("串口号"));
+    ui_->baudList->setAccessibleName(QStringLiteral("波特率"));
+    ui_->formatList->setAccessibleName(QStringLiteral("格式"));
+    ui_->cancelButton->hide();
+    ui_->stopButton->hide();
+    fillLists(options);
+
+    closeTimer_.setSingleShot(true);
+    closeTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&closeTimer_, &QTimer::timeout, this, [this] {
+        closeTimer_.stop();
+        accept();
+    });
+    connect(ui_->okButton, &QPushButton::clicked, this, &CDLGUart::connectDevice);
+    connect(ui_->stopButton, &QPushButton::clicked, this, &CDLGUart::stopIdentifying);
+}
+
+CDLGUart::~CDLGUart() = default;
+
+void CDLGUart::fillLists(const Options& options) {
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        const QString name = info.portName();
+        const QString shown = info.description().isEmpty()
+                                  ? name
+                                  : QStringLiteral("%1 (%2)").arg(name, info.description());
+        ui_->portList->addItem(shown, name);
+    }
+    for (const QString& p : options.extraPorts)
+        if (ui_->portList->findData(p) < 0) ui_->portList->addItem(p, p);
+    for (const QString& b : baudItems())
+        ui_->baudList->addItem(b, b);
+    for (const QString& f : formatItems())
+        ui_->formatList->addItem(f, f);
+    ui_->portList->setCurrentIndex(ui_->portList->count() > 0 ? 0 : -1);
+    ui_->baudList->setCurrentIndex(baudItems().indexOf(QStringLiteral("115200")));
+    ui_->formatList->setCurrentIndex(0);
+
+    const ProfileFile settings = ProfileFile::load(settingsPath_);
+    selectStored(ui_->portList, settings.value(kPortSection, kPortNameKey));
+    selectStored(ui_->baudList, settings.value(kPortSection, kBaudKey));
+    selectStored(ui_->formatList, settings.value(kPortSection, kFormatKey));
+    if (!options.selectPort.isEmpty()) selectStored(ui_->portList, options.selectPort);
+}
+
+QString CDLGUart::selectedPort() const {
+    return ui_->portList->currentData().toString();
+}
+
+bool CDLGUart::identifying() const {
+    return identifier_ && identifier_->running();
+}
+
+void CDLGUart::setIdle(bool idle) {
+    ui_->portList->setEnabled(idle);
+    ui_->baudList->setEnabled(idle);
+    ui_->formatList->setEnabled(idle);
+    ui_->okButton->setEnabled(idle);
+    ui_->stopButton->setVisible(!idle);
+    ui_->stopButton->setEnabled(!idle);
+}
+
+void CDLGUart::connectDevice() {
+    if (identifying()) return;
+    const QString port = selectedPort();
+    const QString baud = ui_->baudList->currentText();
+    const QString format = ui_->formatList->currentText();
+    const QString line = settingsText(baud, format);
+#ifdef Q_OS_WIN
+    const bool opened = link_.openNumber(portNumber(port), line);
+#else
+    const bool opened = link_.open(port, line);
+#endif
+    if (!opened) {
+        ui_->statusLabel->clear();
+        notifier_.notify(messages::warning(QStringLiteral("无法打开当前通信串口！")));
+        return;
+    }
+    ProfileFile settings = ProfileFile::load(settingsPath_);
+    settings.setValue(kPortSection, kPortNameKey, port);
+    settings.setValue(kPortSection, kBaudKey, baud);
+    settings.setValue(kPortSection, kFormatKey, format);
+    QString error;
+    if (!settings.save(&error)) qWarning("settings file not written: %s", qPrintable(error));
+
+    mcuVersion_.clear();
+    userProgramVersion_.clear();
+    pending_.reset();
+    identifier_ =
+        std::make_unique<Identifier>(engine_, settings.value(kMcuSection, kMcuVersionKey));
+    connect(identifier_.get(), &Identifier::progress, this, &CDLGUart::onProgress);
+    connect(identifier_.get(), &Identifier::finished, this, &CDLGUart::onFinished);
+    setIdle(false);
+    ui_->statusLabel->setText(QStringLiteral("正在连接设备……"));
+    if (!identifier_->start()) {
+        setIdle(true);
+        ui_->statusLabel->clear();
+    }
+}
+
+void CDLGUart::onProgress(Identifier::Stage stage, int unanswered) {
+    QString text = QStringLiteral("等待设备应答：%1").arg(stageText(stage));
+    if (unanswered > 0) text += QStringLiteral("（%1 次请求无应答）").arg(unanswered);
+    ui_->statusLabel->setText(text);
+}
+
+void CDLGUart::onFinished(const IdentifyResult& result) {
+    setIdle(true);
+    ui_->statusLabel->clear();
+    mcuVersion_ = result.mcuVersion;
+    userProgramVersion_ = result.userProgramVersion;
+    station_ = result.station;
+    const auto message = messageFor(result);
+    switch (result.status) {
+    case IdentifyResult::Status::Identified:
+        closeTimer_.start(100);
+        break;
+    case IdentifyResult::Status::UserVersionMissing:
+        // The dialog closes with OK; the main window shows the warning once it is up.
+        pending_ = message;
+        closeTimer_.start(100);
+        break;
+    case IdentifyResult::Status::McuRejected:
+    case IdentifyResult::Status::UserVersionUnreadable:
+        if (message) notifier_.notify(*message);
+        break;
+    }
+}
+
+void CDLGUart::stopIdentifying() {
+    if (identifier_) identifier_->stop();
+    identifier_.reset();
+    link_.close();
+    setIdle(true);
+    ui_->statusLabel->setText(QStringLiteral("已停止连接，端口已关闭。"));
+}
+
+void CDLGUart::reject() {
+    if (identifier_) identifier_->stop();
+    identifier_.reset();
+    closeTimer_.stop();
+    QDialog::reject();
+}
+
+} // namespace velqo

@@ -1,0 +1,79 @@
+#pragma once
+
+// Port selection and device identification (dialog 129, "选择串口号").
+
+#include "identification.h"
+#include "notifier.h"
+
+#include <QDialog>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+namespace Ui {
+class CDLGUart;
+}
+
+namespace velqo {
+
+class Engine;
+class SerialLink;
+
+class CDLGUart final : public QDialog {
+    Q_OBJECT
+public:
+    struct Options {
+        QStringList extraPorts; // ports given on the command line, added to the list
+        QString selectPort;     // one of them to select; empty keeps the stored choice
+        QString settingsPath;   // the settings file, 系统配置.ini in the current directory
+    };
+
+    CDLGUart(SerialLink& link, Engine& engine, Notifier& notifier, Options options,
+             QWidget* parent = nullptr);
+    ~CDLGUart() override;
+
+    QString mcuVersion() const { return mcuVersion_; }
+    QString userProgramVersion() const { return userProgramVersion_; }
+    quint8 station() const { return station_; }
+    // A warning for the main window to show once it is up (the user-program version could
+    // not be read, but the dialog closed with OK).
+    std::optional<Message> pendingMessage() const { return pending_; }
+    bool identifying() const;
+
+    static QStringList baudItems();
+    static QStringList formatItems();
+    // "9600" and "E-8-1" give "9600,E,8,1".
+    static QString settingsText(const QString& baud, const QString& format);
+    // The decimal number of the 4th to 6th characters of the port text; 0 without digits.
+    static int portNumber(const QString& portText);
+
+    // Starts connecting, as pressing OK does.
+    void connectDevice();
+    // Stops a running identification: port closed, the dialog idle.
+    void stopIdentifying();
+
+protected:
+    void reject() override; // the close box ends the dialog with cancel
+
+private:
+    void fillLists(const Options& options);
+    void setIdle(bool idle);
+    void onProgress(Identifier::Stage stage, int unanswered);
+    void onFinished(const IdentifyResult& result);
+    QString selectedPort() const;
+
+    std::unique_ptr<Ui::CDLGUart> ui_;
+    SerialLink& link_;
+    Engine& engine_;
+    Notifier& notifier_;
+    QString settingsPath_;
+    std::unique_ptr<Identifier> identifier_;
+    QTimer closeTimer_; // timer 1: closes the dialog with OK
+    QString mcuVersion_;
+    QString userProgramVersion_;
+    quint8 station_ = 0;
+    std::optional<Message> pending_;
+};
+
+} // namespace velqo
