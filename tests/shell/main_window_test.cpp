@@ -1,0 +1,199 @@
+#include "main_window.h"
+
+#include "about_dialog.h"
+#include "ctrl_id.h"
+#include "engine.h"
+#include "lan_block.h"
+#include "lan_page.h"
+#include "sim_fixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTabWidget>
+
+using namespace velqo;
+using velqo::test::waitFor;
+
+namespace {
+
+class MainWindowTest : public velqo::test::SimFixture {
+protected:
+    // Starts the window and presses OK in the port dialog.
+    std::unique_ptr<CVelqoDlg> startWindow() {
+        CDLGUart::Options o;
+        o.extraPorts = {sim.portPath()};
+        o.selectPort = sim.portPath();
+        o.settingsPath = settingsPath();
+        auto w = std::make_unique<CVelqoDlg>(notifier, o);
+        chainEnded = std::make_unique<QSignalSpy>(w.get(), &CVelqoDlg::startupChainEnded);
+        ended = std::make_unique<QSignalSpy>(w.get(), &CVelqoDlg::ended);
+        w->start();
+        EXPECT_TRUE(w->portDialog());
+        return w;
+    }
+    static void pressOk(CVelqoDlg& w) { findCtrl<QPushButton>(w.portDialog(), 1)->click(); }
+    bool waitForChain(int timeoutMs = 10000) {
+        return waitFor([&] { return chainEnded->count() > 0; }, timeoutMs);
+    }
+    static QByteArray lanMemory(sim::Simulator& s) {
+        return s.device().memory(1).mid(kLanOffset, kLanLength);
+    }
+
+    std::unique_ptr<QSignalSpy> chainEnded;
+    std::unique_ptr<QSignalSpy> ended;
+};
+
+QStringList tabTexts(QTabWidget* t) {
+    QStringList out;
+    for (int i = 0; i < t->count(); ++i)
+        out << t->tabText(i);
+    return out;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, M12DeviceHasSixTabsAndTheChainCompletes) {
+    sim.device().setMcuVersion("M12V21");
+    sim.device().setUserProgramVersion("W42-2B7706-V1.03");
+    auto w = startWindow();
+    pressOk(*w);
+    ASSERT_TRUE(waitForChain());
+    EXPECT_TRUE((*chainEnded)[0][0].toBool());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("RK20/RK60参数设置软件"));
+    EXPECT_EQ(tabTexts(w->tabs()), (QStringList{"通讯参数", "服务器参数", "IO参数", "RTU参数",
+                                                "调试功能", "LAN网口参数"}));
+    EXPECT_EQ(w->tabs()->currentIndex(), 0);
+    EXPECT_EQ(findCtrl<QLabel>(w.get(), 1051)->text(),
+              QStringLiteral("单片机：M12V21\t用户程序：W42-2B7706-V1.03"));
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_EQ(notifier.messages[0].text, QStringLiteral("已完成查询"));
+    EXPECT_EQ(notifier.messages[0].title, QStringLiteral("完成"));
+    EXPECT_EQ(notifier.messages[0].icon, Message::Icon::Question);
+    EXPECT_TRUE(findCtrl<QPushButton>(w.get(), 1001)->isEnabled());
+    EXPECT_TRUE(findCtrl<QPushButton>(w.get(), 1002)->isEnabled());
+    // The chain read the LAN block into the page.
+    EXPECT_EQ(w->lanView()->record(), decodeLan(lanMemory(sim)));
+}
+
+TEST_F(MainWindowTest, OtherDevicesHaveFiveTabsAndTheLanBlockIsStillRead) {
+    sim.device().setMcuVersion("M11V21");
+    sim.device().setUserProgramVersion("");
+    auto w = startWindow();
+    pressOk(*w);
+    ASSERT_TRUE(waitForChain());
+    EXPECT_TRUE((*chainEnded)[0][0].toBool());
+    EXPECT_EQ(w->tabs()->count(), 5);
+    EXPECT_FALSE(w->lanFlag());
+    EXPECT_EQ(w->lanView()->record(), decodeLan(lanMemory(sim)));
+    EXPECT_FALSE(w->lanView()->isVisible());
+    EXPECT_EQ(w->versionLabelText(), QStringLiteral("单片机：M11V21\t用户程序："));
+}
+
+TEST_F(MainWindowTest, ChainStopsAtTheFirstFailingPage) {
+    auto w = startWindow();
+    // The device goes quiet once identified, before the first page query goes out.
+    QObject::connect(w->portDialog(), &QDialog::accepted, [&] { sim.device().setSilent(true); });
+    pressOk(*w);
+    ASSERT_TRUE(waitForChain(15000));
+    EXPECT_FALSE((*chainEnded)[0][0].toBool());
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_EQ(notifier.messages[0], messages::queryFailed());
+    EXPECT_EQ(w->engine().pageStatus(), -1);
+    EXPECT_TRUE(findCtrl<QPushButton>(w.get(), 1002)->isEnabled());
+}
+
+TEST_F(MainWindowTest, LanSetWritesExactlyTheEncodedBlockAndQueryShowsIt) {
+    auto w = startWindow();
+    pressOk(*w);
+    ASSERT_TRUE(waitForChain());
+    notifier.messages.clear();
+    w->tabs()->setCurrentIndex(CVelqoDlg::LanTab);
+    CDLG6* lan = w->lanView();
+    for (int id : {1010, 1011, 1012, 1013, 1015, 1017, 1018})
+        findCtrl<QLineEdit>(lan, id)->clear();
+    findCtrl<QLineEdit>(lan, 1010)->setText("192.168.1.10");
+    findCtrl<QLineEdit>(lan, 1015)->setText("502");
+
+    findCtrl<QPushButton>(w.get(), 1001)->click();
+    EXPECT_FALSE(findCtrl<QPushButton>(w.get(), 1001)->isEnabled()); // busy while it runs
+    ASSERT_TRUE(waitFor([&] { return !notifier.messages.empty(); }));
+    EXPECT_EQ(notifier.messages[0], messages::setDone());
+    const auto record = lan->record();
+    EXPECT_EQ(lanMemory(sim).toHex(' '),
+              QByteArray::fromHex(QByteArray::number(record.protocol1, 16).rightJustified(2, '0') +
+                                  QByteArray::number(record.protocol2, 16).rightJustified(2, '0') +
+                                  "FFFFFFFF"
+                                  "F601"
+                                  "FFFFFFFF"
+                                  "0000"
+                                  "0A01A8C0"
+                                  "FFFFFFFF"
+                                  "FFFFFFFF")
+                  .toHex(' '));
+
+    // Clear the page, query, and the device's values come back.
+    findCtrl<QLineEdit>(lan, 1010)->setText("1.1.1.1");
+    notifier.messages.clear();
+    findCtrl<QPushButton>(w.get(), 1002)->click();
+    ASSERT_TRUE(waitFor([&] { return w->engine().pageStatus() == 1 && !w->engine().busy(); }));
+    EXPECT_EQ(findCtrl<QLineEdit>(lan, 1010)->text(), QStringLiteral("192.168.1.10"));
+    EXPECT_EQ(findCtrl<QLineEdit>(lan, 1013)->text(), QStringLiteral("255.255.255.255"));
+    EXPECT_EQ(findCtrl<QLineEdit>(lan, 1018)->text(), QStringLiteral("0"));
+    EXPECT_TRUE(notifier.messages.empty());
+}
+
+TEST_F(MainWindowTest, SetAndQueryDoNothingOnTheDebugTabOrAPageNotYetThere) {
+    auto w = startWindow();
+    pressOk(*w);
+    ASSERT_TRUE(waitForChain());
+    for (int tab : {int(CVelqoDlg::DebugTab), int(CVelqoDlg::CommTab)}) {
+        w->tabs()->setCurrentIndex(tab);
+        findCtrl<QPushButton>(w.get(), 1001)->click();
+        EXPECT_FALSE(w->engine().busy());
+        findCtrl<QPushButton>(w.get(), 1002)->click();
+        EXPECT_FALSE(w->engine().busy());
+    }
+}
+
+TEST_F(MainWindowTest, CloseAsksFirstAndCancelKeepsTheWindow) {
+    auto w = startWindow();
+    pressOk(*w);
+    ASSERT_TRUE(waitForChain());
+    w->close();
+    ASSERT_TRUE(w->closeQuestion());
+    EXPECT_EQ(w->closeQuestion()->text(), QStringLiteral("是否关闭软件？"));
+    EXPECT_EQ(w->closeQuestion()->windowTitle(), QStringLiteral("关闭软件"));
+    EXPECT_EQ(w->closeQuestion()->icon(), QMessageBox::Warning);
+    w->closeQuestion()->button(QMessageBox::Cancel)->click();
+    velqo::test::pump(50);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(ended->count(), 0);
+
+    w->close();
+    ASSERT_TRUE(w->closeQuestion());
+    w->closeQuestion()->button(QMessageBox::Ok)->click();
+    EXPECT_TRUE(waitFor([&] { return ended->count() == 1; }));
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(MainWindowTest, CancellingThePortDialogEndsWithoutAsking) {
+    auto w = startWindow();
+    w->portDialog()->close();
+    EXPECT_TRUE(waitFor([&] { return ended->count() == 1; }));
+    EXPECT_FALSE(w->closeQuestion());
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(MainWindowTest, AboutBoxShowsTheProgramVersion) {
+    EXPECT_TRUE(CAboutDlg::versionText().startsWith(QStringLiteral("RK20/RK60，")));
+    EXPECT_TRUE(CAboutDlg::versionText().endsWith(QStringLiteral(" 版")));
+    EXPECT_TRUE(
+        CAboutDlg::versionText().contains(QRegularExpression("，\\d+\\.\\d+\\.\\d+\\.\\d+ 版$")));
+    CAboutDlg about;
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("关于 RK20/RK60"));
+    EXPECT_EQ(findCtrl<QLabel>(&about, 1020)->text(), CAboutDlg::versionText());
+}
