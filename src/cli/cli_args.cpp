@@ -11,26 +11,32 @@ std::optional<quint32> parseNumber(const QString& text, quint32 max) {
         base = 16;
         t = t.mid(2);
     }
-    if (t.isEmpty()) return std::nullopt;
+    if (t.isEmpty())
+        return std::nullopt;
     for (QChar c : t) {
         const bool ok = base == 10 ? c.isDigit() && c.unicode() < 128
                                    : QStringLiteral("0123456789abcdefABCDEF").contains(c);
-        if (!ok) return std::nullopt;
+        if (!ok)
+            return std::nullopt;
     }
     bool ok = false;
     const qulonglong v = t.toULongLong(&ok, base);
-    if (!ok || v > max) return std::nullopt;
+    if (!ok || v > max)
+        return std::nullopt;
     return quint32(v);
 }
 
 std::optional<QByteArray> parseHexBytes(const QString& text) {
     QString digits;
     for (QChar c : text) {
-        if (c.isSpace()) continue;
-        if (!QStringLiteral("0123456789abcdefABCDEF").contains(c)) return std::nullopt;
+        if (c.isSpace())
+            continue;
+        if (!QStringLiteral("0123456789abcdefABCDEF").contains(c))
+            return std::nullopt;
         digits += c;
     }
-    if (digits.isEmpty() || digits.size() % 2 != 0) return std::nullopt;
+    if (digits.isEmpty() || digits.size() % 2 != 0)
+        return std::nullopt;
     return QByteArray::fromHex(digits.toLatin1());
 }
 
@@ -73,7 +79,8 @@ Parsed parseArgs(const QStringList& args) {
                 *out = a.mid(eq + 1);
                 return true;
             }
-            if (i + 1 >= args.size()) return false;
+            if (i + 1 >= args.size())
+                return false;
             *out = args[++i];
             return true;
         };
@@ -104,11 +111,13 @@ Parsed parseArgs(const QStringList& args) {
     }
     if (positional.isEmpty())
         return fail(QStringLiteral("no command given (read, write or identify)"));
-    if (c.port.isEmpty()) return fail(QStringLiteral("--port is required"));
+    if (c.port.isEmpty())
+        return fail(QStringLiteral("--port is required"));
 
     const QString verb = positional.takeFirst();
     if (verb == QLatin1String("identify")) {
-        if (!positional.isEmpty()) return fail(QStringLiteral("identify takes no arguments"));
+        if (!positional.isEmpty())
+            return fail(QStringLiteral("identify takes no arguments"));
         c.kind = Command::Kind::Identify;
         return {c, {}};
     }

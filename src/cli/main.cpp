@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
                 r.status == IdentifyResult::Status::UserVersionMissing)
                 out(stdout, QStringLiteral("user program: %1").arg(r.userProgramVersion));
             const auto message = messageFor(r);
-            if (message) out(stderr, message->text);
+            if (message)
+                out(stderr, message->text);
             app.exit(message ? NoAnswer : Done);
         });
         QTimer limit;

@@ -48,7 +48,8 @@ QByteArray withCrc(QByteArrayView frame) {
 }
 
 bool crcOk(QByteArrayView frame) {
-    if (frame.size() < 2) return false;
+    if (frame.size() < 2)
+        return false;
     const qsizetype n = frame.size();
     const quint16 crc = crc16Modbus(frame.first(n - 2));
     return quint8(frame[n - 2]) == (crc & 0xFF) && quint8(frame[n - 1]) == (crc >> 8);

@@ -79,36 +79,42 @@ Engine::Engine(Link& link, Scheduler& scheduler, Notifier& notifier, QObject* pa
       txFrame_(kTxFrameSize, '\0'), rxFrame_(kRxFrameSize, '\0') {}
 
 Engine::~Engine() {
-    if (timer_) scheduler_.cancel(timer_);
+    if (timer_)
+        scheduler_.cancel(timer_);
 }
 
 bool Engine::acquire() {
-    if (busy_) return false;
+    if (busy_)
+        return false;
     busy_ = true;
     emit busyChanged(true);
     return true;
 }
 
 void Engine::release() {
-    if (!busy_) return;
+    if (!busy_)
+        return;
     busy_ = false;
     emit busyChanged(false);
 }
 
 bool Engine::start(Exchange exchange) {
-    if (exchange.steps.empty() || !acquire()) return false;
+    if (exchange.steps.empty() || !acquire())
+        return false;
     current_ = std::move(exchange);
     running_ = true;
     stepIndex_ = 0;
     sends_ = 0;
     retryCount_ = 0;
-    if (current_.kind != Exchange::Kind::Debug) pageStatus_ = 0;
+    if (current_.kind != Exchange::Kind::Debug)
+        pageStatus_ = 0;
     arm(kStartDelayMs, &Engine::sendStep);
     return true;
 }
 
 void Engine::abort() {
-    if (timer_) scheduler_.cancel(timer_);
+    if (timer_)
+        scheduler_.cancel(timer_);
     timer_ = 0;
     gatherDone_ = nullptr;
     running_ = false;
@@ -156,7 +162,8 @@ void Engine::gatherMore() {
         rxCount_ += qint32(chunk.size());
     }
     if (chunk.isEmpty() || rxCount_ >= kRxFrameSize) {
-        if (rxCount_ > 0) qCDebug(lcFrames) << "rx" << received().toByteArray().toHex(' ');
+        if (rxCount_ > 0)
+            qCDebug(lcFrames) << "rx" << received().toByteArray().toHex(' ');
         auto done = std::move(gatherDone_);
         gatherDone_ = nullptr;
         done();
@@ -175,7 +182,8 @@ void Engine::judge() {
                         : acceptWriteReply(rxFrame_, rxCount_, request_.replyPrefix);
     if (ok) {
         retryCount_ = 0;
-        if (const auto& accepted = current_.steps[stepIndex_].accepted) accepted(rxFrame_);
+        if (const auto& accepted = current_.steps[stepIndex_].accepted)
+            accepted(rxFrame_);
         if (stepIndex_ + 1 < current_.steps.size()) {
             ++stepIndex_;
             sends_ = 0;
@@ -185,7 +193,8 @@ void Engine::judge() {
         finish(true);
         return;
     }
-    if (rxCount_ > 0) qCDebug(lcEngine) << "reply not accepted," << rxCount_ << "bytes";
+    if (rxCount_ > 0)
+        qCDebug(lcEngine) << "reply not accepted," << rxCount_ << "bytes";
     if (retryCount_ >= current_.resendLimit) {
         finish(false);
         return;
@@ -211,13 +220,15 @@ void Engine::finish(bool accepted) {
     else if (done.kind == Exchange::Kind::Set)
         pageStatus_ = -1;
     retryCount_ = 0;
-    if (!accepted) qCDebug(lcEngine) << "gave up after" << sends_ << "sends";
+    if (!accepted)
+        qCDebug(lcEngine) << "gave up after" << sends_ << "sends";
     release();
     if (!accepted)
         notifier_.notify(done.failure);
     else if (done.success)
         notifier_.notify(*done.success);
-    if (done.finished) done.finished(outcome);
+    if (done.finished)
+        done.finished(outcome);
 }
 
 } // namespace velqo

@@ -81,7 +81,8 @@ bool acceptWriteReply(QByteArrayView buffer, qsizetype count, QByteArrayView hea
 }
 
 bool parseParamHeader(QByteArrayView bytes, ParamHeader* out) {
-    if (bytes.size() < kHeaderSize || !bytes.startsWith(paramMagic())) return false;
+    if (bytes.size() < kHeaderSize || !bytes.startsWith(paramMagic()))
+        return false;
     out->area = quint8(bytes[8]);
     out->command = quint8(bytes[9]);
     out->offset = quint16(quint8(bytes[10]) | quint8(bytes[11]) << 8);

@@ -3,7 +3,8 @@
 namespace velqo {
 
 int LineSettings::wireTimeMs(qsizetype bytes) const {
-    if (baud <= 0) return 0;
+    if (baud <= 0)
+        return 0;
     const qint64 bits = qint64(bytes) * bitsPerChar();
     return int((bits * 1000 + baud - 1) / baud);
 }
@@ -19,13 +20,16 @@ QString LineSettings::text() const {
 
 std::optional<LineSettings> parseLineSettings(QStringView text) {
     const auto parts = text.split(u',');
-    if (parts.size() != 4) return std::nullopt;
+    if (parts.size() != 4)
+        return std::nullopt;
     LineSettings s;
     bool ok = false;
     s.baud = parts[0].trimmed().toInt(&ok);
-    if (!ok || s.baud <= 0) return std::nullopt;
+    if (!ok || s.baud <= 0)
+        return std::nullopt;
     const QStringView p = parts[1].trimmed();
-    if (p.size() != 1) return std::nullopt;
+    if (p.size() != 1)
+        return std::nullopt;
     switch (p[0].toUpper().unicode()) {
     case 'N':
         s.parity = LineSettings::Parity::None;
@@ -43,9 +47,11 @@ std::optional<LineSettings> parseLineSettings(QStringView text) {
         return std::nullopt;
     }
     s.dataBits = parts[2].trimmed().toInt(&ok);
-    if (!ok || s.dataBits < 5 || s.dataBits > 8) return std::nullopt;
+    if (!ok || s.dataBits < 5 || s.dataBits > 8)
+        return std::nullopt;
     s.stopBits = parts[3].trimmed().toInt(&ok);
-    if (!ok || (s.stopBits != 1 && s.stopBits != 2)) return std::nullopt;
+    if (!ok || (s.stopBits != 1 && s.stopBits != 2))
+        return std::nullopt;
     return s;
 }
 

@@ -35,7 +35,8 @@ Scheduler::TimerId QtScheduler::after(int ms, std::function<void()> fn) {
     t->setTimerType(Qt::PreciseTimer);
     QObject::connect(t, &QTimer::timeout, &d->context, [this, id, fn = std::move(fn)] {
         auto it = d->timers.find(id);
-        if (it == d->timers.end()) return;
+        if (it == d->timers.end())
+            return;
         it->second->deleteLater();
         d->timers.erase(it);
         fn();
@@ -47,7 +48,8 @@ Scheduler::TimerId QtScheduler::after(int ms, std::function<void()> fn) {
 
 void QtScheduler::cancel(TimerId id) {
     auto it = d->timers.find(id);
-    if (it == d->timers.end()) return;
+    if (it == d->timers.end())
+        return;
     it->second->stop();
     it->second->deleteLater();
     d->timers.erase(it);

@@ -85,7 +85,8 @@ bool SerialLink::applySettings(const LineSettings& s) {
         !port_.setFlowControl(QSerialPort::NoFlowControl))
         return false;
     if (!port_.setParity(toQt(s.parity))) {
-        if (!isPseudoTerminal(location_)) return false;
+        if (!isPseudoTerminal(location_))
+            return false;
         qCInfo(lcSerial) << "pseudo-terminal: parity not applied";
         port_.clearError();
     }
@@ -93,7 +94,8 @@ bool SerialLink::applySettings(const LineSettings& s) {
 }
 
 void SerialLink::close() {
-    if (!port_.isOpen()) return;
+    if (!port_.isOpen())
+        return;
     port_.clear();
     port_.close();
     qCInfo(lcSerial) << "closed";
@@ -108,11 +110,13 @@ QString SerialLink::portName() const {
 }
 
 void SerialLink::write(QByteArrayView bytes) {
-    if (port_.isOpen()) port_.write(bytes.data(), bytes.size());
+    if (port_.isOpen())
+        port_.write(bytes.data(), bytes.size());
 }
 
 QByteArray SerialLink::read(qsizetype max) {
-    if (!port_.isOpen() || max <= 0) return {};
+    if (!port_.isOpen() || max <= 0)
+        return {};
     return port_.read(max);
 }
 
@@ -129,7 +133,8 @@ void SerialLink::onError(QSerialPort::SerialPortError error) {
         return;
     // Qt 6.4 keeps emitting ReadError while the other end is gone: report once and close
     // outside the signal.
-    if (failing_) return;
+    if (failing_)
+        return;
     failing_ = true;
     const QString reason = port_.errorString();
     qCWarning(lcSerial) << "port failed:" << reason;

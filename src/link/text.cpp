@@ -10,13 +10,15 @@ namespace velqo {
 
 QString fromAnsi(QByteArrayView bytes) {
     QStringDecoder dec("GBK");
-    if (!dec.isValid()) return QString::fromLatin1(bytes);
+    if (!dec.isValid())
+        return QString::fromLatin1(bytes);
     return dec.decode(bytes);
 }
 
 QByteArray toAnsi(QStringView text) {
     QStringEncoder enc("GBK");
-    if (!enc.isValid()) return text.toLatin1();
+    if (!enc.isValid())
+        return text.toLatin1();
     return enc.encode(text);
 }
 
@@ -51,9 +53,11 @@ qint32 atoi32(QStringView text) {
     // Accumulate the magnitude; stop growing once past the 32-bit range.
     qint64 value = 0;
     for (; i < b.size() && isDigit(b[i]); ++i) {
-        if (value <= qint64(INT_MAX) + 1) value = value * 10 + (b[i] - '0');
+        if (value <= qint64(INT_MAX) + 1)
+            value = value * 10 + (b[i] - '0');
     }
-    if (negative) return value > qint64(INT_MAX) ? INT_MIN : qint32(-value);
+    if (negative)
+        return value > qint64(INT_MAX) ? INT_MIN : qint32(-value);
     return value > INT_MAX ? INT_MAX : qint32(value);
 }
 
@@ -61,7 +65,8 @@ namespace {
 
 // strtoul with base 0 on one part; returns false when no digit starts the part.
 bool parsePart(const QByteArray& b, qsizetype& i, quint64& out) {
-    if (i >= b.size() || !isDigit(b[i])) return false;
+    if (i >= b.size() || !isDigit(b[i]))
+        return false;
     int base = 10;
     if (b[i] == '0') {
         base = 8;
@@ -86,7 +91,8 @@ bool parsePart(const QByteArray& b, qsizetype& i, quint64& out) {
             d = c - 'A' + 10;
         else
             break;
-        if (d >= base) break;
+        if (d >= base)
+            break;
         v = v * base + d;
         if (v > 0xFFFFFFFFull)
             v = 0x100000000ull; // stays out of range, like strtoul's ULONG overflow check here
@@ -104,9 +110,11 @@ quint32 inetAddr(QStringView text) {
     qsizetype i = 0;
     for (;;) {
         quint64 v;
-        if (!parsePart(b, i, v) || v > 0xFFFFFFFFull) return kInaddrNone;
+        if (!parsePart(b, i, v) || v > 0xFFFFFFFFull)
+            return kInaddrNone;
         if (i < b.size() && b[i] == '.') {
-            if (n >= 3 || v > 0xFF) return kInaddrNone;
+            if (n >= 3 || v > 0xFF)
+                return kInaddrNone;
             parts[n++] = v;
             ++i;
             continue;
@@ -114,21 +122,25 @@ quint32 inetAddr(QStringView text) {
         parts[n++] = v;
         break;
     }
-    if (i < b.size() && !isCSpace(b[i])) return kInaddrNone;
+    if (i < b.size() && !isCSpace(b[i]))
+        return kInaddrNone;
     quint64 value = parts[n - 1];
     switch (n) {
     case 1:
         break;
     case 2:
-        if (value > 0xFFFFFF) return kInaddrNone;
+        if (value > 0xFFFFFF)
+            return kInaddrNone;
         value |= parts[0] << 24;
         break;
     case 3:
-        if (value > 0xFFFF) return kInaddrNone;
+        if (value > 0xFFFF)
+            return kInaddrNone;
         value |= parts[0] << 24 | parts[1] << 16;
         break;
     case 4:
-        if (value > 0xFF) return kInaddrNone;
+        if (value > 0xFF)
+            return kInaddrNone;
         value |= parts[0] << 24 | parts[1] << 16 | parts[2] << 8;
         break;
     }
@@ -142,19 +154,24 @@ bool IsDottedQuad(QStringView text) {
         ++i;
     for (int part = 0; part < 4; ++part) {
         if (part > 0) {
-            if (i >= b.size() || b[i] != '.') return false;
+            if (i >= b.size() || b[i] != '.')
+                return false;
             ++i;
         }
-        if (i >= b.size() || !isDigit(b[i])) return false;
-        if (b[i] == '0' && i + 1 < b.size() && b[i + 1] == '0') return false;
+        if (i >= b.size() || !isDigit(b[i]))
+            return false;
+        if (b[i] == '0' && i + 1 < b.size() && b[i + 1] == '0')
+            return false;
         int value = 0;
         for (; i < b.size() && isDigit(b[i]); ++i) {
             value = value * 10 + (b[i] - '0');
-            if (value > 255) return false;
+            if (value > 255)
+                return false;
         }
     }
     for (; i < b.size(); ++i)
-        if (b[i] != ' ') return false;
+        if (b[i] != ' ')
+            return false;
     return true;
 }
 

@@ -1,9 +1,9 @@
 #include "app.h"
 
+#include "demo_device.h"
 #include "main_window.h"
 #include "message_box_notifier.h"
 #include "settings_file.h"
-#include "simulator.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -12,7 +12,6 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
-#include <QThread>
 
 #include <cstdio>
 
@@ -69,44 +68,26 @@ int CVelqoApp::run(int argc, char** argv) {
         options.selectPort = parser.value(portOption);
     }
 
-    // The simulated device runs on a thread of its own, as a real device would.
-    std::unique_ptr<sim::Simulator> simulator;
-    QThread simThread;
+    // The simulated device answers from a thread of its own, as a real device would.
+    std::unique_ptr<DemoDevice> device;
     if (parser.isSet(demoOption)) {
-        simulator = std::make_unique<sim::Simulator>();
+        device = std::make_unique<DemoDevice>();
         QString error;
-        if (!simulator->start(&error)) {
+        if (!device->start(&error)) {
             std::fprintf(stderr, "velqo: cannot start the simulated device: %s\n",
                          qPrintable(error));
             return 1;
         }
-        simulator->moveToThread(&simThread);
-        simThread.start();
-        options.extraPorts << simulator->portPath();
-        options.selectPort = simulator->portPath();
+        options.extraPorts << device->portPath();
+        options.selectPort = device->portPath();
     }
 
     MessageBoxNotifier notifier;
-    int code = 0;
-    {
-        CVelqoDlg window(notifier, options);
-        notifier.setParentWidget(&window);
-        QObject::connect(&window, &CVelqoDlg::ended, &app, [] { QApplication::quit(); });
-        window.start();
-        code = app.exec();
-    }
-    if (simulator) {
-        QMetaObject::invokeMethod(
-            simulator.get(),
-            [&] {
-                simulator->stop();
-                simulator->moveToThread(QCoreApplication::instance()->thread());
-            },
-            Qt::BlockingQueuedConnection);
-        simThread.quit();
-        simThread.wait();
-    }
-    return code;
+    CVelqoDlg window(notifier, options);
+    notifier.setParentWidget(&window);
+    QObject::connect(&window, &CVelqoDlg::ended, &app, [] { QApplication::quit(); });
+    window.start();
+    return app.exec();
 }
 
 } // namespace velqo

@@ -114,6 +114,7 @@ CVelqoDlg::~CVelqoDlg() {
 }
 
 void CVelqoDlg::start() {
+    createPages();
     portDialog_ = new CDLGUart(link_, *engine_, notifier_, portOptions_);
     portDialog_->setAttribute(Qt::WA_DeleteOnClose, false);
     connect(portDialog_, &QDialog::finished, this, &CVelqoDlg::onPortDialogFinished);
@@ -123,7 +124,8 @@ void CVelqoDlg::start() {
 void CVelqoDlg::onPortDialogFinished(int result) {
     CDLGUart* dialog = portDialog_;
     portDialog_ = nullptr;
-    if (!dialog) return;
+    if (!dialog)
+        return;
     dialog->deleteLater();
     if (result != QDialog::Accepted) {
         // Cancelled: the program ends without asking.
@@ -132,29 +134,41 @@ void CVelqoDlg::onPortDialogFinished(int result) {
         emit ended();
         return;
     }
-    buildPages(dialog->mcuVersion(), dialog->userProgramVersion());
-    show();
-    const auto pending = dialog->pendingMessage();
-    if (pending) notifier_.notify(*pending);
+    insertTabs(dialog->mcuVersion(), dialog->userProgramVersion());
     startChain();
+    // The first show lays out and paints the whole window: a turn of the event loop of its
+    // own, after the first query has been armed.
+    const auto pending = dialog->pendingMessage();
+    QTimer::singleShot(0, this, [this, pending] {
+        show();
+        if (pending)
+            notifier_.notify(*pending);
+    });
 }
 
-void CVelqoDlg::buildPages(const QString& mcuVersion, const QString& userProgramVersion) {
-    lanFlag_ = hasLan(mcuVersion);
-    const int tabCount = lanFlag_ ? TabCount : LanTab;
-
+void CVelqoDlg::createPages() {
+    // The pages, the tabs and a first off-screen rendering are made while the port dialog is up,
+    // so that nothing heavy (widget creation, layout, glyph caches) runs between identification
+    // and the first query.
     lanView_ = new CDLG6;
     pages_[LanTab] = makeLanPage(*engine_, lanView_);
     for (int t = 0; t < TabCount; ++t) {
         QWidget* view = pages_[t] ? pages_[t]->view() : makeAbsentPage();
         containers_[t] = makeContainer(view);
-        if (t < tabCount) {
-            tabs_->addTab(containers_[t], QString::fromUtf8(kTabTexts[t]));
-        } else {
-            // Created (and read by the start-up chain) without a tab.
-            containers_[t]->setParent(tabs_);
-            containers_[t]->hide();
-        }
+        tabs_->addTab(containers_[t], QString::fromUtf8(kTabTexts[t]));
+    }
+    versionLabel_->setText(QStringLiteral("单片机：\t用户程序："));
+    layout()->activate();
+    grab();
+}
+
+void CVelqoDlg::insertTabs(const QString& mcuVersion, const QString& userProgramVersion) {
+    lanFlag_ = hasLan(mcuVersion);
+    if (!lanFlag_) {
+        // Without the LAN tab the LAN page still exists, hidden, and the chain reads it.
+        tabs_->removeTab(LanTab);
+        containers_[LanTab]->setParent(tabs_);
+        containers_[LanTab]->hide();
     }
     tabs_->setCurrentIndex(CommTab);
     versionLabel_->setText(
@@ -169,9 +183,11 @@ void CVelqoDlg::startChain() {
     static constexpr Tab order[] = {CommTab, ServerTab, IoTab, RtuTab, LanTab};
     chain_.clear();
     for (Tab t : order)
-        if (pages_[t]) chain_.push_back(t);
+        if (pages_[t])
+            chain_.push_back(t);
     chainPos_ = 0;
-    if (chain_.empty()) return;
+    if (chain_.empty())
+        return;
     chainStartPending_ = !pages_[chain_[0]]->StartQuery();
     chainTimer_.start();
 }
@@ -183,7 +199,8 @@ void CVelqoDlg::chainTick() {
         return;
     }
     const qint32 status = engine_->pageStatus();
-    if (status == 0) return;
+    if (status == 0)
+        return;
     if (status < 0) {
         chainTimer_.stop();
         emit startupChainEnded(false);
@@ -201,12 +218,14 @@ void CVelqoDlg::chainTick() {
 
 void CVelqoDlg::dispatchSet() {
     const int tab = tabs_->currentIndex();
-    if (tab >= 0 && tab != DebugTab && pages_[tab]) pages_[tab]->StartSet();
+    if (tab >= 0 && tab != DebugTab && pages_[tab])
+        pages_[tab]->StartSet();
 }
 
 void CVelqoDlg::dispatchQuery() {
     const int tab = tabs_->currentIndex();
-    if (tab >= 0 && tab != DebugTab && pages_[tab]) pages_[tab]->StartQuery();
+    if (tab >= 0 && tab != DebugTab && pages_[tab])
+        pages_[tab]->StartQuery();
 }
 
 void CVelqoDlg::showAbout() {
@@ -222,7 +241,8 @@ void CVelqoDlg::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void CVelqoDlg::askToClose() {
-    if (closeQuestion_) return;
+    if (closeQuestion_)
+        return;
     closeQuestion_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("关闭软件"),
                                      QStringLiteral("是否关闭软件？"),
                                      QMessageBox::Ok | QMessageBox::Cancel, this);
@@ -232,7 +252,8 @@ void CVelqoDlg::askToClose() {
     connect(closeQuestion_, &QMessageBox::finished, this, [this](int) {
         const bool ok = closeQuestion_ &&
                         closeQuestion_->clickedButton() == closeQuestion_->button(QMessageBox::Ok);
-        if (!ok) return;
+        if (!ok)
+            return;
         closeConfirmed_ = true;
         chainTimer_.stop();
         engine_->abort();
@@ -253,7 +274,8 @@ void CVelqoDlg::closeEvent(QCloseEvent* event) {
 
 void CVelqoDlg::reject() {
     // Escape asks the same question as the close box.
-    if (!closeConfirmed_) askToClose();
+    if (!closeConfirmed_)
+        askToClose();
 }
 
 } // namespace velqo

@@ -70,7 +70,8 @@ protected:
 
 private:
     void onPortDialogFinished(int result);
-    void buildPages(const QString& mcuVersion, const QString& userProgramVersion);
+    void createPages();
+    void insertTabs(const QString& mcuVersion, const QString& userProgramVersion);
     void startChain();
     void chainTick();
     void askToClose();

@@ -22,7 +22,9 @@ QMessageBox::Icon toQt(Message::Icon icon) {
 } // namespace
 
 void MessageBoxNotifier::notify(const Message& message) {
-    QWidget* parent = parent_ ? parent_.data() : QApplication::activeWindow();
+    // Over the main window once it is up; before that over whatever window is active.
+    QWidget* parent =
+        parent_ && parent_->isVisible() ? parent_.data() : QApplication::activeWindow();
     auto* box =
         new QMessageBox(toQt(message.icon), message.title, message.text, QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);

@@ -14,7 +14,8 @@ namespace {
 
 // Selects the item whose stored text equals text exactly; keeps the selection otherwise.
 void selectStored(QComboBox* list, const QString& text) {
-    if (text.isEmpty()) return;
+    if (text.isEmpty())
+        return;
     for (int i = 0; i < list->count(); ++i)
         if (list->itemData(i).toString() == text) {
             list->setCurrentIndex(i);
@@ -97,7 +98,8 @@ void CDLGUart::fillLists(const Options& options) {
         ui_->portList->addItem(shown, name);
     }
     for (const QString& p : options.extraPorts)
-        if (ui_->portList->findData(p) < 0) ui_->portList->addItem(p, p);
+        if (ui_->portList->findData(p) < 0)
+            ui_->portList->addItem(p, p);
     for (const QString& b : baudItems())
         ui_->baudList->addItem(b, b);
     for (const QString& f : formatItems())
@@ -110,7 +112,8 @@ void CDLGUart::fillLists(const Options& options) {
     selectStored(ui_->portList, settings.value(kPortSection, kPortNameKey));
     selectStored(ui_->baudList, settings.value(kPortSection, kBaudKey));
     selectStored(ui_->formatList, settings.value(kPortSection, kFormatKey));
-    if (!options.selectPort.isEmpty()) selectStored(ui_->portList, options.selectPort);
+    if (!options.selectPort.isEmpty())
+        selectStored(ui_->portList, options.selectPort);
 }
 
 QString CDLGUart::selectedPort() const {
@@ -131,7 +134,8 @@ void CDLGUart::setIdle(bool idle) {
 }
 
 void CDLGUart::connectDevice() {
-    if (identifying()) return;
+    if (identifying())
+        return;
     const QString port = selectedPort();
     const QString baud = ui_->baudList->currentText();
     const QString format = ui_->formatList->currentText();
@@ -151,7 +155,8 @@ void CDLGUart::connectDevice() {
     settings.setValue(kPortSection, kBaudKey, baud);
     settings.setValue(kPortSection, kFormatKey, format);
     QString error;
-    if (!settings.save(&error)) qWarning("settings file not written: %s", qPrintable(error));
+    if (!settings.save(&error))
+        qWarning("settings file not written: %s", qPrintable(error));
 
     mcuVersion_.clear();
     userProgramVersion_.clear();
@@ -170,7 +175,8 @@ void CDLGUart::connectDevice() {
 
 void CDLGUart::onProgress(Identifier::Stage stage, int unanswered) {
     QString text = QStringLiteral("等待设备应答：%1").arg(stageText(stage));
-    if (unanswered > 0) text += QStringLiteral("（%1 次请求无应答）").arg(unanswered);
+    if (unanswered > 0)
+        text += QStringLiteral("（%1 次请求无应答）").arg(unanswered);
     ui_->statusLabel->setText(text);
 }
 
@@ -192,13 +198,15 @@ void CDLGUart::onFinished(const IdentifyResult& result) {
         break;
     case IdentifyResult::Status::McuRejected:
     case IdentifyResult::Status::UserVersionUnreadable:
-        if (message) notifier_.notify(*message);
+        if (message)
+            notifier_.notify(*message);
         break;
     }
 }
 
 void CDLGUart::stopIdentifying() {
-    if (identifier_) identifier_->stop();
+    if (identifier_)
+        identifier_->stop();
     identifier_.reset();
     link_.close();
     setIdle(true);
@@ -206,7 +214,8 @@ void CDLGUart::stopIdentifying() {
 }
 
 void CDLGUart::reject() {
-    if (identifier_) identifier_->stop();
+    if (identifier_)
+        identifier_->stop();
     identifier_.reset();
     closeTimer_.stop();
     QDialog::reject();

@@ -174,7 +174,8 @@ TEST_F(EngineTest, LateReplyIsAcceptedByTheNextPoll) {
     // resent at 1200 ms, and the poll after that gathers the late reply and accepts it.
     bool first = true;
     link.responder = [&](const QByteArray&) {
-        if (first) link.deliver(lanReply(), 1150);
+        if (first)
+            link.deliver(lanReply(), 1150);
         first = false;
     };
     ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));

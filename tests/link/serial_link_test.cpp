@@ -53,7 +53,8 @@ private:
 class SerialLinkTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+        if (!QCoreApplication::instance())
+            new QCoreApplication(argc, argv);
     }
     // Runs the event loop until done() or the deadline; false on timeout.
     template <class F> static bool runUntil(F done, int timeoutMs = 5000) {

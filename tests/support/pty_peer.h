@@ -46,7 +46,8 @@ public:
         char buf[512];
         for (;;) {
             const ssize_t n = ::read(fd_, buf, sizeof buf);
-            if (n <= 0) break;
+            if (n <= 0)
+                break;
             out.append(buf, n);
         }
         return out;
@@ -59,18 +60,21 @@ public:
         t.start();
         while (out.size() < n && t.elapsed() < timeoutMs) {
             pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 10) > 0) out += readAvailable();
+            if (::poll(&p, 1, 10) > 0)
+                out += readAvailable();
         }
         return out;
     }
     // The speed the other end set on the line, as the master sees it.
     speed_t speed() const {
         termios t{};
-        if (tcgetattr(fd_, &t) != 0) return 0;
+        if (tcgetattr(fd_, &t) != 0)
+            return 0;
         return cfgetospeed(&t);
     }
     void hangUp() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
         fd_ = -1;
     }
 

@@ -26,7 +26,8 @@ public:
 
     void write(QByteArrayView bytes) override {
         sent.push_back({clock_.now(), bytes.toByteArray()});
-        if (responder) responder(bytes.toByteArray());
+        if (responder)
+            responder(bytes.toByteArray());
     }
     QByteArray read(qsizetype max) override {
         QByteArray out;
@@ -35,7 +36,8 @@ public:
             const qsizetype take = qMin<qsizetype>(max - out.size(), p.bytes.size());
             out += p.bytes.left(take);
             p.bytes.remove(0, take);
-            if (p.bytes.isEmpty()) pending_.erase(pending_.begin());
+            if (p.bytes.isEmpty())
+                pending_.erase(pending_.begin());
         }
         return out;
     }

@@ -1,0 +1,148 @@
+// From OK in the port dialog to the end of the start-up query chain, against the simulated
+// device on its own thread, as a ratio to the protocol floor; and the worst event-loop stall
+// on the GUI thread over the same run.
+
+#include "ctrl_id.h"
+#include "demo_device.h"
+#include "engine.h"
+#include "identification.h"
+#include "line_settings.h"
+#include "main_window.h"
+#include "simulator.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace velqo;
+
+namespace {
+
+class NullNotifier final : public Notifier {
+public:
+    void notify(const Message&) override {}
+};
+
+// Fixed delays on the critical path:
+//   handshake: station read, Modbus write, identity, user-program version; each is a send,
+//     the 600 ms wait, then the reply and one 100 ms quiet look; then timer 1 (100 ms);
+//   each block of the chain: 100 ms start delay, the 100 ms poll, one 100 ms quiet look.
+constexpr int kHandshakeRequests = 4;
+constexpr int kBlocksRead = 1; // the LAN block: the only page of the chain so far
+
+double fixedDelaysMs() {
+    return kHandshakeRequests * (kIdentifyWaitMs + kQuietGapMs) + 100 +
+           kBlocksRead * (kStartDelayMs + kPollMs + kQuietGapMs);
+}
+
+// Bytes of every request and reply, at the line speed of the run.
+double wireMs(const LineSettings& line) {
+    const int handshake = (16 + 17) + (11 + 8) + (9 + 9 + 8) + (16 + 34);
+    const int blocks = 16 + 16 + 26;
+    return line.wireTimeMs(handshake + blocks);
+}
+
+struct Run {
+    double ms = 0;
+    double worstStallMs = 0;
+    double worstStallAtMs = 0; // when it ended, from OK
+    bool completed = false;
+};
+
+Run runOnce(const QString& port, const QString& settingsPath) {
+    NullNotifier notifier;
+    CDLGUart::Options o;
+    o.extraPorts = {port};
+    o.selectPort = port;
+    o.settingsPath = settingsPath;
+    CVelqoDlg window(notifier, o);
+    window.start();
+    // A user reads the dialog before pressing OK: let its first layout and paint finish.
+    {
+        QEventLoop settle;
+        QTimer::singleShot(300, &settle, &QEventLoop::quit);
+        settle.exec();
+    }
+
+    Run run;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    QTimer ticker; // a 1 ms tick: any gap beyond it is time the event loop was not free
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const double stall = (now - last) / 1e6 - 1.0;
+        if (stall > run.worstStallMs) {
+            run.worstStallMs = stall;
+            run.worstStallAtMs = now / 1e6;
+        }
+        last = now;
+    });
+    QEventLoop loop;
+    QObject::connect(&window, &CVelqoDlg::startupChainEnded, [&](bool completed) {
+        run.ms = clock.nsecsElapsed() / 1e6;
+        run.completed = completed;
+        loop.quit();
+    });
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    clock.start();
+    ticker.start(1);
+    findCtrl<QPushButton>(window.portDialog(), 1)->click();
+    loop.exec();
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+
+    QTemporaryDir dir;
+    DemoDevice device;
+    QString error;
+    if (!device.start(&error, [](sim::Simulator& s) { s.setPacing(true); })) {
+        std::fprintf(stderr, "cannot start the simulated device: %s\n", qPrintable(error));
+        return 1;
+    }
+    const LineSettings line; // 115200,N,8,1, the dialog's default
+    const double fixed = fixedDelaysMs();
+    const double wire = wireMs(line);
+    const double floor = fixed + wire;
+
+    std::vector<double> times;
+    double worstStall = 0;
+    for (int i = 0; i < runs; ++i) {
+        const Run r = runOnce(device.portPath(), dir.filePath("settings.ini"));
+        if (!r.completed) {
+            std::fprintf(stderr, "run %d: the start-up chain did not complete\n", i + 1);
+            return 1;
+        }
+        times.push_back(r.ms);
+        worstStall = std::max(worstStall, r.worstStallMs);
+        std::printf("run %d: %.1f ms, worst stall %.2f ms (ending %.0f ms after OK)\n", i + 1, r.ms,
+                    r.worstStallMs, r.worstStallAtMs);
+    }
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    const double worst = times.back();
+    std::printf("\nOK to end of the start-up chain, %d runs, simulator paced at %s\n", runs,
+                qPrintable(line.text()));
+    std::printf("protocol floor: %.0f ms = fixed delays %.0f ms + %.0f ms on the wire\n", floor,
+                fixed, wire);
+    std::printf("median %.1f ms: ratio %.3f to the floor (goal <= 1.03)\n", median, median / floor);
+    std::printf("worst  %.1f ms: ratio %.3f to the floor\n", worst, worst / floor);
+    std::printf("ratio to the fixed delays alone (the wire time overlaps the waits): median %.3f\n",
+                median / fixed);
+    std::printf("worst event-loop stall: %.2f ms (goal <= 5 ms)\n", worstStall);
+    return 0;
+}
