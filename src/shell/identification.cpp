@@ -49,14 +49,16 @@ QStringList Identifier::acceptedCodes(const QString& setting) {
     QStringList codes;
     for (qsizetype pos = 0;; pos += kCodeStride) {
         const QString code = s.mid(pos, kCodeChars);
-        if (code.isEmpty()) break;
+        if (code.isEmpty())
+            break;
         codes.append(code);
     }
     return codes;
 }
 
 bool Identifier::acceptsMcu(const QString& mcuVersion, const QStringList& codes) {
-    if (mcuVersion.size() < kCodeChars) return false;
+    if (mcuVersion.size() < kCodeChars)
+        return false;
     return codes.contains(mcuVersion.left(kCodeChars));
 }
 
@@ -68,7 +70,8 @@ Identifier::~Identifier() {
 }
 
 bool Identifier::start() {
-    if (running_ || !engine_.acquire()) return false;
+    if (running_ || !engine_.acquire())
+        return false;
     running_ = true;
     result_ = IdentifyResult{};
     writeMismatches_ = 0;
@@ -77,9 +80,11 @@ bool Identifier::start() {
 }
 
 void Identifier::stop() {
-    if (!running_) return;
+    if (!running_)
+        return;
     running_ = false;
-    if (waitTimer_) engine_.scheduler().cancel(waitTimer_);
+    if (waitTimer_)
+        engine_.scheduler().cancel(waitTimer_);
     waitTimer_ = 0;
     // Cancels a gather in progress, timer and callback, and releases busy. No exchange can be
     // running: this identifier holds the engine.
@@ -142,7 +147,8 @@ namespace {
 // Received text from pos up to a zero byte or the end of the received bytes.
 QString receivedText(const Engine& engine, qsizetype pos, int maxChars) {
     const QByteArrayView rx = engine.received();
-    if (rx.size() <= pos) return {};
+    if (rx.size() <= pos)
+        return {};
     return fromAnsiZ(rx.sliced(pos)).left(maxChars);
 }
 
@@ -203,7 +209,8 @@ void Identifier::judge() {
 void Identifier::finish(IdentifyResult::Status status) {
     running_ = false;
     result_.status = status;
-    if (status != IdentifyResult::Status::Identified) result_.userProgramVersion.clear();
+    if (status != IdentifyResult::Status::Identified)
+        result_.userProgramVersion.clear();
     engine_.release();
     // A copy: a receiver may destroy this identifier.
     const IdentifyResult result = result_;

@@ -68,7 +68,8 @@ bool isValidUtf8(QByteArrayView bytes) {
 
 bool isAscii(QByteArrayView bytes) {
     for (const char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
     return true;
 }
 
@@ -92,9 +93,11 @@ char16_t foldAscii(char16_t c) {
 }
 
 bool sameName(QStringView a, QStringView b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (qsizetype i = 0; i < a.size(); ++i)
-        if (foldAscii(a[i].unicode()) != foldAscii(b[i].unicode())) return false;
+        if (foldAscii(a[i].unicode()) != foldAscii(b[i].unicode()))
+            return false;
     return true;
 }
 
@@ -110,13 +113,17 @@ Parsed parse(QStringView line) {
     const QStringView t = trimBlanks(line);
     if (t.startsWith(u'[')) {
         const qsizetype close = t.lastIndexOf(u']');
-        if (close > 0) return {Parsed::Section, trimBlanks(t.sliced(1, close - 1)), {}};
+        if (close > 0)
+            return {Parsed::Section, trimBlanks(t.sliced(1, close - 1)), {}};
     }
-    if (t.startsWith(u';')) return {};
+    if (t.startsWith(u';'))
+        return {};
     const qsizetype eq = t.indexOf(u'=');
-    if (eq < 0) return {};
+    if (eq < 0)
+        return {};
     const QStringView name = trimBlanks(t.first(eq));
-    if (name.isEmpty()) return {};
+    if (name.isEmpty())
+        return {};
     return {Parsed::Key, name, trimBlanks(t.sliced(eq + 1))};
 }
 
@@ -136,7 +143,8 @@ ProfileFile ProfileFile::load(const QString& path) {
     profile.path_ = path;
 
     const QFileInfo info(path);
-    if (!info.exists()) return profile;
+    if (!info.exists())
+        return profile;
     QFile file(path);
     if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
         profile.unreadable_ = true;
@@ -148,7 +156,8 @@ ProfileFile ProfileFile::load(const QString& path) {
         return profile;
     }
     profile.existed_ = true;
-    if (bytes.isEmpty()) return profile; // nothing to keep: written as a new file
+    if (bytes.isEmpty())
+        return profile; // nothing to keep: written as a new file
 
     if (bytes.startsWith(QByteArrayView(kUtf16LeBom, 2))) {
         profile.encoding_ = Encoding::Utf16Le;
@@ -166,7 +175,8 @@ ProfileFile ProfileFile::load(const QString& path) {
     // the bytes 0x0A and 0x0D occur only as those characters, never inside another one.
     const qsizetype unit = profile.encoding_ == Encoding::Utf16Le ? 2 : 1;
     const auto unitAt = [&](qsizetype i) -> char16_t {
-        if (unit == 1) return static_cast<unsigned char>(bytes[i]);
+        if (unit == 1)
+            return static_cast<unsigned char>(bytes[i]);
         return char16_t(static_cast<unsigned char>(bytes[i]) |
                         static_cast<unsigned char>(bytes[i + 1]) << 8);
     };
@@ -202,7 +212,8 @@ ProfileFile ProfileFile::load(const QString& path) {
 std::optional<ProfileFile::Range> ProfileFile::findSection(const QString& section) const {
     for (qsizetype i = 0; i < lines_.size(); ++i) {
         const Parsed p = parse(lines_[i].text);
-        if (p.kind != Parsed::Section || !sameName(p.name, section)) continue;
+        if (p.kind != Parsed::Section || !sameName(p.name, section))
+            continue;
         qsizetype end = i + 1;
         while (end < lines_.size() && parse(lines_[end].text).kind != Parsed::Section)
             ++end;
@@ -213,10 +224,12 @@ std::optional<ProfileFile::Range> ProfileFile::findSection(const QString& sectio
 
 QString ProfileFile::value(const QString& section, const QString& key) const {
     const std::optional<Range> range = findSection(section);
-    if (!range) return {};
+    if (!range)
+        return {};
     for (qsizetype i = range->header + 1; i < range->end; ++i) {
         const Parsed p = parse(lines_[i].text);
-        if (p.kind == Parsed::Key && sameName(p.name, key)) return bufferedValue(p.value);
+        if (p.kind == Parsed::Key && sameName(p.name, key))
+            return bufferedValue(p.value);
     }
     return {};
 }
@@ -240,7 +253,8 @@ void ProfileFile::setValue(const QString& section, const QString& key, const QSt
     qsizetype insertAt = range->header + 1;
     for (qsizetype i = range->header + 1; i < range->end; ++i) {
         const Parsed p = parse(lines_[i].text);
-        if (p.kind != Parsed::Key) continue;
+        if (p.kind != Parsed::Key)
+            continue;
         if (sameName(p.name, key)) {
             // The file's spelling of the key stays.
             lines_[i].text = p.name.toString() + u'=' + v;
@@ -255,7 +269,8 @@ void ProfileFile::setValue(const QString& section, const QString& key, const QSt
 
 bool ProfileFile::save(QString* error) const {
     const auto fail = [error](const QString& why) {
-        if (error) *error = why;
+        if (error)
+            *error = why;
         return false;
     };
     if (unreadable_)
@@ -268,13 +283,15 @@ bool ProfileFile::save(QString* error) const {
     }
 
     QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
     if (file.write(out) != out.size()) {
         const QString why = file.errorString();
         file.cancelWriting();
         return fail(why);
     }
-    if (!file.commit()) return fail(file.errorString());
+    if (!file.commit())
+        return fail(file.errorString());
     return true;
 }
 
