@@ -1,0 +1,461 @@
+#include "device.h"
+
+#include "crc.h"
+#include "frames.h"
+#include "scanner.h"
+#include "text.h"
+
+#include <QtEndian>
+
+#include <array>
+#include <cstring>
+
+namespace velqo::sim {
+namespace {
+
+constexpr std::array<int, 9> kBauds = {1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200};
+constexpr int kBaudCodeOffset = 3;
+
+// Input buffer limit: far beyond any request, so only a flood of garbage reaches it.
+constexpr qsizetype kMaxPending = 4096;
+
+// Modbus exception codes.
+constexpr quint8 kIllegalFunction = 0x01;
+constexpr quint8 kIllegalAddress = 0x02;
+constexpr quint8 kIllegalValue = 0x03;
+
+// Register map.
+constexpr quint16 kClockReadReg = 0x2710; // 3 registers: Y-2000 M, D h, m s
+constexpr quint16 kClockReadCount = 3;
+constexpr quint16 kClockSetReg = 0x2713; // 4 registers: Y M, D h, m s, 0x0100
+constexpr quint16 kClockSetCount = 4;
+constexpr quint16 kHandshakeReg = 0x2CDD;
+constexpr quint16 kAnalogueReg = 0x7530; // 16 registers, two per float32
+constexpr int kAnalogueRegCount = 2 * kAnalogueCount;
+
+quint16 be16(QByteArrayView b, qsizetype at) {
+    return quint16(quint8(b[at]) << 8 | quint8(b[at + 1]));
+}
+
+QString hex16(quint16 v) {
+    return QStringLiteral("0x") + QString::number(v, 16).toUpper().rightJustified(4, u'0');
+}
+
+QByteArray exception(quint8 st, quint8 fn, quint8 code) {
+    return modbusRequest(st, quint8(fn | 0x80), QByteArray(1, char(code)));
+}
+
+// Bits from bit first on, packed least significant first, as Modbus reads coils and inputs.
+QByteArray packBits(quint32 bits, int first, int count) {
+    QByteArray out((count + 7) / 8, '\0');
+    for (int i = 0; i < count; ++i)
+        if (bits >> (first + i) & 1u)
+            out[i / 8] = char(quint8(out[i / 8]) | 1u << (i % 8));
+    return out;
+}
+
+} // namespace
+
+std::optional<int> baudForCode(int code) {
+    const int i = code - kBaudCodeOffset;
+    if (i < 0 || i >= int(kBauds.size()))
+        return std::nullopt;
+    return kBauds[i];
+}
+
+std::optional<int> codeForBaud(int baud) {
+    for (size_t i = 0; i < kBauds.size(); ++i)
+        if (kBauds[i] == baud)
+            return int(i) + kBaudCodeOffset;
+    return std::nullopt;
+}
+
+Device::Device() : mcuVersion_(kDefaultMcuVersion) {
+    resetMemory();
+}
+
+void Device::resetMemory() {
+    params_ = defaultMemory(0x01);
+    rtu_ = defaultMemory(0x02);
+    userProgram_ = defaultMemory(0x03);
+}
+
+int Device::areaSize(quint8 a) {
+    switch (a) {
+    case 0x01:
+        return kParamsSize;
+    case 0x02:
+        return kRtuSize;
+    case 0x03:
+        return kUserProgramSize;
+    }
+    return 0;
+}
+
+QByteArray* Device::area(quint8 a) {
+    switch (a) {
+    case 0x01:
+        return &params_;
+    case 0x02:
+        return &rtu_;
+    case 0x03:
+        return &userProgram_;
+    }
+    return nullptr;
+}
+
+const QByteArray* Device::area(quint8 a) const {
+    return const_cast<Device*>(this)->area(a);
+}
+
+QByteArray Device::memory(quint8 a) const {
+    const QByteArray* m = area(a);
+    return m ? *m : QByteArray();
+}
+
+void Device::setMemory(quint8 a, quint16 offset, QByteArray bytes) {
+    QByteArray* m = area(a);
+    if (!m || offset >= m->size())
+        return;
+    const qsizetype n = qMin<qsizetype>(bytes.size(), m->size() - offset);
+    std::memcpy(m->data() + offset, bytes.constData(), size_t(n));
+}
+
+QString Device::userProgramVersion() const {
+    return fromAnsiZ(userProgram_);
+}
+
+void Device::setUserProgramVersion(const QString& text) {
+    QByteArray bytes = toAnsi(text).left(kUserProgramSize);
+    bytes.append(QByteArray(kUserProgramSize - bytes.size(), '\0'));
+    userProgram_ = bytes;
+}
+
+quint8 Device::station() const {
+    return quint8(params_[kStationAddr + 1]);
+}
+
+std::optional<LineSettings> Device::port1Settings() const {
+    const auto baud = baudForCode(quint8(params_[kPort1BaudAddr]));
+    const int format = quint8(params_[kPort1FormatAddr]);
+    if (!baud || format > 7)
+        return std::nullopt;
+    LineSettings s;
+    s.baud = *baud;
+    s.parity = LineSettings::Parity(format % 4); // N, O, E, M
+    s.dataBits = 8;
+    s.stopBits = format < 4 ? 1 : 2;
+    return s;
+}
+
+bool Device::setPort1Settings(const LineSettings& s) {
+    const auto code = codeForBaud(s.baud);
+    if (!code || s.dataBits != 8 || (s.stopBits != 1 && s.stopBits != 2))
+        return false;
+    params_[kPort1BaudAddr] = char(*code);
+    params_[kPort1FormatAddr] = char(int(s.parity) + (s.stopBits == 2 ? 4 : 0));
+    return true;
+}
+
+bool Device::lineMatches() const {
+    const auto own = port1Settings();
+    if (!own)
+        return false;
+    // The line is unknown until the transport has read it.
+    if (line_.baud > 0 && line_.baud != own->baud)
+        return false;
+    if (line_.stopBits > 0 && line_.stopBits != own->stopBits)
+        return false;
+    return true;
+}
+
+float Device::analogue(int k, qint64 nowMs) const {
+    const bool current = k >= 0 && k < kAnalogueCount && quint8(params_[kIoRangeAddr + k]) == 2;
+    return io_.analogue(k, nowMs, current);
+}
+
+FeedResult Device::feed(QByteArrayView bytes, qint64 nowMs) {
+    FeedResult r;
+    if (!rx_.isEmpty() && nowMs - lastRxMs_ > kPendingGapMs) {
+        ignore(r, rx_, QStringLiteral("incomplete frame, quiet gap"));
+        rx_.clear();
+    }
+    if (bytes.isEmpty())
+        return r;
+    lastRxMs_ = nowMs;
+    if (faults_.silent) {
+        rx_.clear();
+        ignore(r, bytes, QStringLiteral("silent"));
+        return r;
+    }
+    if (requireLineMatch_ && !lineMatches()) {
+        rx_.clear();
+        const auto own = port1Settings();
+        ignore(r, bytes,
+               QStringLiteral("line %1 baud %2 stop bits, port 1 is %3")
+                   .arg(line_.baud)
+                   .arg(line_.stopBits)
+                   .arg(own ? own->text() : QStringLiteral("invalid")));
+        return r;
+    }
+    rx_.append(bytes.data(), bytes.size());
+    scan(r, nowMs);
+    return r;
+}
+
+void Device::ignore(FeedResult& r, QByteArrayView bytes, const QString& why) {
+    // Runs of garbage come byte by byte; one event per run.
+    if (!r.events.isEmpty() && r.events.back().kind == Event::Kind::Ignored &&
+        r.events.back().what == why) {
+        r.events.back().bytes.append(bytes.data(), bytes.size());
+        return;
+    }
+    Event ev;
+    ev.kind = Event::Kind::Ignored;
+    ev.bytes = bytes.toByteArray();
+    ev.what = why;
+    r.events.append(ev);
+}
+
+void Device::scan(FeedResult& r, qint64 nowMs) {
+    const QString garbage = QStringLiteral("garbage");
+    while (!rx_.isEmpty()) {
+        const Scan s = scanFrame(rx_);
+        if (s.status == Scan::Status::Frame) {
+            const QByteArray frame = rx_.first(s.size);
+            rx_.remove(0, s.size);
+            handle(r, frame, int(s.kind), nowMs);
+            continue;
+        }
+        if (s.status == Scan::Status::Garbage) {
+            ignore(r, rx_.first(1), garbage);
+            rx_.remove(0, 1);
+            continue;
+        }
+        // Waiting for more; but a whole frame further on shows the front to be garbage.
+        const qsizetype next = nextWholeFrame(rx_);
+        if (next < 0)
+            break;
+        ignore(r, rx_.first(next), garbage);
+        rx_.remove(0, next);
+    }
+    if (rx_.size() > kMaxPending) {
+        ignore(r, rx_, garbage);
+        rx_.clear();
+    }
+}
+
+void Device::handle(FeedResult& r, QByteArrayView frame, int kind, qint64 nowMs) {
+    switch (FrameKind(kind)) {
+    case FrameKind::Param:
+        handleParam(r, frame, nowMs);
+        return;
+    case FrameKind::Modbus:
+        handleModbus(r, frame, nowMs);
+        return;
+    case FrameKind::Identity: {
+        Event ev;
+        ev.bytes = frame.toByteArray();
+        ev.what = QStringLiteral("identity");
+        QByteArray out = identityQuery() + toAnsi(mcuVersion_);
+        out.append('\0');
+        reply(r, ev, out, false, false, nowMs);
+        return;
+    }
+    }
+}
+
+void Device::handleParam(FeedResult& r, QByteArrayView frame, qint64 nowMs) {
+    ParamHeader h;
+    parseParamHeader(frame, &h);
+    Event ev;
+    ev.bytes = frame.toByteArray();
+    const QString range = QStringLiteral("%1 %2+%3")
+                              .arg(h.area, 2, 16, QLatin1Char('0'))
+                              .arg(hex16(h.offset))
+                              .arg(h.length);
+    QByteArray* m = area(h.area);
+    const bool inside = m && int(h.offset) + int(h.length) <= m->size();
+    switch (Command(h.command)) {
+    case Command::ReadRequest:
+        ev.what = QStringLiteral("read ") + range;
+        if (!inside)
+            break;
+        reply(r, ev, readReply(Area(h.area), h.offset, m->mid(h.offset, h.length)), true, false,
+              nowMs);
+        return;
+    case Command::WriteRequest:
+        ev.what = QStringLiteral("write ") + range;
+        if (!inside)
+            break;
+        std::memcpy(m->data() + h.offset, frame.data() + kHeaderSize, h.length);
+        r.memoryWritten = true;
+        reply(r, ev, writeReply(Area(h.area), h.offset, h.length), true, false, nowMs);
+        return;
+    default:
+        ev.kind = Event::Kind::Ignored;
+        ev.what = QStringLiteral("not a request, command %1").arg(h.command);
+        r.events.append(ev);
+        return;
+    }
+    ev.kind = Event::Kind::Ignored;
+    ev.what += QStringLiteral(": outside the area");
+    r.events.append(ev);
+}
+
+void Device::handleModbus(FeedResult& r, QByteArrayView frame, qint64 nowMs) {
+    Event ev;
+    ev.bytes = frame.toByteArray();
+    const quint8 st = quint8(frame[0]);
+    if (st != station()) {
+        ev.kind = Event::Kind::Ignored;
+        ev.what = QStringLiteral("modbus to station %1").arg(st);
+        r.events.append(ev);
+        return;
+    }
+    const quint8 fn = quint8(frame[1]);
+    ev.what = QStringLiteral("modbus %1 %2 x%3")
+                  .arg(fn, 2, 16, QLatin1Char('0'))
+                  .arg(hex16(be16(frame, 2)))
+                  .arg(be16(frame, 4));
+    QByteArray out;
+    if (faults_.exceptionCode != 0) {
+        // Refused, so not carried out.
+        out = exception(st, fn, faults_.exceptionCode);
+        ev.fault = QStringLiteral("exception %1").arg(faults_.exceptionCode);
+    } else {
+        out = modbusReply(frame, nowMs);
+    }
+    reply(r, ev, out, true, true, nowMs);
+}
+
+QByteArray Device::modbusReply(QByteArrayView f, qint64 nowMs) {
+    const quint8 st = quint8(f[0]);
+    const quint8 fn = quint8(f[1]);
+    const quint16 addr = be16(f, 2);
+    const quint16 qty = be16(f, 4);
+    auto fail = [&](quint8 code) { return exception(st, fn, code); };
+    auto readBits = [&](quint32 bits, int count) {
+        if (qty == 0)
+            return fail(kIllegalValue);
+        if (int(addr) + int(qty) > count)
+            return fail(kIllegalAddress);
+        const QByteArray data = packBits(bits, addr, qty);
+        return modbusRequest(st, fn, QByteArray(1, char(data.size())) + data);
+    };
+    auto readRegisters = [&](const QByteArray& image, quint16 first) {
+        // image: the registers from first on, two bytes each, in wire order.
+        const int count = int(image.size() / 2);
+        if (qty == 0 || qty > 125)
+            return fail(kIllegalValue);
+        if (addr < first || int(addr) + int(qty) > first + count)
+            return fail(kIllegalAddress);
+        const QByteArray data = image.mid(2 * (addr - first), 2 * qty);
+        return modbusRequest(st, fn, QByteArray(1, char(data.size())) + data);
+    };
+
+    switch (fn) {
+    case 0x01:
+        return readBits(io_.relays(), kRelayCount);
+    case 0x02:
+        return readBits(io_.digitalInputs(nowMs), kDigitalInputCount);
+    case 0x03: {
+        const QDateTime c = io_.clock(nowMs);
+        const QDate d = c.date();
+        const QTime t = c.time();
+        if (addr == kHandshakeReg) {
+            QByteArray image(2, '\0');
+            qToBigEndian(register2cdd_, image.data());
+            return readRegisters(image, kHandshakeReg);
+        }
+        QByteArray image;
+        for (int v : {d.year() - 2000, d.month(), d.day(), t.hour(), t.minute(), t.second()})
+            image.append(char(v));
+        return readRegisters(image, kClockReadReg);
+    }
+    case 0x04: {
+        // Each value is an IEEE-754 single, least significant byte first, input 0 first.
+        QByteArray image(4 * kAnalogueCount, '\0');
+        for (int k = 0; k < kAnalogueCount; ++k)
+            qToLittleEndian(analogue(k, nowMs), image.data() + 4 * k);
+        return readRegisters(image, kAnalogueReg);
+    }
+    case 0x0F: {
+        const int count = quint8(f[6]);
+        if (qty == 0 || count != (qty + 7) / 8)
+            return fail(kIllegalValue);
+        if (int(addr) + int(qty) > kRelayCount)
+            return fail(kIllegalAddress);
+        quint8 relays = io_.relays();
+        for (int i = 0; i < qty; ++i) {
+            const bool on = quint8(f[7 + i / 8]) >> (i % 8) & 1u;
+            const quint8 bit = quint8(1u << (addr + i));
+            relays = on ? quint8(relays | bit) : quint8(relays & ~bit);
+        }
+        io_.setRelays(relays);
+        return modbusRequest(st, fn, f.sliced(2, 4));
+    }
+    case 0x10: {
+        const int count = quint8(f[6]);
+        if (qty == 0 || count != 2 * qty)
+            return fail(kIllegalValue);
+        const QByteArrayView data = f.sliced(7, count);
+        if (addr == kHandshakeReg && qty == 1) {
+            register2cdd_ = be16(data, 0);
+        } else if (addr == kClockSetReg && qty == kClockSetCount) {
+            // Y M D h m s as plain bytes, the year counted from 2000; the fourth register
+            // (0x0100) carries nothing the device keeps.
+            const QDateTime set =
+                LiveIo::clockFromFields(2000 + quint8(data[0]), quint8(data[1]), quint8(data[2]),
+                                        quint8(data[3]), quint8(data[4]), quint8(data[5]));
+            if (!set.isValid())
+                return fail(kIllegalValue);
+            io_.setClock(set, nowMs);
+        } else {
+            return fail(kIllegalAddress);
+        }
+        return modbusRequest(st, fn, f.sliced(2, 4));
+    }
+    default:
+        return fail(kIllegalFunction);
+    }
+}
+
+void Device::reply(FeedResult& r, Event ev, QByteArray bytes, bool hasCrc, bool modbus,
+                   qint64 nowMs) {
+    auto addFault = [&ev](const QString& f) {
+        ev.fault = ev.fault.isEmpty() ? f : ev.fault + QStringLiteral(", ") + f;
+    };
+    if (faults_.dropReplies > 0) {
+        --faults_.dropReplies;
+        addFault(QStringLiteral("reply dropped"));
+        r.events.append(ev);
+        return;
+    }
+    if (modbus && faults_.replyStation) {
+        bytes[0] = char(*faults_.replyStation);
+        bytes = withCrc(QByteArrayView(bytes).chopped(kCrcSize));
+        addFault(QStringLiteral("as station %1").arg(*faults_.replyStation));
+    }
+    if (hasCrc && faults_.badCrcReplies > 0) {
+        --faults_.badCrcReplies;
+        bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 0xFF);
+        addFault(QStringLiteral("bad CRC"));
+    }
+    const qint64 at = nowMs + faults_.delayMs;
+    if (faults_.delayMs > 0)
+        addFault(QStringLiteral("delay %1 ms").arg(faults_.delayMs));
+    ev.reply = bytes;
+    if (faults_.splitGapMs > 0 && bytes.size() >= 2) {
+        const qsizetype half = bytes.size() / 2;
+        r.out.append({bytes.first(half), at, 0});
+        r.out.append({bytes.sliced(half), at, faults_.splitGapMs});
+        addFault(QStringLiteral("split, gap %1 ms").arg(faults_.splitGapMs));
+        faults_.splitGapMs = 0;
+    } else {
+        r.out.append({bytes, at, 0});
+    }
+    r.events.append(ev);
+}
+
+} // namespace velqo::sim

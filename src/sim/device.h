@@ -1,0 +1,167 @@
+#pragma once
+
+// The simulated RK20/RK60 device as a pure model: bytes in with a timestamp, replies out.
+// No I/O and no timers: the transport feeds what arrived and sends what comes back, at the
+// times given.
+
+#include "line_settings.h"
+#include "live_io.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace velqo::sim {
+
+// Area sizes. Area 01 covers every block of the tool (the last, the data header, ends at
+// 0x01EC); area 02 is the RTU block; area 03 holds the user-program version text.
+inline constexpr int kParamsSize = 0x200;
+inline constexpr int kRtuSize = 40;
+inline constexpr int kUserProgramSize = 0x20;
+
+// Device addresses in area 01.
+inline constexpr quint16 kPort1BaudAddr = 0x0006;
+inline constexpr quint16 kPort1FormatAddr = 0x0007;
+inline constexpr quint16 kStationAddr = 0x0008; // 2 bytes, big-endian; Modbus uses the low byte
+inline constexpr quint16 kIoRangeAddr = 0x010F; // range codes of IN0..IN7, 2 = 0~20mA
+
+// An incomplete frame is dropped when no byte follows it for this long. The tool writes a
+// frame in one piece; its resends come 600 ms (handshake) or 1000 ms apart.
+inline constexpr int kPendingGapMs = 200;
+
+// Fault switches. The counted ones are used up by the replies they change.
+struct Faults {
+    bool silent = false;   // hears nothing, answers nothing
+    int dropReplies = 0;   // the next N requests are carried out but their replies are lost
+    int badCrcReplies = 0; // the next N replies that carry a CRC carry a damaged one
+    int splitGapMs = 0;    // the next reply goes out in two halves this many ms apart (0 off)
+    int delayMs = 0;       // every reply waits this long
+    std::optional<quint8> replyStation; // Modbus replies carry this station number
+    quint8 exceptionCode = 0;           // Modbus requests get this exception code (0 off)
+
+    bool operator==(const Faults&) const = default;
+};
+
+// One piece of a reply: it goes on the line at atMs at the earliest, and no sooner than
+// gapMs after the previous piece has left the line.
+struct Transmission {
+    QByteArray bytes;
+    qint64 atMs = 0;
+    int gapMs = 0;
+};
+
+// What the device made of its input, for the log.
+struct Event {
+    enum class Kind { Request, Ignored };
+    Kind kind = Kind::Request;
+    QByteArray bytes; // the request, or the bytes ignored
+    QString what;     // "read 01 0x0006+19", "other station 2", "garbage", ...
+    QByteArray reply; // the whole reply as sent, faults applied; empty when none
+    QString fault;    // the fault that changed or suppressed the reply
+};
+
+struct FeedResult {
+    QList<Transmission> out;
+    QList<Event> events;
+    bool memoryWritten = false;
+};
+
+// The line as the tool set it on the pty. A pty keeps speed and stop bits only; 0 unknown.
+struct LineState {
+    int baud = 0;
+    int stopBits = 0;
+    bool operator==(const LineState&) const = default;
+};
+
+// The baud list of the tool: code = index + 3.
+std::optional<int> baudForCode(int code);
+std::optional<int> codeForBaud(int baud);
+
+class Device {
+public:
+    Device(); // the default memory
+
+    // Bytes that arrived at nowMs. Feeding nothing lets an incomplete frame expire.
+    FeedResult feed(QByteArrayView bytes, qint64 nowMs);
+    // Bytes of an incomplete frame wait for the rest (until kPendingGapMs of quiet).
+    bool hasPending() const { return !rx_.isEmpty(); }
+
+    // Parameter memory. Areas 01, 02 and 03; any other area is empty.
+    static int areaSize(quint8 area);
+    QByteArray memory(quint8 area) const;
+    // Stores bytes from offset on, clipped to the area.
+    void setMemory(quint8 area, quint16 offset, QByteArray bytes);
+    void resetMemory();
+
+    // The MCU version the identity reply carries (default "M12V2.1").
+    QString mcuVersion() const { return mcuVersion_; }
+    void setMcuVersion(QString text) { mcuVersion_ = std::move(text); }
+    // The user-program version text, the zero-padded content of area 03.
+    QString userProgramVersion() const;
+    void setUserProgramVersion(const QString& text);
+
+    // The Modbus station: the low byte of the station number.
+    quint8 station() const;
+    // Port 1 settings from the baud and format codes; nullopt for a code outside the lists.
+    std::optional<LineSettings> port1Settings() const;
+    bool setPort1Settings(const LineSettings& s);
+
+    // When required, the device hears only a line whose speed and stop bits are its own
+    // port 1 settings, as a real device at another baud rate would.
+    void setRequireLineMatch(bool on) { requireLineMatch_ = on; }
+    bool requireLineMatch() const { return requireLineMatch_; }
+    void setLine(LineState line) { line_ = line; }
+    LineState line() const { return line_; }
+    bool lineMatches() const;
+
+    const Faults& faults() const { return faults_; }
+    void setFaults(const Faults& f) { faults_ = f; }
+    void clearFaults() { faults_ = Faults{}; }
+    void setSilent(bool on) { faults_.silent = on; }
+    void dropReplies(int n) { faults_.dropReplies = qMax(0, n); }
+    void damageCrc(int n) { faults_.badCrcReplies = qMax(0, n); }
+    void splitNextReply(int gapMs) { faults_.splitGapMs = qMax(0, gapMs); }
+    void setReplyDelay(int ms) { faults_.delayMs = qMax(0, ms); }
+    void setReplyStation(std::optional<quint8> st) { faults_.replyStation = st; }
+    void setExceptionCode(quint8 code) { faults_.exceptionCode = code; }
+
+    LiveIo& io() { return io_; }
+    const LiveIo& io() const { return io_; }
+    // The analogue value the device reports for input k at nowMs.
+    float analogue(int k, qint64 nowMs) const;
+
+private:
+    void scan(FeedResult& r, qint64 nowMs);
+    void handle(FeedResult& r, QByteArrayView frame, int kind, qint64 nowMs);
+    void handleParam(FeedResult& r, QByteArrayView frame, qint64 nowMs);
+    void handleModbus(FeedResult& r, QByteArrayView frame, qint64 nowMs);
+    QByteArray modbusReply(QByteArrayView frame, qint64 nowMs);
+    void reply(FeedResult& r, Event ev, QByteArray bytes, bool hasCrc, bool modbus, qint64 nowMs);
+    static void ignore(FeedResult& r, QByteArrayView bytes, const QString& why);
+    QByteArray* area(quint8 a);
+    const QByteArray* area(quint8 a) const;
+
+    QByteArray params_;
+    QByteArray rtu_;
+    QByteArray userProgram_;
+    QString mcuVersion_;
+    LiveIo io_;
+    quint16 register2cdd_ = 0;
+
+    Faults faults_;
+    bool requireLineMatch_ = false;
+    LineState line_;
+
+    QByteArray rx_;
+    qint64 lastRxMs_ = 0;
+};
+
+// The default memory of each area.
+QByteArray defaultMemory(quint8 area);
+inline const QString kDefaultMcuVersion = QStringLiteral("M12V2.1");
+inline const QString kDefaultUserProgramVersion = QStringLiteral("W42-2B7706-V1.03");
+
+} // namespace velqo::sim

@@ -1,0 +1,196 @@
+// velqo-sim: the simulated RK20/RK60 device on a pseudo-terminal.
+//
+// The first line on stdout is the path to open; then one line per control command,
+// "ok <what was done>" or "error <command>: <reason>". SIGINT and SIGTERM stop the device
+// and remove the link and the control FIFO.
+
+#include "simulator.h"
+
+#include "line_settings.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+using velqo::sim::Simulator;
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &c, 1);
+}
+
+void say(const QString& line) {
+    std::fputs(line.toLocal8Bit().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+int fail(const QString& why) {
+    std::fprintf(stderr, "velqo-sim: %s\n", why.toLocal8Bit().constData());
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velqo-sim"));
+
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Simulated RK20/RK60 device on a pseudo-terminal."));
+    p.addHelpOption();
+    const QCommandLineOption link(QStringLiteral("link"),
+                                  QStringLiteral("Symbolic link to the pty at PATH."),
+                                  QStringLiteral("PATH"));
+    const QCommandLineOption control(QStringLiteral("control"),
+                                     QStringLiteral("Control FIFO at PATH (one command a line)."),
+                                     QStringLiteral("PATH"));
+    const QCommandLineOption load(QStringLiteral("load"),
+                                  QStringLiteral("Load the memory from a JSON file."),
+                                  QStringLiteral("FILE"));
+    const QCommandLineOption save(QStringLiteral("save"),
+                                  QStringLiteral("Save the memory to FILE after every write."),
+                                  QStringLiteral("FILE"));
+    const QCommandLineOption logFile(QStringLiteral("log"),
+                                     QStringLiteral("Log every request and reply to FILE."),
+                                     QStringLiteral("FILE"));
+    const QCommandLineOption pace(QStringLiteral("pace"),
+                                  QStringLiteral("Send bytes at line speed."));
+    const QCommandLineOption lineMatch(
+        QStringLiteral("line-match"),
+        QStringLiteral("Stay silent unless the line matches port 1."));
+    const QCommandLineOption line(QStringLiteral("line"),
+                                  QStringLiteral("Port 1 settings, such as 9600,E,8,1."),
+                                  QStringLiteral("SETTINGS"));
+    const QCommandLineOption address(QStringLiteral("address"),
+                                     QStringLiteral("Station number (Modbus address = low byte)."),
+                                     QStringLiteral("N"));
+    const QCommandLineOption mcu(QStringLiteral("mcu"), QStringLiteral("MCU version text."),
+                                 QStringLiteral("TEXT"));
+    const QCommandLineOption upv(QStringLiteral("upv"),
+                                 QStringLiteral("User-program version text."),
+                                 QStringLiteral("TEXT"));
+    const QCommandLineOption clock(QStringLiteral("clock"),
+                                   QStringLiteral("Device clock at start, YYYY-MM-DDTHH:MM:SS."),
+                                   QStringLiteral("TIME"));
+    const QCommandLineOption silent(QStringLiteral("silent"),
+                                    QStringLiteral("Fault: answer nothing."));
+    const QCommandLineOption drop(QStringLiteral("drop"),
+                                  QStringLiteral("Fault: lose the next N replies."),
+                                  QStringLiteral("N"));
+    const QCommandLineOption badcrc(QStringLiteral("badcrc"),
+                                    QStringLiteral("Fault: damage the CRC of the next N replies."),
+                                    QStringLiteral("N"));
+    const QCommandLineOption split(
+        QStringLiteral("split"), QStringLiteral("Fault: split the next reply with a gap of G ms."),
+        QStringLiteral("G"));
+    const QCommandLineOption delay(QStringLiteral("delay"),
+                                   QStringLiteral("Fault: wait MS before every reply."),
+                                   QStringLiteral("MS"));
+    const QCommandLineOption station(QStringLiteral("reply-station"),
+                                     QStringLiteral("Fault: Modbus replies as station N."),
+                                     QStringLiteral("N"));
+    const QCommandLineOption exception(
+        QStringLiteral("exception"),
+        QStringLiteral("Fault: Modbus exception code N to every request."), QStringLiteral("N"));
+    p.addOptions({link, control, load, save, logFile, pace, lineMatch, line, address, mcu, upv,
+                  clock, silent, drop, badcrc, split, delay, station, exception});
+    p.process(app);
+    if (!p.positionalArguments().isEmpty())
+        return fail(QStringLiteral("unexpected argument %1").arg(p.positionalArguments().first()));
+
+    Simulator sim;
+    QString why;
+    if (p.isSet(load) && !sim.loadMemory(p.value(load), &why))
+        return fail(why);
+    if (p.isSet(line)) {
+        const auto s = velqo::parseLineSettings(p.value(line));
+        if (!s || !sim.device().setPort1Settings(*s))
+            return fail(QStringLiteral("--line: no port 1 setting %1").arg(p.value(line)));
+    }
+    if (p.isSet(address)) {
+        bool ok = false;
+        const uint n = p.value(address).toUInt(&ok, 0);
+        if (!ok || n > 0xFFFF)
+            return fail(QStringLiteral("--address: 0..65535"));
+        QByteArray be;
+        be.append(char(n >> 8)).append(char(n & 0xFF));
+        sim.device().setMemory(0x01, velqo::sim::kStationAddr, be);
+    }
+    if (p.isSet(mcu))
+        sim.device().setMcuVersion(p.value(mcu));
+    if (p.isSet(upv))
+        sim.device().setUserProgramVersion(p.value(upv));
+    if (p.isSet(clock)) {
+        const QDateTime t = QDateTime::fromString(p.value(clock), Qt::ISODate);
+        if (!t.isValid())
+            return fail(QStringLiteral("--clock: YYYY-MM-DDTHH:MM:SS"));
+        sim.device().io().setClock(t, sim.now());
+    }
+    sim.device().setRequireLineMatch(p.isSet(lineMatch));
+    sim.setPacing(p.isSet(pace));
+    // Fault flags take the control channel's way in.
+    const std::pair<const QCommandLineOption*, const char*> faults[] = {
+        {&drop, "drop"},   {&badcrc, "badcrc"},   {&split, "split"},
+        {&delay, "delay"}, {&station, "station"}, {&exception, "exception"}};
+    if (p.isSet(silent))
+        sim.control(QStringLiteral("silent on"));
+    for (const auto& [option, command] : faults) {
+        if (!p.isSet(*option))
+            continue;
+        const auto r = sim.control(QLatin1String(command) + u' ' + p.value(*option));
+        if (!r.ok)
+            return fail(QStringLiteral("--%1: %2").arg(option->names().first(), r.message));
+    }
+    if (p.isSet(logFile) && !sim.setLogFile(p.value(logFile), &why))
+        return fail(why);
+    if (p.isSet(save)) {
+        sim.setSaveFile(p.value(save));
+        if (!sim.saveMemory(p.value(save), &why))
+            return fail(why);
+    }
+    if (p.isSet(link))
+        sim.setLinkPath(p.value(link));
+
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return fail(QStringLiteral("pipe"));
+    QSocketNotifier stopNotifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, [&] {
+        char c;
+        while (::read(signalPipe[0], &c, 1) > 0) {
+        }
+        sim.stop();
+        app.quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int s : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(s, &sa, nullptr);
+
+    if (!sim.start(&why))
+        return fail(why);
+    if (p.isSet(control) && !sim.listenControl(p.value(control), &why)) {
+        sim.stop();
+        return fail(why);
+    }
+    QObject::connect(&sim, &Simulator::controlApplied, &app,
+                     [](const QString& l, const velqo::sim::ControlResult& r) {
+                         say(r.ok ? QStringLiteral("ok ") + r.message
+                                  : QStringLiteral("error %1: %2").arg(l, r.message));
+                     });
+    say(sim.portPath());
+    const int rc = app.exec();
+    sim.stop();
+    return rc;
+}

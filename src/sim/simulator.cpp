@@ -1,0 +1,220 @@
+#include "simulator.h"
+
+#include "control_fifo.h"
+#include "memory_file.h"
+#include "pty_transport.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcSim, "velqo.sim", QtWarningMsg)
+
+namespace velqo::sim {
+
+// Everything with a thread affinity is a child, so that moveToThread() after start() works.
+Simulator::Simulator(QObject* parent)
+    : QObject(parent), pty_(new PtyTransport(this)), logFile_(this), pendingTimer_(this) {
+    clock_.start();
+    pendingTimer_.setSingleShot(true);
+    pendingTimer_.setTimerType(Qt::PreciseTimer); // a coarse one fires up to 5 % early
+    connect(&pendingTimer_, &QTimer::timeout, this, [this] { feed({}); });
+    // The clock runs from the PC's time at start, taken as plain fields.
+    device_.io().setClock(QDateTime::currentDateTime(), 0);
+    connect(pty_, &PtyTransport::received, this, &Simulator::onReceived);
+    connect(pty_, &PtyTransport::sending, this,
+            [this](const QByteArray& b) { log(QStringLiteral("TX"), b); });
+    connect(pty_, &PtyTransport::discarded, this, [this](const QByteArray& b) {
+        log(QStringLiteral("LOST"), b, QStringLiteral("tool side closed"));
+    });
+    connect(pty_, &PtyTransport::peerClosed, this,
+            [this] { log(QStringLiteral("--"), {}, QStringLiteral("tool closed the port")); });
+    connect(pty_, &PtyTransport::peerOpened, this,
+            [this] { log(QStringLiteral("--"), {}, QStringLiteral("tool opened the port")); });
+}
+
+Simulator::~Simulator() {
+    stop();
+}
+
+void Simulator::setPacing(bool on) {
+    pacing_ = on;
+    pty_->setPacing(on);
+}
+
+bool Simulator::setLogFile(const QString& path, QString* error) {
+    logFile_.close();
+    logFile_.setFileName(path);
+    if (!logFile_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, logFile_.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool Simulator::loadMemory(const QString& path, QString* error) {
+    return loadMemoryFile(device_, path, error);
+}
+
+bool Simulator::saveMemory(const QString& path, QString* error) const {
+    return saveMemoryFile(device_, path, error);
+}
+
+bool Simulator::listenControl(const QString& fifoPath, QString* error) {
+    if (!fifo_) {
+        fifo_ = new ControlFifo(this);
+        connect(fifo_, &ControlFifo::lineReceived, this, [this](const QString& l) { control(l); });
+    }
+    return fifo_->open(fifoPath, error);
+}
+
+bool Simulator::start(QString* error) {
+    LineState initial;
+    if (const auto own = device_.port1Settings())
+        initial = {own->baud, own->stopBits};
+    if (!pty_->open(initial, linkPath_, error))
+        return false;
+    log(QStringLiteral("--"), {}, QStringLiteral("pty %1").arg(portPath()));
+    return true;
+}
+
+void Simulator::stop() {
+    pendingTimer_.stop();
+    if (pty_->isOpen()) {
+        pty_->close();
+        log(QStringLiteral("--"), {}, QStringLiteral("stopped"));
+    }
+    if (fifo_)
+        fifo_->close();
+}
+
+void Simulator::hangUp() {
+    if (!pty_->isOpen())
+        return;
+    pty_->close();
+    log(QStringLiteral("--"), {}, QStringLiteral("hung up"));
+    emit hungUp();
+}
+
+bool Simulator::isRunning() const {
+    return pty_->isOpen();
+}
+
+QString Simulator::portPath() const {
+    if (!pty_->isOpen())
+        return {};
+    return pty_->linkPath().isEmpty() ? pty_->slavePath() : pty_->linkPath();
+}
+
+QString Simulator::slavePath() const {
+    return pty_->slavePath();
+}
+
+ControlResult Simulator::control(const QString& line) {
+    ControlResult r = applyControl(device_, line, now());
+    log(QStringLiteral("CTL"), {}, line + (r.ok ? QString() : QStringLiteral(": ") + r.message));
+    if (r.ok) {
+        switch (r.action) {
+        case ControlResult::Action::None:
+            break;
+        case ControlResult::Action::HangUp:
+            hangUp();
+            break;
+        case ControlResult::Action::PaceOn:
+            setPacing(true);
+            break;
+        case ControlResult::Action::PaceOff:
+            setPacing(false);
+            break;
+        case ControlResult::Action::Reopen: {
+            QString why;
+            if (pty_->isOpen()) {
+                r = {false, QStringLiteral("the pty is open"), r.action, false};
+            } else if (!start(&why)) {
+                r = {false, why, r.action, false};
+            } else {
+                r.message = QStringLiteral("reopen ") + portPath();
+                emit portChanged(portPath());
+            }
+            break;
+        }
+        }
+        if (r.memoryWritten)
+            memoryChanged();
+    }
+    emit controlApplied(line, r);
+    return r;
+}
+
+LineSettings Simulator::paceSettings() const {
+    // The line runs at what the tool set; a pty keeps no parity, so the device's own.
+    LineSettings s = device_.port1Settings().value_or(LineSettings{});
+    const LineState line = pty_->line();
+    if (line.baud > 0)
+        s.baud = line.baud;
+    if (line.stopBits > 0)
+        s.stopBits = line.stopBits;
+    return s;
+}
+
+void Simulator::onReceived(const QByteArray& bytes) {
+    device_.setLine(pty_->line());
+    feed(bytes);
+}
+
+void Simulator::feed(const QByteArray& bytes) {
+    const qint64 t = now();
+    const FeedResult r = device_.feed(bytes, t);
+    if (device_.hasPending())
+        pendingTimer_.start(kPendingGapMs + 1);
+    else
+        pendingTimer_.stop();
+    for (const Event& ev : r.events) {
+        if (ev.kind == Event::Kind::Ignored) {
+            log(QStringLiteral("IGN"), ev.bytes, ev.what);
+            continue;
+        }
+        QString note = ev.what;
+        if (ev.reply.isEmpty())
+            note += QStringLiteral(", no reply");
+        if (!ev.fault.isEmpty())
+            note += QStringLiteral(" [") + ev.fault + QStringLiteral("]");
+        log(QStringLiteral("RX"), ev.bytes, note);
+    }
+    if (!r.out.isEmpty())
+        pty_->setPaceSettings(paceSettings());
+    for (const Transmission& tx : r.out)
+        pty_->send(tx.bytes, int(tx.atMs - t), tx.gapMs);
+    if (r.memoryWritten)
+        memoryChanged();
+}
+
+void Simulator::memoryChanged() {
+    if (!saveFile_.isEmpty()) {
+        QString why;
+        if (!saveMemoryFile(device_, saveFile_, &why))
+            qCWarning(lcSim) << "cannot save memory:" << why;
+    }
+    emit memoryWritten();
+}
+
+void Simulator::log(const QString& kind, QByteArrayView bytes, const QString& note) {
+    if (!logFile_.isOpen())
+        return;
+    QByteArray line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8();
+    line += ' ';
+    line += kind.toUtf8().leftJustified(4, ' ');
+    if (!bytes.isEmpty()) {
+        line += ' ';
+        line += bytes.toByteArray().toHex(' ').toUpper();
+    }
+    if (!note.isEmpty()) {
+        line += bytes.isEmpty() ? " " : " | ";
+        line += note.toUtf8();
+    }
+    line += '\n';
+    logFile_.write(line);
+    logFile_.flush();
+}
+
+} // namespace velqo::sim

@@ -1,0 +1,156 @@
+// velqo-cli against the simulator: the tool's own engine, exchange rules and serial link.
+
+#include "frames.h"
+#include "memory_file.h"
+#include "sim_process.h"
+#include "sim_thread.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+using namespace velqo;
+using velqo::test::SimThread;
+
+namespace {
+
+const auto* kQtEnv = ::testing::AddGlobalTestEnvironment(new velqo::test::QtEnvironment);
+
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+// Runs velqo-cli processes side by side and waits for all of them.
+std::vector<Run> runAll(const std::vector<QStringList>& argLists) {
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (const auto& args : argLists) {
+        auto p = std::make_unique<QProcess>();
+        p->start(velqo::test::binDir() + QStringLiteral("/velqo-cli"), args);
+        procs.push_back(std::move(p));
+    }
+    std::vector<Run> runs;
+    for (auto& p : procs) {
+        Run r;
+        if (p->waitForFinished(15000) && p->exitStatus() == QProcess::NormalExit)
+            r.code = p->exitCode();
+        else
+            p->kill(), p->waitForFinished(1000);
+        r.out = QString::fromUtf8(p->readAllStandardOutput()).trimmed();
+        r.err = QString::fromUtf8(p->readAllStandardError());
+        runs.push_back(r);
+    }
+    return runs;
+}
+
+QString hexText(const QByteArray& b) {
+    return QString::fromLatin1(b.toHex(' ').toUpper());
+}
+
+QByteArray savedArea(const QString& file, quint8 area) {
+    sim::Device d;
+    QString why;
+    return sim::loadMemoryFile(d, file, &why) ? d.memory(area) : QByteArray();
+}
+
+int countLines(const QString& file, const QRegularExpression& re) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    int n = 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (re.match(QString::fromUtf8(line)).hasMatch())
+            ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(Cli, BlocksReadBackWhatACliSetWroteAndTheSaveFileShowsExactlyThoseBytes) {
+    struct Block {
+        quint8 area;
+        quint16 offset;
+        quint16 length;
+    };
+    // One per area, the longest request and the longest reply among them.
+    const Block blocks[] = {{1, 0x0006, 19}, {1, 0x0018, 134}, {1, 0x0148, 165}, {1, 0x0126, 26},
+                            {1, 0x0107, 16}, {2, 0x0000, 40},  {3, 0x0000, 18}};
+    const int n = int(std::size(blocks));
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<SimThread>> sims;
+    std::vector<QByteArray> before, payloads;
+    std::vector<QString> saves;
+    std::vector<QStringList> writes, reads;
+    for (int i = 0; i < n; ++i) {
+        const Block& b = blocks[i];
+        sims.push_back(std::make_unique<SimThread>());
+        saves.push_back(dir.filePath(QStringLiteral("mem%1.json").arg(i)));
+        sims[i]->with([&](sim::Simulator& s) { s.setSaveFile(saves[i]); });
+        ASSERT_TRUE(sims[i]->start());
+        before.emplace_back();
+        sims[i]->with([&](sim::Simulator& s) { before[i] = s.device().memory(b.area); });
+        QByteArray payload(b.length, '\0');
+        for (int k = 0; k < b.length; ++k)
+            payload[k] = char((k * 13 + i * 17 + 3) & 0xFF);
+        payloads.push_back(payload);
+        const QString port = sims[i]->portPath();
+        writes.push_back({"--port", port, "write", QString::number(b.area),
+                          QStringLiteral("0x%1").arg(b.offset, 0, 16), hexText(payload)});
+        reads.push_back({"--port", port, "read", QString::number(b.area), QString::number(b.offset),
+                         QString::number(b.length)});
+    }
+    const auto wrote = runAll(writes);
+    const auto read = runAll(reads);
+    for (int i = 0; i < n; ++i) {
+        const Block& b = blocks[i];
+        SCOPED_TRACE(
+            QStringLiteral("area %1 offset 0x%2").arg(b.area).arg(b.offset, 0, 16).toStdString());
+        EXPECT_EQ(wrote[i].code, 0) << wrote[i].err.toStdString();
+        EXPECT_EQ(wrote[i].out, QStringLiteral("设置参数完成！"));
+        EXPECT_EQ(read[i].code, 0) << read[i].err.toStdString();
+        EXPECT_EQ(read[i].out, hexText(payloads[i]));
+        // The save file differs from the start exactly where the payload differs.
+        const QByteArray after = savedArea(saves[i], b.area);
+        ASSERT_EQ(after.size(), before[i].size());
+        QByteArray expected = before[i];
+        expected.replace(b.offset, b.length, payloads[i]);
+        EXPECT_EQ(after.toHex(' '), expected.toHex(' '));
+    }
+}
+
+TEST(Cli, PacedAt1200BaudTheLongestWriteAndItsReadBackNeedNoResend) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("sim.log"));
+    SimThread sim;
+    sim.with([&](sim::Simulator& s) {
+        s.setPacing(true);
+        EXPECT_TRUE(s.setLogFile(log));
+    });
+    ASSERT_TRUE(sim.start());
+    QByteArray payload(134, '\0');
+    for (int k = 0; k < 134; ++k)
+        payload[k] = char(255 - k);
+    const QString port = sim.portPath();
+    const QStringList line = {"--port", port, "--line", "1200,N,8,1"};
+
+    const auto wrote = runAll({line + QStringList{"write", "1", "0x0018", hexText(payload)}});
+    EXPECT_EQ(wrote[0].code, 0) << wrote[0].err.toStdString();
+    EXPECT_EQ(wrote[0].out, QStringLiteral("设置参数完成！"));
+    const auto read = runAll({line + QStringList{"read", "1", "0x18", "134"}});
+    EXPECT_EQ(read[0].code, 0) << read[0].err.toStdString();
+    EXPECT_EQ(read[0].out, hexText(payload));
+
+    // One request of each in the log: no resend.
+    const QRegularExpression rx(
+        QStringLiteral(" RX +4F 3F 2F 1F 5F 6F FF FE 01 (01|02) 18 00 86 00 "));
+    const QRegularExpression tx(
+        QStringLiteral(" TX +4F 3F 2F 1F 5F 6F FF FE 01 0[34] 18 00 86 00 "));
+    EXPECT_EQ(countLines(log, rx), 2);
+    EXPECT_EQ(countLines(log, tx), 2);
+}
