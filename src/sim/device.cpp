@@ -192,7 +192,7 @@ FeedResult Device::feed(QByteArrayView bytes, qint64 nowMs) {
         rx_.clear();
         const auto own = port1Settings();
         ignore(r, bytes,
-               QStringLiteral("line %1 baud %2 stop bits, port 1 is %3")
+               QStringLiteral("line at %1 baud, %2 stop bits; port 1 is %3")
                    .arg(line_.baud)
                    .arg(line_.stopBits)
                    .arg(own ? own->text() : QStringLiteral("invalid")));

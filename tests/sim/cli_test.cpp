@@ -154,3 +154,24 @@ TEST(Cli, PacedAt1200BaudTheLongestWriteAndItsReadBackNeedNoResend) {
     EXPECT_EQ(countLines(log, rx), 2);
     EXPECT_EQ(countLines(log, tx), 2);
 }
+
+TEST(Cli, LineMatchHearsTheToolAtARateOutsideTheTermiosConstants) {
+    // 14400 has no B-constant: the tool sets it as a plain number, the device reads it so.
+    SimThread sim;
+    sim.with([](sim::Simulator& s) {
+        LineSettings port1;
+        port1.baud = 14400;
+        port1.parity = LineSettings::Parity::Odd;
+        EXPECT_TRUE(s.device().setPort1Settings(port1));
+        s.device().setRequireLineMatch(true);
+    });
+    ASSERT_TRUE(sim.start());
+    const auto runs =
+        runAll({{"--port", sim.portPath(), "--line", "14400,O,8,1", "read", "1", "0x0006", "2"}});
+    EXPECT_EQ(runs[0].code, 0) << runs[0].err.toStdString();
+    EXPECT_EQ(runs[0].out, QStringLiteral("07 01"));
+    sim::LineState seen;
+    sim.with([&](sim::Simulator& s) { seen = s.device().line(); });
+    EXPECT_EQ(seen.baud, 14400);
+    EXPECT_EQ(seen.stopBits, 1);
+}
