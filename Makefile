@@ -41,5 +41,8 @@ demo: build
 bench: build
 	$(BUILD)/bin/velqo-bench-startup
 
+screenshots: build
+	scripts/screenshots $(BUILD)
+
 clean:
 	rm -rf $(BUILD) $(ASAN)

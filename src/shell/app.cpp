@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include "app_icon.h"
 #include "demo_device.h"
 #include "main_window.h"
 #include "message_box_notifier.h"
@@ -8,45 +9,16 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFont>
-#include <QIcon>
-#include <QPainter>
-#include <QPixmap>
 
 #include <cstdio>
 
 namespace velqo {
 
-namespace {
-
-QIcon makeAppIcon() {
-    QIcon icon;
-    for (int size : {16, 32, 48, 64}) {
-        QPixmap pm(size, size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(QColor(0x1F, 0x5F, 0xAF));
-        p.setPen(Qt::NoPen);
-        p.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
-        p.setPen(Qt::white);
-        QFont f = p.font();
-        f.setBold(true);
-        f.setPixelSize(size * 7 / 16);
-        p.setFont(f);
-        p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("RK"));
-        icon.addPixmap(pm);
-    }
-    return icon;
-}
-
-} // namespace
-
 int CVelqoApp::run(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velqo"));
     QApplication::setApplicationVersion(QStringLiteral(VELQO_VERSION));
-    QApplication::setWindowIcon(makeAppIcon());
+    QApplication::setWindowIcon(appIcon());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("RK20/RK60 configuration and debugging tool"));

@@ -17,6 +17,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace velqo {
 
 namespace {
@@ -239,6 +243,33 @@ void CVelqoDlg::contextMenuEvent(QContextMenuEvent* event) {
     menu.addAction(QStringLiteral("关于 Velqo(&A)..."), this, &CVelqoDlg::showAbout);
     menu.exec(event->globalPos());
 }
+
+#ifdef Q_OS_WIN
+// The About entry in the window's system menu, command 16.
+constexpr UINT kAboutCommand = 0x0010;
+
+void CVelqoDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (systemMenuAdded_)
+        return;
+    systemMenuAdded_ = true;
+    HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE);
+    if (menu) {
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, kAboutCommand, L"关于 Velqo(&A)...");
+    }
+}
+
+bool CVelqoDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    const MSG* msg = static_cast<const MSG*>(message);
+    if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == kAboutCommand) {
+        showAbout();
+        *result = 0;
+        return true;
+    }
+    return QDialog::nativeEvent(eventType, message, result);
+}
+#endif
 
 void CVelqoDlg::askToClose() {
     if (closeQuestion_)

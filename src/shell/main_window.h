@@ -67,6 +67,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+#ifdef Q_OS_WIN
+    void showEvent(QShowEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#endif
 
 private:
     void onPortDialogFinished(int result);
@@ -95,6 +99,7 @@ private:
     QPointer<CDLGUart> portDialog_;
     QPointer<QMessageBox> closeQuestion_;
     bool closeConfirmed_ = false;
+    bool systemMenuAdded_ = false; // Windows: the About entry is in the system menu
 
     QTimer chainTimer_; // timers 1..5: 10 ms watch on PageStatus
     std::vector<Tab> chain_;

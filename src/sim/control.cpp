@@ -73,6 +73,17 @@ ControlResult applyControl(Device& device, QStringView line, qint64 nowMs) {
         device.setReplyStation(quint8(*n));
         return done(QStringLiteral("station %1").arg(*n));
     }
+    if (cmd == u"mute") {
+        if (arg == u"off") {
+            device.muteArea(std::nullopt);
+            return done(QStringLiteral("mute off"));
+        }
+        const auto n = count(arg, 255);
+        if (!n)
+            return refused(QStringLiteral("mute AREA|off"));
+        device.muteArea(quint8(*n));
+        return done(QStringLiteral("mute %1").arg(*n));
+    }
     if (cmd == u"exception") {
         const auto n = count(arg, 255);
         if (!n)

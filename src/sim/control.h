@@ -8,6 +8,7 @@
 //   delay MS             wait MS before every reply (0 off)
 //   station N|off        send Modbus replies as station N
 //   exception N          answer Modbus requests with exception code N (0 off)
+//   mute AREA|off        no reply to parameter requests for AREA (1, 2 or 3)
 //   clear                all faults off
 //   hangup               close the pty, as an unplugged device
 //   reopen               a new pty after a hang-up (the link path follows it)

@@ -276,6 +276,12 @@ void Device::handleParam(FeedResult& r, QByteArrayView frame, qint64 nowMs) {
                               .arg(h.length);
     QByteArray* m = area(h.area);
     const bool inside = m && int(h.offset) + int(h.length) <= m->size();
+    if (faults_.mutedArea == h.area) {
+        ev.what = QStringLiteral("request ") + range;
+        ev.fault = QStringLiteral("area %1 muted").arg(h.area);
+        r.events.append(ev);
+        return;
+    }
     switch (Command(h.command)) {
     case Command::ReadRequest:
         ev.what = QStringLiteral("read ") + range;

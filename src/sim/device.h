@@ -41,6 +41,7 @@ struct Faults {
     int delayMs = 0;       // every reply waits this long
     std::optional<quint8> replyStation; // Modbus replies carry this station number
     quint8 exceptionCode = 0;           // Modbus requests get this exception code (0 off)
+    std::optional<quint8> mutedArea;    // parameter requests for this area get no reply
 
     bool operator==(const Faults&) const = default;
 };
@@ -96,7 +97,7 @@ public:
     void setMemory(quint8 area, quint16 offset, QByteArray bytes);
     void resetMemory();
 
-    // The MCU version the identity reply carries (default "M12V2.1").
+    // The MCU version the identity reply carries (default "M12V21").
     QString mcuVersion() const { return mcuVersion_; }
     void setMcuVersion(QString text) { mcuVersion_ = std::move(text); }
     // The user-program version text, the zero-padded content of area 03.
@@ -127,6 +128,7 @@ public:
     void setReplyDelay(int ms) { faults_.delayMs = qMax(0, ms); }
     void setReplyStation(std::optional<quint8> st) { faults_.replyStation = st; }
     void setExceptionCode(quint8 code) { faults_.exceptionCode = code; }
+    void muteArea(std::optional<quint8> area) { faults_.mutedArea = area; }
 
     LiveIo& io() { return io_; }
     const LiveIo& io() const { return io_; }
@@ -161,7 +163,7 @@ private:
 
 // The default memory of each area.
 QByteArray defaultMemory(quint8 area);
-inline const QString kDefaultMcuVersion = QStringLiteral("M12V2.1");
+inline const QString kDefaultMcuVersion = QStringLiteral("M12V21");
 inline const QString kDefaultUserProgramVersion = QStringLiteral("W42-2B7706-V1.03");
 
 } // namespace velqo::sim

@@ -103,8 +103,13 @@ int main(int argc, char** argv) {
     const QCommandLineOption exception(
         QStringLiteral("exception"),
         QStringLiteral("Fault: Modbus exception code N to every request."), QStringLiteral("N"));
-    p.addOptions({link, control, load, save, logFile, pace, lineMatch, line, address, mcu, upv,
-                  clock, silent, drop, badcrc, split, delay, station, exception});
+    const QCommandLineOption mute(
+        QStringLiteral("mute"),
+        QStringLiteral("Fault: no reply to parameter requests for AREA (1, 2 or 3)."),
+        QStringLiteral("AREA"));
+    p.addOptions({link,   control, load,  save,    logFile,   pace,   lineMatch,
+                  line,   address, mcu,   upv,     clock,     silent, drop,
+                  badcrc, split,   delay, station, exception, mute});
     p.process(app);
     if (!p.positionalArguments().isEmpty())
         return fail(QStringLiteral("unexpected argument %1").arg(p.positionalArguments().first()));
@@ -141,8 +146,8 @@ int main(int argc, char** argv) {
     sim.setPacing(p.isSet(pace));
     // Fault flags take the control channel's way in.
     const std::pair<const QCommandLineOption*, const char*> faults[] = {
-        {&drop, "drop"},   {&badcrc, "badcrc"},   {&split, "split"},
-        {&delay, "delay"}, {&station, "station"}, {&exception, "exception"}};
+        {&drop, "drop"},       {&badcrc, "badcrc"},       {&split, "split"}, {&delay, "delay"},
+        {&station, "station"}, {&exception, "exception"}, {&mute, "mute"}};
     if (p.isSet(silent))
         sim.control(QStringLiteral("silent on"));
     for (const auto& [option, command] : faults) {

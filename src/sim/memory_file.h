@@ -2,7 +2,7 @@
 
 // The device memory as a readable JSON file:
 //   {
-//     "mcuVersion": "M12V2.1",
+//     "mcuVersion": "M12V21",
 //     "area01": ["0x0000: 00 00 00 00 00 00 0B 00 00 01 01 00 00 30 39 00", ...],
 //     "area02": [...],
 //     "area03": [...]

@@ -63,10 +63,14 @@ struct Device {
 // One letter per frame sent: S station read, W Modbus write, I identity query,
 // U user-program read, ? anything else.
 char kindOf(const QByteArray& f) {
-    if (f == kStationRead) return 'S';
-    if (f == kUserRead) return 'U';
-    if (f == kIdentity) return 'I';
-    if (f.size() == 11 && f.mid(1) == modbusWriteTo(quint8(f[0])).mid(1)) return 'W';
+    if (f == kStationRead)
+        return 'S';
+    if (f == kUserRead)
+        return 'U';
+    if (f == kIdentity)
+        return 'I';
+    if (f.size() == 11 && f.mid(1) == modbusWriteTo(quint8(f[0])).mid(1))
+        return 'W';
     return '?';
 }
 
@@ -115,7 +119,8 @@ struct Rig {
             default:
                 break;
             }
-            if (!reply.isEmpty()) link.deliver(reply, device.replyDelayMs);
+            if (!reply.isEmpty())
+                link.deliver(reply, device.replyDelayMs);
         };
     }
 
@@ -145,7 +150,8 @@ struct Rig {
     std::vector<quint64> sendTimes(char kind) const {
         std::vector<quint64> t;
         for (const auto& s : link.sent)
-            if (kindOf(s.bytes) == kind) t.push_back(s.at);
+            if (kindOf(s.bytes) == kind)
+                t.push_back(s.at);
         return t;
     }
 };
@@ -576,7 +582,8 @@ TEST(Identification, DestroyedIdentifierLeavesNothingToRun) {
     for (When when : {When::MidWait, When::MidGather, When::InProgress, When::InFinished}) {
         SCOPED_TRACE(int(when));
         Rig r;
-        if (when != When::InFinished) r.device.onStation = [](int) { return QByteArray(); };
+        if (when != When::InFinished)
+            r.device.onStation = [](int) { return QByteArray(); };
         if (when == When::MidGather)
             r.link.deliver(hex("0102")); // the first gather waits a quiet gap for more
         r.make();
@@ -588,10 +595,12 @@ TEST(Identification, DestroyedIdentifierLeavesNothingToRun) {
             r.identifier.reset();
         };
         QObject::connect(r.identifier.get(), &Identifier::progress, [&](Stage, int n) {
-            if (when == When::InProgress && n == 2) destroy();
+            if (when == When::InProgress && n == 2)
+                destroy();
         });
         QObject::connect(r.identifier.get(), &Identifier::finished, [&](const IdentifyResult&) {
-            if (when == When::InFinished) destroy();
+            if (when == When::InFinished)
+                destroy();
         });
         ASSERT_TRUE(r.identifier->start());
         if (when == When::MidWait) {

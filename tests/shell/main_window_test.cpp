@@ -197,3 +197,15 @@ TEST_F(MainWindowTest, AboutBoxShowsTheProgramVersion) {
     EXPECT_EQ(about.windowTitle(), QStringLiteral("关于 RK20/RK60"));
     EXPECT_EQ(findCtrl<QLabel>(&about, 1020)->text(), CAboutDlg::versionText());
 }
+
+TEST_F(MainWindowTest, UnreadUserProgramVersionIsWarnedOnceTheWindowIsUp) {
+    sim.device().muteArea(3);
+    auto w = startWindow();
+    pressOk(*w);
+    ASSERT_TRUE(waitFor([&] { return w->isVisible() && !notifier.messages.empty(); }, 8000));
+    EXPECT_EQ(notifier.messages[0],
+              messages::warning(QStringLiteral("无法读取用户程序的版本号！")));
+    EXPECT_EQ(w->versionLabelText(), QStringLiteral("单片机：M12V21\t用户程序："));
+    ASSERT_TRUE(waitForChain());
+    EXPECT_TRUE((*chainEnded)[0][0].toBool()); // the pages are still read
+}

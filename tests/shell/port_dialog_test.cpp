@@ -189,3 +189,15 @@ TEST_F(PortDialogTest, McuVersionOutsideTheAcceptedCodes) {
         EXPECT_EQ(d->result(), 0);
     }
 }
+
+TEST_F(PortDialogTest, UnreadUserProgramVersionClosesWithOkAndAWarning) {
+    sim.device().muteArea(3); // everything but the user-program version is answered
+    auto d = makeDialog();
+    okButton(d.get())->click();
+    ASSERT_TRUE(waitFor([&] { return d->result() == QDialog::Accepted; }, 8000));
+    EXPECT_TRUE(d->userProgramVersion().isEmpty());
+    EXPECT_EQ(d->mcuVersion(), sim.device().mcuVersion().left(6));
+    ASSERT_TRUE(d->pendingMessage());
+    EXPECT_EQ(*d->pendingMessage(),
+              messages::warning(QStringLiteral("无法读取用户程序的版本号！")));
+}

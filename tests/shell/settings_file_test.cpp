@@ -309,7 +309,8 @@ TEST_F(ProfileFileTest, MissingOrEmptyFileIsWrittenAsANewUnicodeFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         QFile::remove(path());
-        if (c.create) write({});
+        if (c.create)
+            write({});
 
         ProfileFile profile = ProfileFile::load(path());
         EXPECT_EQ(profile.existed(), c.create);

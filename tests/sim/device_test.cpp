@@ -340,7 +340,7 @@ TEST(DeviceFaults, DamagedCrcKeepsTheHeader) {
     EXPECT_FALSE(crcOk(bad));
     // The identity reply has no CRC and leaves the count alone.
     d.damageCrc(1);
-    EXPECT_EQ(joined(d.feed(identityQuery(), 0)), identityQuery() + "M12V2.1" + QByteArray(1, 0));
+    EXPECT_EQ(joined(d.feed(identityQuery(), 0)), identityQuery() + "M12V21" + QByteArray(1, 0));
     EXPECT_FALSE(crcOk(joined(d.feed(modbus("010100000008"), 0))));
     EXPECT_TRUE(crcOk(joined(d.feed(modbus("010100000008"), 0))));
 }
@@ -385,6 +385,15 @@ TEST(DeviceFaults, SilentHearsNothing) {
     EXPECT_NE(d.memory(2).left(1), hex("09"));
     d.setSilent(false);
     EXPECT_EQ(joined(d.feed(kStationRead, 10)), kStationReply);
+}
+
+TEST(DeviceFaults, MutedAreaGetsNoReplyOthersDo) {
+    Device d;
+    d.muteArea(3);
+    EXPECT_TRUE(d.feed(readRequest(Area::UserProgram, 0, 18), 0).out.isEmpty());
+    EXPECT_EQ(joined(d.feed(kStationRead, 10)), kStationReply);
+    d.muteArea(std::nullopt);
+    EXPECT_FALSE(d.feed(readRequest(Area::UserProgram, 0, 18), 20).out.isEmpty());
 }
 
 TEST(DeviceLine, MatchRequiresOwnSpeedAndStopBits) {
@@ -432,9 +441,11 @@ TEST(Control, CommandsSetTheFaults) {
     station.replyStation = 7;
     Faults exc;
     exc.exceptionCode = 1;
+    Faults mute;
+    mute.mutedArea = 3;
     const Case cases[] = {{"silent on", silent}, {"drop 2", drop},        {"badcrc 1", bad},
                           {"split 50", split},   {"  delay 300 ", delay}, {"station 7", station},
-                          {"exception 1", exc}};
+                          {"exception 1", exc},  {"mute 3", mute}};
     for (const auto& c : cases) {
         Device d;
         const ControlResult r = applyControl(d, QString::fromLatin1(c.line), 0);

@@ -105,7 +105,7 @@ TEST_F(PtyTest, HandshakeAndIdentityReplies) {
               hex("4F3F2F1F5F6FFFFE01030900010001 5B65").toHex(' '));
     EXPECT_EQ(client.exchange(modbus("01102CDD0001020000"), 8), modbus("01102CDD0001"));
     EXPECT_EQ(client.exchange(identityQuery(), 17),
-              hex("4F3F2F1F5F6F0007FA") + "M12V2.1" + QByteArray(1, '\0'));
+              hex("4F3F2F1F5F6F0007FA") + "M12V21" + QByteArray(1, '\0'));
     const QByteArray upv = client.exchange(readRequest(Area::UserProgram, 0, 18), 34);
     EXPECT_EQ(upv.left(14), expectedReplyHeader(Area::UserProgram, Command::ReadReply, 0, 18));
     EXPECT_TRUE(crcOk(upv));
