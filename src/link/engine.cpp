@@ -5,7 +5,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcEngine, "velqo.link.engine")
+Q_LOGGING_CATEGORY(lcEngine, "velqo.link.engine", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcFrames, "velqo.link.frames", QtWarningMsg)
 
 namespace velqo {
@@ -108,6 +108,7 @@ bool Engine::start(Exchange exchange) {
     retryCount_ = 0;
     if (current_.kind != Exchange::Kind::Debug)
         pageStatus_ = 0;
+    due_ = scheduler_.now();
     arm(kStartDelayMs, &Engine::sendStep);
     return true;
 }
@@ -123,7 +124,12 @@ void Engine::abort() {
 }
 
 void Engine::arm(int ms, void (Engine::*step)()) {
-    timer_ = scheduler_.after(ms, [this, step] {
+    // Steps keep to a grid from the exchange's start: a timer that fires late does not push
+    // the next one later. With the lateness added up instead, the tenth 100 ms poll would
+    // come more than 1000 ms after the send and end the reply window one poll early.
+    due_ += quint64(ms);
+    const qint64 delay = qMax<qint64>(0, qint64(due_) - qint64(scheduler_.now()));
+    timer_ = scheduler_.after(int(delay), [this, step] {
         timer_ = 0;
         (this->*step)();
     });
@@ -149,6 +155,8 @@ void Engine::sendStep() {
 }
 
 void Engine::gather(std::function<void()> done) {
+    if (!running_)
+        due_ = scheduler_.now(); // a gather of its own, outside an exchange
     rxFrame_.fill('\0');
     rxCount_ = 0;
     gatherDone_ = std::move(done);
@@ -199,7 +207,9 @@ void Engine::judge() {
         finish(false);
         return;
     }
-    const qint64 sinceSend = qint64(scheduler_.now()) - qint64(sendTick_);
+    // The poll's own time on the grid; SendTick is the real time of the send (never earlier
+    // than its grid time), so lateness cannot make the window look longer than it is.
+    const qint64 sinceSend = qint64(due_) - qint64(sendTick_);
     if (sinceSend > kReplyWindowMs) {
         ++retryCount_;
         arm(kStartDelayMs, &Engine::sendStep);

@@ -134,6 +134,7 @@ private:
     int sends_ = 0;
     Request request_;
     quint64 timer_ = 0; // the one pending timer, 0 when none
+    quint64 due_ = 0;   // when the current step was due
     std::function<void()> gatherDone_;
 };
 

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcSerial, "velqo.link.serial")
+Q_LOGGING_CATEGORY(lcSerial, "velqo.link.serial", QtWarningMsg)
 
 namespace velqo {
 

@@ -7,7 +7,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcIdentify, "velqo.shell.identify", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcIdentify, "velqo.shell.identify", QtWarningMsg)
 
 namespace velqo {
 namespace {

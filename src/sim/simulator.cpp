@@ -181,12 +181,14 @@ void Simulator::feed(const QByteArray& bytes) {
             note += QStringLiteral(" [") + ev.fault + QStringLiteral("]");
         log(QStringLiteral("RX"), ev.bytes, note);
     }
+    // The memory file is written before the reply goes out, so whoever sees the reply finds
+    // the write in the file.
+    if (r.memoryWritten)
+        memoryChanged();
     if (!r.out.isEmpty())
         pty_->setPaceSettings(paceSettings());
     for (const Transmission& tx : r.out)
         pty_->send(tx.bytes, int(tx.atMs - t), tx.gapMs);
-    if (r.memoryWritten)
-        memoryChanged();
 }
 
 void Simulator::memoryChanged() {

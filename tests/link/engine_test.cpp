@@ -65,6 +65,17 @@ TEST_F(EngineTest, SilentDeviceQueryIsSentFiveTimesThenGivesUp) {
     EXPECT_TRUE(clock.idle());
 }
 
+TEST_F(EngineTest, LateTimersDoNotShortenTheReplyWindow) {
+    // Real timers fire a little after they are due; the lateness must not add up over the ten
+    // polls of a window and bring the resend forward by a poll.
+    clock.lateMs = 2;
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    clock.advance(20000);
+    EXPECT_EQ(sendTimes(), (std::vector<quint64>{102, 1302, 2502, 3702, 4902}));
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_FALSE(outcomes[0].accepted);
+}
+
 TEST_F(EngineTest, GiveUpMessageComesOneHundredMsAfterTheLastSend) {
     quint64 messageAt = 0;
     Exchange e = queryExchange({lanRead()});

@@ -11,9 +11,12 @@ namespace velqo::test {
 class ManualScheduler final : public Scheduler {
 public:
     quint64 now() const override { return now_; }
+    // Every timer fires this many ms after it is due, as real timers do by a little.
+    int lateMs = 0;
+
     TimerId after(int ms, std::function<void()> fn) override {
         const TimerId id = next_++;
-        queue_.emplace(std::make_pair(now_ + quint64(qMax(ms, 0)), id), std::move(fn));
+        queue_.emplace(std::make_pair(now_ + quint64(qMax(ms, 0) + lateMs), id), std::move(fn));
         return id;
     }
     void cancel(TimerId id) override {
