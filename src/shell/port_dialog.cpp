@@ -85,12 +85,22 @@ CDLGUart::CDLGUart(SerialLink& link, Engine& engine, Notifier& notifier, Options
     });
     connect(ui_->okButton, &QPushButton::clicked, this, &CDLGUart::connectDevice);
     connect(ui_->stopButton, &QPushButton::clicked, this, &CDLGUart::stopIdentifying);
+    // An unplugged adapter ends the attempt; the owner of the link reports it.
+    connect(&link_, &SerialLink::failed, this, [this] {
+        if (identifier_)
+            identifier_->stop();
+        identifier_.reset();
+        setIdle(true);
+        ui_->statusLabel->clear();
+    });
 }
 
 CDLGUart::~CDLGUart() = default;
 
 void CDLGUart::fillLists(const Options& options) {
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+    const auto ports =
+        options.systemPorts ? QSerialPortInfo::availablePorts() : QList<QSerialPortInfo>{};
+    for (const QSerialPortInfo& info : ports) {
         const QString name = info.portName();
         const QString shown = info.description().isEmpty()
                                   ? name

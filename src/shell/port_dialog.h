@@ -24,9 +24,10 @@ class CDLGUart final : public QDialog {
     Q_OBJECT
 public:
     struct Options {
-        QStringList extraPorts; // ports given on the command line, added to the list
-        QString selectPort;     // one of them to select; empty keeps the stored choice
-        QString settingsPath;   // the settings file, 系统配置.ini in the current directory
+        QStringList extraPorts;  // ports given on the command line, added to the list
+        QString selectPort;      // one of them to select; empty keeps the stored choice
+        QString settingsPath;    // the settings file, 系统配置.ini in the current directory
+        bool systemPorts = true; // list the machine's serial ports
     };
 
     CDLGUart(SerialLink& link, Engine& engine, Notifier& notifier, Options options,

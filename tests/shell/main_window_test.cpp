@@ -5,6 +5,7 @@
 #include "engine.h"
 #include "lan_block.h"
 #include "lan_page.h"
+#include "message_box_notifier.h"
 #include "sim_fixture.h"
 
 #include <QLabel>
@@ -208,4 +209,36 @@ TEST_F(MainWindowTest, UnreadUserProgramVersionIsWarnedOnceTheWindowIsUp) {
     EXPECT_EQ(w->versionLabelText(), QStringLiteral("单片机：M12V21\t用户程序："));
     ASSERT_TRUE(waitForChain());
     EXPECT_TRUE((*chainEnded)[0][0].toBool()); // the pages are still read
+}
+
+TEST_F(MainWindowTest, UnpluggedPortIsReportedOnceAndExchangesStillEnd) {
+    auto w = startWindow();
+    pressOk(*w);
+    ASSERT_TRUE(waitForChain());
+    notifier.messages.clear();
+    sim.hangUp();
+    ASSERT_TRUE(waitFor([&] { return !w->link().isOpen(); }, 3000));
+    velqo::test::pump(300);
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_TRUE(notifier.messages[0].text.startsWith(QStringLiteral("通信串口已断开")));
+    EXPECT_EQ(notifier.messages[0].title, QStringLiteral("警告"));
+
+    // A query on the closed port ends as an unanswered one, and the buttons come back.
+    w->tabs()->setCurrentIndex(CVelqoDlg::LanTab);
+    findCtrl<QPushButton>(w.get(), 1002)->click();
+    ASSERT_TRUE(waitFor([&] { return notifier.messages.size() == 2; }, 8000));
+    EXPECT_EQ(notifier.messages[1], messages::queryFailed());
+    EXPECT_TRUE(findCtrl<QPushButton>(w.get(), 1002)->isEnabled());
+}
+
+TEST_F(MainWindowTest, MessagesAreShownAsMessageBoxes) {
+    MessageBoxNotifier boxes;
+    boxes.notify(messages::queryFailed());
+    auto* box = velqo::test::waitForModal<QMessageBox>();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), QStringLiteral("无法查询参数！"));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("错误"));
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    box->button(QMessageBox::Ok)->click();
+    EXPECT_TRUE(waitFor([] { return QApplication::activeModalWidget() == nullptr; }, 2000));
 }

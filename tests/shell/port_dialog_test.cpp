@@ -98,6 +98,18 @@ TEST_F(PortDialogTest, OpenFailureWarnsAndWritesNothing) {
     EXPECT_FALSE(QFile::exists(settingsPath()));
 }
 
+TEST_F(PortDialogTest, EmptyPortListFailsToOpen) {
+    CDLGUart::Options o;
+    o.systemPorts = false;
+    o.settingsPath = settingsPath();
+    CDLGUart d(link, engine, notifier, o);
+    EXPECT_EQ(list(&d, 1004)->count(), 0);
+    okButton(&d)->click();
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_EQ(notifier.messages[0].text, QStringLiteral("无法打开当前通信串口！"));
+    EXPECT_TRUE(idle(&d));
+}
+
 TEST_F(PortDialogTest, IdentifiesTheDeviceAndRemembersTheSettings) {
     sim.device().setMcuVersion("M12V2.10"); // 8 characters: the dialog keeps 6
     sim.device().setUserProgramVersion("W42-2B7706-V1.03");
