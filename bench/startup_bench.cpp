@@ -30,23 +30,43 @@ public:
     void notify(const Message&) override {}
 };
 
-// Fixed delays on the critical path:
+// The protocol floor: the fixed delays on the critical path, plus the time on the wire where it
+// is not hidden inside a wait.
 //   handshake: station read, Modbus write, identity, user-program version; each is a send,
 //     the 600 ms wait, then the reply and one 100 ms quiet look; then timer 1 (100 ms);
-//   each block of the chain: 100 ms start delay, the 100 ms poll, one 100 ms quiet look.
-constexpr int kHandshakeRequests = 4;
-constexpr int kBlocksRead = 1; // the LAN block: the only page of the chain so far
+//     a request and its reply that take longer on the wire than the 600 ms wait add the rest;
+//   each block of the chain: 100 ms start delay, the 100 ms poll, one 100 ms quiet look;
+//     request and reply beyond the 100 ms before the poll add the rest.
+struct Exchange {
+    int requestBytes;
+    int replyBytes;
+};
+constexpr Exchange kHandshake[] = {{16, 17}, {11, 8}, {9, 9 + 7}, {16, 34}};
+constexpr Exchange kBlocks[] = {{16, 16 + 26}}; // the LAN block: the only page of the chain so far
 
-double fixedDelaysMs() {
-    return kHandshakeRequests * (kIdentifyWaitMs + kQuietGapMs) + 100 +
-           kBlocksRead * (kStartDelayMs + kPollMs + kQuietGapMs);
-}
+struct Floor {
+    double fixedMs = 0;
+    double wireMs = 0;        // every byte's time on the wire
+    double exposedWireMs = 0; // the part of it not covered by a wait
+    double total() const { return fixedMs + exposedWireMs; }
+};
 
-// Bytes of every request and reply, at the line speed of the run.
-double wireMs(const LineSettings& line) {
-    const int handshake = (16 + 17) + (11 + 8) + (9 + 9 + 8) + (16 + 34);
-    const int blocks = 16 + 16 + 26;
-    return line.wireTimeMs(handshake + blocks);
+Floor protocolFloor(const LineSettings& line) {
+    Floor f;
+    for (const auto& e : kHandshake) {
+        const double wire = line.wireTimeMs(e.requestBytes + e.replyBytes);
+        f.fixedMs += kIdentifyWaitMs + kQuietGapMs;
+        f.wireMs += wire;
+        f.exposedWireMs += std::max(0.0, wire - kIdentifyWaitMs);
+    }
+    f.fixedMs += 100; // timer 1 closes the dialog
+    for (const auto& e : kBlocks) {
+        const double wire = line.wireTimeMs(e.requestBytes + e.replyBytes);
+        f.fixedMs += kStartDelayMs + kPollMs + kQuietGapMs;
+        f.wireMs += wire;
+        f.exposedWireMs += std::max(0.0, wire - kPollMs);
+    }
+    return f;
 }
 
 struct Run {
@@ -115,9 +135,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const LineSettings line; // 115200,N,8,1, the dialog's default
-    const double fixed = fixedDelaysMs();
-    const double wire = wireMs(line);
-    const double floor = fixed + wire;
+    const Floor floor = protocolFloor(line);
 
     std::vector<double> times;
     double worstStall = 0;
@@ -137,12 +155,12 @@ int main(int argc, char** argv) {
     const double worst = times.back();
     std::printf("\nOK to end of the start-up chain, %d runs, simulator paced at %s\n", runs,
                 qPrintable(line.text()));
-    std::printf("protocol floor: %.0f ms = fixed delays %.0f ms + %.0f ms on the wire\n", floor,
-                fixed, wire);
-    std::printf("median %.1f ms: ratio %.3f to the floor (goal <= 1.03)\n", median, median / floor);
-    std::printf("worst  %.1f ms: ratio %.3f to the floor\n", worst, worst / floor);
-    std::printf("ratio to the fixed delays alone (the wire time overlaps the waits): median %.3f\n",
-                median / fixed);
+    std::printf("protocol floor: %.0f ms = fixed delays %.0f ms + %.0f ms on the wire outside the "
+                "waits (%.0f ms in all)\n",
+                floor.total(), floor.fixedMs, floor.exposedWireMs, floor.wireMs);
+    std::printf("median %.1f ms: ratio %.3f to the floor (goal <= 1.03)\n", median,
+                median / floor.total());
+    std::printf("worst  %.1f ms: ratio %.3f to the floor\n", worst, worst / floor.total());
     std::printf("worst event-loop stall: %.2f ms (goal <= 5 ms)\n", worstStall);
     return 0;
 }

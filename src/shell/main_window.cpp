@@ -143,7 +143,7 @@ void CVelqoDlg::onPortDialogFinished(int result) {
     // The first show lays out and paints the whole window: a turn of the event loop of its
     // own, after the first query has been armed.
     const auto pending = dialog->pendingMessage();
-    QTimer::singleShot(0, this, [this, pending] {
+    QTimer::singleShot(1, this, [this, pending] {
         show();
         if (pending)
             notifier_.notify(*pending);

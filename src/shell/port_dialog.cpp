@@ -83,10 +83,14 @@ CDLGUart::CDLGUart(SerialLink& link, Engine& engine, Notifier& notifier, Options
         closeTimer_.stop();
         accept();
     });
+    QTimer::singleShot(0, this, &CDLGUart::warmUpGlyphs);
+    beginTimer_.setSingleShot(true);
+    connect(&beginTimer_, &QTimer::timeout, this, &CDLGUart::beginIdentification);
     connect(ui_->okButton, &QPushButton::clicked, this, &CDLGUart::connectDevice);
     connect(ui_->stopButton, &QPushButton::clicked, this, &CDLGUart::stopIdentifying);
     // An unplugged adapter ends the attempt; the owner of the link reports it.
     connect(&link_, &SerialLink::failed, this, [this] {
+        beginTimer_.stop();
         if (identifier_)
             identifier_->stop();
         identifier_.reset();
@@ -160,10 +164,19 @@ void CDLGUart::connectDevice() {
         notifier_.notify(messages::warning(QStringLiteral("无法打开当前通信串口！")));
         return;
     }
+    setIdle(false);
+    ui_->statusLabel->setText(QStringLiteral("正在连接设备……"));
+    // The settings file and the handshake follow on the next turn of the event loop, so that
+    // opening the port, repainting the dialog and writing the file do not add up to one stall.
+    pendingSettings_ = {port, baud, format};
+    beginTimer_.start(1);
+}
+
+void CDLGUart::beginIdentification() {
     ProfileFile settings = ProfileFile::load(settingsPath_);
-    settings.setValue(kPortSection, kPortNameKey, port);
-    settings.setValue(kPortSection, kBaudKey, baud);
-    settings.setValue(kPortSection, kFormatKey, format);
+    settings.setValue(kPortSection, kPortNameKey, pendingSettings_[0]);
+    settings.setValue(kPortSection, kBaudKey, pendingSettings_[1]);
+    settings.setValue(kPortSection, kFormatKey, pendingSettings_[2]);
     QString error;
     if (!settings.save(&error))
         qWarning("settings file not written: %s", qPrintable(error));
@@ -175,12 +188,25 @@ void CDLGUart::connectDevice() {
         std::make_unique<Identifier>(engine_, settings.value(kMcuSection, kMcuVersionKey));
     connect(identifier_.get(), &Identifier::progress, this, &CDLGUart::onProgress);
     connect(identifier_.get(), &Identifier::finished, this, &CDLGUart::onFinished);
-    setIdle(false);
-    ui_->statusLabel->setText(QStringLiteral("正在连接设备……"));
     if (!identifier_->start()) {
         setIdle(true);
         ui_->statusLabel->clear();
     }
+}
+
+void CDLGUart::warmUpGlyphs() {
+    // The status line's texts rendered once off screen while the dialog waits for the user:
+    // the first rendering of CJK glyphs looks up the font and rasterises them, which would
+    // otherwise stall the event loop right after OK.
+    QString all = QStringLiteral("正在连接设备……等待设备应答：（0123456789 次请求无应答）"
+                                 "已停止连接，端口已关闭。");
+    for (auto stage : {Identifier::Stage::StationNumber, Identifier::Stage::ModbusWrite,
+                       Identifier::Stage::Identity, Identifier::Stage::UserProgramVersion})
+        all += stageText(stage);
+    const QString shown = ui_->statusLabel->text();
+    ui_->statusLabel->setText(all);
+    grab();
+    ui_->statusLabel->setText(shown);
 }
 
 void CDLGUart::onProgress(Identifier::Stage stage, int unanswered) {
@@ -215,6 +241,7 @@ void CDLGUart::onFinished(const IdentifyResult& result) {
 }
 
 void CDLGUart::stopIdentifying() {
+    beginTimer_.stop();
     if (identifier_)
         identifier_->stop();
     identifier_.reset();
@@ -224,6 +251,7 @@ void CDLGUart::stopIdentifying() {
 }
 
 void CDLGUart::reject() {
+    beginTimer_.stop();
     if (identifier_)
         identifier_->stop();
     identifier_.reset();

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -60,6 +61,8 @@ protected:
 private:
     void fillLists(const Options& options);
     void setIdle(bool idle);
+    void beginIdentification();
+    void warmUpGlyphs();
     void onProgress(Identifier::Stage stage, int unanswered);
     void onFinished(const IdentifyResult& result);
     QString selectedPort() const;
@@ -71,6 +74,8 @@ private:
     QString settingsPath_;
     std::unique_ptr<Identifier> identifier_;
     QTimer closeTimer_; // timer 1: closes the dialog with OK
+    QTimer beginTimer_; // the turn after the port opened: settings file, then the handshake
+    std::array<QString, 3> pendingSettings_; // port, baud and format texts to remember
     QString mcuVersion_;
     QString userProgramVersion_;
     quint8 station_ = 0;
