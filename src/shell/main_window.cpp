@@ -77,6 +77,13 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     statusLabel_->setObjectName(QStringLiteral("statusLabel"));
     setCtrlId(statusLabel_, 1052);
     statusLabel_->hide();
+    // The template's buttons 1, 2 and 1003 ("确定", "取消", "更改串口") are hidden and do nothing.
+    for (const auto& [id, text] : {std::pair{1, "确定"}, {2, "取消"}, {1003, "更改串口"}}) {
+        auto* hidden = new QPushButton(QString::fromUtf8(text), this);
+        setCtrlId(hidden, id);
+        hidden->setAutoDefault(false);
+        hidden->hide();
+    }
     auto* about = new QPushButton(QStringLiteral("关于"), this);
     about->setObjectName(QStringLiteral("aboutButton"));
     about->setAutoDefault(false);

@@ -90,10 +90,7 @@ CDLGUart::CDLGUart(SerialLink& link, Engine& engine, Notifier& notifier, Options
     connect(ui_->stopButton, &QPushButton::clicked, this, &CDLGUart::stopIdentifying);
     // An unplugged adapter ends the attempt; the owner of the link reports it.
     connect(&link_, &SerialLink::failed, this, [this] {
-        beginTimer_.stop();
-        if (identifier_)
-            identifier_->stop();
-        identifier_.reset();
+        cancelIdentification();
         setIdle(true);
         ui_->statusLabel->clear();
     });
@@ -240,21 +237,20 @@ void CDLGUart::onFinished(const IdentifyResult& result) {
     }
 }
 
-void CDLGUart::stopIdentifying() {
+void CDLGUart::cancelIdentification() {
     beginTimer_.stop();
-    if (identifier_)
-        identifier_->stop();
-    identifier_.reset();
+    identifier_.reset(); // destroying it stops it: no timer or gather is left behind
+}
+
+void CDLGUart::stopIdentifying() {
+    cancelIdentification();
     link_.close();
     setIdle(true);
     ui_->statusLabel->setText(QStringLiteral("已停止连接，端口已关闭。"));
 }
 
 void CDLGUart::reject() {
-    beginTimer_.stop();
-    if (identifier_)
-        identifier_->stop();
-    identifier_.reset();
+    cancelIdentification();
     closeTimer_.stop();
     QDialog::reject();
 }

@@ -62,6 +62,7 @@ private:
     void fillLists(const Options& options);
     void setIdle(bool idle);
     void beginIdentification();
+    void cancelIdentification();
     void warmUpGlyphs();
     void onProgress(Identifier::Stage stage, int unanswered);
     void onFinished(const IdentifyResult& result);

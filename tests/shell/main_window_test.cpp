@@ -76,6 +76,10 @@ TEST_F(MainWindowTest, M12DeviceHasSixTabsAndTheChainCompletes) {
     EXPECT_EQ(notifier.messages[0].icon, Message::Icon::Question);
     EXPECT_TRUE(findCtrl<QPushButton>(w.get(), 1001)->isEnabled());
     EXPECT_TRUE(findCtrl<QPushButton>(w.get(), 1002)->isEnabled());
+    EXPECT_EQ(findCtrl<QPushButton>(w.get(), 1001)->text(), QStringLiteral("设置"));
+    EXPECT_EQ(findCtrl<QPushButton>(w.get(), 1002)->text(), QStringLiteral("查询"));
+    for (int hidden : {1, 2, 1003, 1052})
+        EXPECT_FALSE(findCtrl(w.get(), hidden)->isVisible()) << hidden;
     // The chain read the LAN block into the page.
     EXPECT_EQ(w->lanView()->record(), decodeLan(lanMemory(sim)));
 }
