@@ -5,6 +5,7 @@
 #include "sim_process.h"
 #include "sim_thread.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -174,4 +175,62 @@ TEST(Cli, LineMatchHearsTheToolAtARateOutsideTheTermiosConstants) {
     sim.with([&](sim::Simulator& s) { seen = s.device().line(); });
     EXPECT_EQ(seen.baud, 14400);
     EXPECT_EQ(seen.stopBits, 1);
+}
+
+namespace {
+
+// Times (ms, from the first) of the log lines that match re.
+std::vector<qint64> loggedTimes(const QString& file, const QRegularExpression& re) {
+    std::vector<qint64> out;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        if (!re.match(line).hasMatch())
+            continue;
+        const QDateTime t = QDateTime::fromString(line.section(u' ', 0, 0), Qt::ISODateWithMs);
+        out.push_back(t.toMSecsSinceEpoch());
+    }
+    for (size_t i = out.size(); i-- > 0;)
+        out[i] -= out.front();
+    return out;
+}
+
+} // namespace
+
+TEST(Cli, SilentDeviceGetsTheSpecifiedSendsThenTheMessageAndExitCode) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("sim.log"));
+    SimThread sim;
+    sim.with([&](sim::Simulator& s) {
+        s.device().setSilent(true);
+        EXPECT_TRUE(s.setLogFile(log));
+    });
+    ASSERT_TRUE(sim.start());
+    const QStringList port = {"--port", sim.portPath()};
+    const auto runs = runAll({port + QStringList{"read", "1", "0x0126", "26"}});
+    EXPECT_EQ(runs[0].code, 1);
+    EXPECT_TRUE(runs[0].out.isEmpty());
+    EXPECT_TRUE(runs[0].err.contains(QStringLiteral("无法查询参数！")))
+        << runs[0].err.toStdString();
+    const auto reads = loggedTimes(
+        log, QRegularExpression(QStringLiteral("4F 3F 2F 1F 5F 6F FF FE 01 02 26 01 1A 00 E2 BF")));
+    ASSERT_EQ(reads.size(), 5u);
+    for (size_t k = 0; k < reads.size(); ++k)
+        EXPECT_NEAR(double(reads[k]), 1200.0 * double(k), 150.0) << "send " << k + 1;
+
+    const auto writes = runAll({port + QStringList{"write", "1", "0x0126", "0101"}});
+    EXPECT_EQ(writes[0].code, 1);
+    EXPECT_TRUE(writes[0].err.contains(QStringLiteral("设置参数失败！")));
+    const auto sets = loggedTimes(
+        log, QRegularExpression(QStringLiteral("4F 3F 2F 1F 5F 6F FF FE 01 01 26 01 02 00 ")));
+    ASSERT_EQ(sets.size(), 3u);
+    EXPECT_NEAR(double(sets[2]), 2400.0, 150.0);
+
+    // A malformed argument is refused before anything is sent.
+    const auto bad = runAll({port + QStringList{"read", "1", "0x0126", "12x"}});
+    EXPECT_EQ(bad[0].code, 2);
+    EXPECT_TRUE(bad[0].err.contains(QStringLiteral("LENGTH")));
+    EXPECT_EQ(loggedTimes(log, QRegularExpression(QStringLiteral("4F 3F"))).size(), 8u);
 }
