@@ -6,6 +6,7 @@
 #include "frames.h"
 #include "memory_file.h"
 #include "scanner.h"
+#include "sim_frames.h"
 #include "text.h"
 
 #include <QJsonArray>
@@ -13,16 +14,10 @@
 #include <gtest/gtest.h>
 
 using namespace velqo;
+using namespace velqo::test;
 using namespace velqo::sim;
 
 namespace {
-
-QByteArray hex(const char* h) {
-    return QByteArray::fromHex(h);
-}
-QByteArray modbus(const char* body) {
-    return withCrc(hex(body));
-}
 
 // All replies of one feed, joined, and their times.
 QByteArray joined(const FeedResult& r) {
@@ -31,9 +26,6 @@ QByteArray joined(const FeedResult& r) {
         all += t.bytes;
     return all;
 }
-
-const QByteArray kStationRead = readRequest(Area::Params, 0x0009, 1);
-const QByteArray kStationReply = readReply(Area::Params, 0x0009, hex("01"));
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "frames.h"
 #include "memory_file.h"
 #include "pty_client.h"
+#include "sim_frames.h"
 #include "sim_process.h"
 #include "sim_thread.h"
 #include "text.h"
@@ -23,22 +24,13 @@
 #include <sys/stat.h>
 
 using namespace velqo;
+using namespace velqo::test;
 using velqo::test::PtyClient;
 using velqo::test::SimProcess;
 
 namespace {
 
 const auto* kQtEnv = ::testing::AddGlobalTestEnvironment(new velqo::test::QtEnvironment);
-
-QByteArray hex(const char* h) {
-    return QByteArray::fromHex(h);
-}
-QByteArray modbus(const char* body) {
-    return withCrc(hex(body));
-}
-
-const QByteArray kStationRead = readRequest(Area::Params, 0x0009, 1);
-const QByteArray kStationReply = readReply(Area::Params, 0x0009, hex("01"));
 
 bool isFifo(const QString& path) {
     struct stat st {};

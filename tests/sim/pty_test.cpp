@@ -3,6 +3,7 @@
 #include "crc.h"
 #include "frames.h"
 #include "pty_client.h"
+#include "sim_frames.h"
 #include "sim_thread.h"
 #include "text.h"
 
@@ -15,22 +16,13 @@
 #include <gtest/gtest.h>
 
 using namespace velqo;
+using namespace velqo::test;
 using velqo::test::PtyClient;
 using velqo::test::SimThread;
 
 namespace {
 
 const auto* kQtEnv = ::testing::AddGlobalTestEnvironment(new velqo::test::QtEnvironment);
-
-QByteArray hex(const char* h) {
-    return QByteArray::fromHex(h);
-}
-QByteArray modbus(const char* body) {
-    return withCrc(hex(body));
-}
-
-const QByteArray kStationRead = readRequest(Area::Params, 0x0009, 1);
-const QByteArray kStationReply = readReply(Area::Params, 0x0009, hex("01"));
 
 class PtyTest : public ::testing::Test {
 protected:
