@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <vector>
 
@@ -125,6 +126,13 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const LineSettings line; // 115200,N,8,1, the dialog's default
+    const Floor floor = protocolFloor(line);
+    if (argc > 1 && std::strcmp(argv[1], "--floor") == 0) {
+        // For the end-to-end timing through the real program: the same floor, in ms.
+        std::printf("%.3f\n", floor.total());
+        return 0;
+    }
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
 
     QTemporaryDir dir;
@@ -134,9 +142,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot start the simulated device: %s\n", qPrintable(error));
         return 1;
     }
-    const LineSettings line; // 115200,N,8,1, the dialog's default
-    const Floor floor = protocolFloor(line);
-
     std::vector<double> times;
     double worstStall = 0;
     for (int i = 0; i < runs; ++i) {

@@ -19,13 +19,16 @@ int CVelqoApp::run(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("velqo"));
     QApplication::setApplicationVersion(QStringLiteral(VELQO_VERSION));
     QApplication::setWindowIcon(appIcon());
+    // The port dialog closes before the main window shows, and message boxes come and go: the
+    // program ends when the window says so (cancel in the port dialog, or closing confirmed).
+    QApplication::setQuitOnLastWindowClosed(false);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("RK20/RK60 configuration and debugging tool"));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption portOption(QStringLiteral("port"),
-                                        QStringLiteral("Add PATH to the port list and select it."),
+                                        QStringLiteral("Add PATH to the port list (repeatable; the first is selected)."),
                                         QStringLiteral("PATH"));
     const QCommandLineOption demoOption(
         QStringLiteral("demo"), QStringLiteral("Start a simulated device and select its port."));
@@ -35,10 +38,9 @@ int CVelqoApp::run(int argc, char** argv) {
 
     CDLGUart::Options options;
     options.settingsPath = QDir::current().filePath(kSettingsFileName);
-    if (parser.isSet(portOption)) {
-        options.extraPorts << parser.value(portOption);
-        options.selectPort = parser.value(portOption);
-    }
+    options.extraPorts = parser.values(portOption);
+    if (!options.extraPorts.isEmpty())
+        options.selectPort = options.extraPorts.first();
 
     // The simulated device answers from a thread of its own, as a real device would.
     std::unique_ptr<DemoDevice> device;
@@ -50,7 +52,7 @@ int CVelqoApp::run(int argc, char** argv) {
                          qPrintable(error));
             return 1;
         }
-        options.extraPorts << device->portPath();
+        options.extraPorts.prepend(device->portPath());
         options.selectPort = device->portPath();
     }
 

@@ -71,6 +71,8 @@ CDLGUart::CDLGUart(SerialLink& link, Engine& engine, Notifier& notifier, Options
     setCtrlId(ui_->okButton, 1);
     setCtrlId(ui_->cancelButton, 2);
     ui_->portList->setAccessibleName(QStringLiteral("串口号"));
+    ui_->portList->setEditable(true);
+    ui_->portList->setInsertPolicy(QComboBox::NoInsert);
     ui_->baudList->setAccessibleName(QStringLiteral("波特率"));
     ui_->formatList->setAccessibleName(QStringLiteral("格式"));
     ui_->cancelButton->hide();
@@ -128,7 +130,10 @@ void CDLGUart::fillLists(const Options& options) {
 }
 
 QString CDLGUart::selectedPort() const {
-    return ui_->portList->currentData().toString();
+    // A listed port by its name; otherwise the path as typed (e.g. /dev/serial/by-id/...).
+    const QString text = ui_->portList->currentText().trimmed();
+    const int i = ui_->portList->findText(text, Qt::MatchExactly);
+    return i >= 0 ? ui_->portList->itemData(i).toString() : text;
 }
 
 bool CDLGUart::identifying() const {

@@ -1,0 +1,12 @@
+"""Entry point: python3 cases.py CASE runs one end-to-end case."""
+
+import sys
+
+import e2e
+import lan_cases  # noqa: F401  (registers its cases)
+import shell_cases  # noqa: F401
+import screenshot_cases  # noqa: F401
+import timing_cases  # noqa: F401
+
+if __name__ == "__main__":
+    sys.exit(e2e.main(sys.argv))

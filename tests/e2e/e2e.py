@@ -1,0 +1,545 @@
+"""Drives the real programs from outside, as a user and a screen reader see them.
+
+velqo-sim runs on a pty with a prepared memory; velqo runs as its own process, and the window
+is read and driven through the accessibility tree (AT-SPI). Controls are found by their
+accessible names: an edit or a button by its name, a list by the label that names it, led by
+its group box's title where the label repeats ("LAN网络通道1 协议类型").
+
+Run under dbus-run-session and xvfb-run (the run-case script does both).
+"""
+
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+import Xlib.display
+from Xlib import X
+from Xlib.ext import xtest
+
+BIN = os.environ.get("VELQO_BIN", "build/bin")
+
+
+class Failure(AssertionError):
+    pass
+
+
+def wait_for(what, probe, timeout=5.0, interval=0.02):
+    """Polls probe until it returns something true; Failure naming what after timeout."""
+    end = time.monotonic() + timeout
+    while True:
+        try:
+            value = probe()
+        except Failure:
+            raise
+        except Exception:  # a node that went away while being read
+            value = None
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise Failure(f"timed out after {timeout:.1f} s waiting for {what}")
+        time.sleep(interval)
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def check_equal(actual, expected, what):
+    if actual != expected:
+        raise Failure(f"{what}: expected {expected!r}, got {actual!r}")
+
+
+# ---------------------------------------------------------------------------------------------
+# The device
+
+
+AREAS = (1, 2, 3)
+
+
+def hex_bytes(text):
+    return bytes.fromhex(re.sub(r"\s+", "", text))
+
+
+class Device:
+    """velqo-sim on a pty. memory maps (area, offset) to bytes stored before the device starts."""
+
+    def __init__(self, workdir, memory=None, args=(), name="dev"):
+        self.dir = workdir
+        self.link = os.path.join(workdir, name + ".tty")
+        self.fifo = os.path.join(workdir, name + ".ctl")
+        self.save_file = os.path.join(workdir, name + ".mem.json")
+        cmd = [os.path.join(BIN, "velqo-sim"), "--link", self.link, "--control", self.fifo,
+               "--save", self.save_file]
+        if memory:
+            load = os.path.join(workdir, name + ".load.json")
+            with open(load, "w") as f:
+                json.dump(memory_json(memory), f)
+            cmd += ["--load", load]
+        cmd += list(args)
+        self.proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                     text=True)
+        first = self.proc.stdout.readline().strip()
+        if not first:
+            raise Failure("velqo-sim did not start: " + self.proc.stderr.read())
+        self.path = self.link
+        self.initial = self.memory()
+
+    def control(self, command):
+        """One control command; returns the simulator's "ok ..." line."""
+        with open(self.fifo, "w") as f:
+            f.write(command + "\n")
+        line = self.proc.stdout.readline().strip()
+        check(line.startswith("ok"), f"control {command!r}: {line}")
+        return line
+
+    def memory(self):
+        with open(self.save_file) as f:
+            return memory_from_json(json.load(f))
+
+    def expect_memory(self, writes, timeout=5.0, base=None):
+        """Waits until the memory is base (the memory at start) with exactly writes applied."""
+        expected = apply_writes(base or self.initial, writes)
+        last = {}
+
+        def matches():
+            last["m"] = self.memory()
+            return last["m"] == expected
+
+        try:
+            wait_for("the device's memory", matches, timeout)
+        except Failure:
+            raise Failure("device memory differs:\n" + memory_diff(expected, last.get("m", {})))
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+
+
+def memory_json(memory):
+    out = {}
+    for (area, offset), data in memory.items():
+        out.setdefault(f"area{area:02x}", []).append(
+            f"0x{offset:04x}: " + " ".join(f"{b:02x}" for b in data))
+    return out
+
+
+def memory_from_json(doc):
+    mem = {}
+    for area in AREAS:
+        buf = bytearray()
+        for line in doc.get(f"area{area:02x}", []):
+            offset, _, data = line.partition(":")
+            offset = int(offset, 16)
+            data = hex_bytes(data)
+            if len(buf) < offset + len(data):
+                buf.extend(bytes(offset + len(data) - len(buf)))
+            buf[offset:offset + len(data)] = data
+        mem[area] = bytes(buf)
+    return mem
+
+
+def apply_writes(memory, writes):
+    out = {a: bytearray(m) for a, m in memory.items()}
+    for (area, offset), data in writes.items():
+        out[area][offset:offset + len(data)] = data
+    return {a: bytes(m) for a, m in out.items()}
+
+
+def memory_diff(expected, actual):
+    lines = []
+    for area in AREAS:
+        e, a = expected.get(area, b""), actual.get(area, b"")
+        for i in range(max(len(e), len(a))):
+            eb = e[i] if i < len(e) else None
+            ab = a[i] if i < len(a) else None
+            if eb != ab:
+                lines.append(f"  area {area:02x} offset 0x{i:04x}: expected {eb}, got {ab}")
+    return "\n".join(lines[:40]) or "  (no difference)"
+
+
+# ---------------------------------------------------------------------------------------------
+# The accessibility tree
+
+
+def _role(node):
+    return node.getRoleName()
+
+
+def _showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def _norm(text):
+    # Labels carry layout spaces and a trailing colon ("格    式："); names do not.
+    return re.sub(r"\s+", "", text or "").rstrip("：:")
+
+
+def names_of(node):
+    """The names a screen reader announces for node. A list (combo box) shows its value as its
+    name; it is announced by the labels that name it, led by its group's title."""
+    role = _role(node)
+    if role != "combo box":
+        return {node.name} if node.name else set()
+    labels, groups = [], []
+    for rel in node.getRelationSet():
+        if rel.getRelationType() != pyatspi.RELATION_LABELLED_BY:
+            continue
+        for i in range(rel.getNTargets()):
+            target = rel.getTarget(i)
+            (groups if _role(target) == "panel" else labels).append(_norm(target.name))
+    names = set(labels)
+    names |= {g + " " + label for g in groups for label in labels}
+    return names
+
+
+def _walk(node, only_showing=True):
+    stack = [node]
+    while stack:
+        n = stack.pop()
+        if n is None:
+            continue
+        try:
+            if only_showing and n is not node and not _showing(n):
+                continue
+            yield n
+            stack.extend(n.getChildAtIndex(i) for i in reversed(range(n.childCount)))
+        except Exception:
+            continue
+
+
+class Node:
+    """A window or control in the tree, with what a user does to it."""
+
+    def __init__(self, app, acc):
+        self.app = app
+        self.acc = acc
+
+    # --- reading
+    @property
+    def name(self):
+        return self.acc.name
+
+    @property
+    def role(self):
+        return _role(self.acc)
+
+    @property
+    def description(self):
+        return self.acc.description
+
+    def states(self):
+        return self.acc.getState()
+
+    @property
+    def enabled(self):
+        return self.states().contains(pyatspi.STATE_ENABLED)
+
+    @property
+    def editable(self):
+        return self.states().contains(pyatspi.STATE_EDITABLE)
+
+    @property
+    def checked(self):
+        return self.states().contains(pyatspi.STATE_CHECKED)
+
+    @property
+    def text(self):
+        """An edit's text, a list's current item, a label's or button's text."""
+        if self.role == "combo box":
+            return self.acc.name
+        try:
+            t = self.acc.queryText()
+            return t.getText(0, t.characterCount)
+        except NotImplementedError:
+            return self.acc.name
+
+    def labels(self):
+        """Texts of every showing label under this node."""
+        return [n.name for n in _walk(self.acc) if _role(n) == "label"]
+
+    # --- finding
+    def find_all(self, name, role=None):
+        out = []
+        for n in _walk(self.acc):
+            if (role and _role(n) != role) or (not role and _role(n) in ("label", "panel")):
+                continue
+            if name in names_of(n):
+                out.append(Node(self.app, n))
+        return out
+
+    def find(self, name, role=None, timeout=5.0):
+        """The one showing control named name (and of role, if given) under this node."""
+        def one():
+            found = self.find_all(name, role)
+            if len(found) > 1:
+                raise Failure(f"{len(found)} controls named {name!r}; qualify it by its group")
+            return found[0] if found else None
+
+        return wait_for(f"a control named {name!r}", one, timeout)
+
+    def has(self, name, role=None):
+        return bool(self.find_all(name, role))
+
+    # --- doing
+    def _action(self, names):
+        action = self.acc.queryAction()
+        for i in range(action.nActions):
+            if action.getName(i) in names:
+                action.doAction(i)
+                return
+        raise Failure(f"{self.name!r} has no action among {names}")
+
+    def press(self, name=None):
+        """Presses the button name under this node, or this node itself."""
+        target = self.find(name, "push button") if name else self
+        check(target.enabled, f"button {target.name!r} is disabled")
+        target._action(("Press", "press", "click"))
+
+    def toggle(self, name):
+        box = self.find(name)
+        box._action(("Toggle", "toggle", "Press", "press", "click"))
+
+    def focus(self):
+        """Focus as a user gives it: a click on the control (grabFocus does not reach every
+        control through Qt's bridge)."""
+        if self.states().contains(pyatspi.STATE_FOCUSED):
+            return
+        self.acc.queryComponent().grabFocus()
+        try:
+            wait_for("focus", lambda: self.states().contains(pyatspi.STATE_FOCUSED), 0.3)
+            return
+        except Failure:
+            pass
+        self.click()
+        wait_for(f"focus on {self.name!r}",
+                 lambda: self.states().contains(pyatspi.STATE_FOCUSED), 3)
+
+    def click(self):
+        """A left click at the control's centre; returns once the X server has the release."""
+        box = self.acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        d = _display()
+        xtest.fake_input(d, X.MotionNotify, x=box.x + box.width // 2, y=box.y + box.height // 2)
+        xtest.fake_input(d, X.ButtonPress, 1)
+        xtest.fake_input(d, X.ButtonRelease, 1)
+        d.sync()
+
+    def set_text(self, name, text):
+        """Types text into the edit name, replacing what it holds, with real key events."""
+        edit = self.find(name)
+        edit.focus()
+        keys("ctrl+a", "BackSpace")
+        type_text(text)
+        wait_for(f"{name!r} to read {text!r}", lambda: edit.text == text, 3)
+
+    def type_keys(self, name, text):
+        """Types text at the end of the edit name, as a user adds to what is there."""
+        edit = self.find(name)
+        edit.focus()
+        keys("End")
+        type_text(text)
+
+    def pick(self, name, item):
+        """Picks item in the list name: its menu opened, then real keys to the item."""
+        combo = self.find(name, "combo box")
+        items = [c.name for c in _walk(combo.acc, only_showing=False) if _role(c) == "list item"]
+        check(item in items, f"{name!r} has no item {item!r} (items: {items})")
+        combo._action(("ShowMenu", "showMenu", "Press"))
+        time.sleep(0.15)
+        keys("Home", *["Down"] * items.index(item), "Return")
+        wait_for(f"{name!r} to show {item!r}", lambda: combo.text == item, 3)
+
+    def select_tab(self, title):
+        tab = self.find(title, "page tab")
+        tab._action(("Press",))
+        # The tab list is named by its current tab.
+        wait_for(f"tab {title!r}", lambda: tab.acc.parent.name == title, 3)
+
+
+_DISPLAY = []
+
+
+def _display():
+    if not _DISPLAY:
+        _DISPLAY.append(Xlib.display.Display())
+    return _DISPLAY[0]
+
+
+def keys(*names):
+    subprocess.run(["xdotool", "key", "--delay", "15", *names], check=True)
+
+
+def type_text(text):
+    if text:
+        subprocess.run(["xdotool", "type", "--delay", "15", text], check=True)
+
+
+# ---------------------------------------------------------------------------------------------
+# The program
+
+
+class Velqo:
+    """velqo started as a user starts it, in its own directory (its settings file lands there)."""
+
+    def __init__(self, workdir, args):
+        self.registry_desktop = pyatspi.Registry.getDesktop(0)  # the registry runs before velqo
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+        self.stderr = open(os.path.join(workdir, "velqo.stderr"), "w+")
+        self.proc = subprocess.Popen([os.path.abspath(os.path.join(BIN, "velqo")), *args],
+                                     cwd=workdir, env=env, stderr=self.stderr)
+        self.acc = wait_for("velqo on the accessibility bus", self._find_app, 15)
+
+    def _find_app(self):
+        desk = self.registry_desktop
+        for i in range(desk.childCount):
+            a = desk.getChildAtIndex(i)
+            if a is not None and a.get_process_id() == self.proc.pid:
+                return a
+        return None
+
+    def windows(self):
+        return [Node(self, w) for w in _walk(self.acc) if w is not self.acc
+                and w.parent == self.acc]
+
+    def window(self, title, role=None, timeout=5.0):
+        """The showing top-level window (dialog or message box) titled title."""
+        def probe():
+            check(self.proc.poll() is None, f"velqo ended (status {self.proc.returncode}) "
+                  f"while waiting for {title!r}")
+            for i in range(self.acc.childCount):
+                w = self.acc.getChildAtIndex(i)
+                if w is not None and w.name == title and (role is None or _role(w) == role) \
+                        and _showing(w):
+                    return Node(self, w)
+            return None
+
+        return wait_for(f"the window {title!r}", probe, timeout, interval=0.005)
+
+    def box(self, title, timeout=5.0):
+        """A message box (role alert) titled title."""
+        return self.window(title, "alert", timeout)
+
+    def boxes(self):
+        return [Node(self, self.acc.getChildAtIndex(i)) for i in range(self.acc.childCount)
+                if _role(self.acc.getChildAtIndex(i)) == "alert"
+                and _showing(self.acc.getChildAtIndex(i))]
+
+    def dismiss(self, title, text=None, timeout=5.0):
+        """Waits for the box titled title, checks its text, and presses its 确定."""
+        box = self.box(title, timeout)
+        if text is not None:
+            check(text in box.labels(), f"box {title!r} says {box.labels()}, not {text!r}")
+        box.press("确定")
+        wait_for(f"box {title!r} to close", lambda: not _showing(box.acc) or box.acc.parent is None, 3)
+        return box
+
+    def main_window(self, timeout=10.0):
+        return self.window("RK20/RK60参数设置软件", "dialog", timeout)
+
+    def connect(self, timeout=15.0):
+        """OK in the port dialog, then the start-up chain through to its 完成 box."""
+        self.window("选择串口号").press("确定")
+        win = self.main_window(timeout)
+        self.dismiss("完成", "已完成查询", timeout)
+        return win
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def wait_exit(self, timeout):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"velqo still running {timeout} s later")
+
+    def cpu_seconds(self):
+        with open(f"/proc/{self.proc.pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait(5)
+        self.stderr.seek(0)
+        return self.stderr.read()
+
+
+# ---------------------------------------------------------------------------------------------
+# Cases
+
+
+CASES = {}
+
+
+def case(fn):
+    CASES[fn.__name__] = fn
+    return fn
+
+
+class Session:
+    """The devices and programs of one case, stopped at its end."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="velqo-e2e-")
+        self.devices, self.programs = [], []
+
+    def device(self, memory=None, args=(), name=None):
+        d = Device(self.dir, memory, args, name or f"dev{len(self.devices)}")
+        self.devices.append(d)
+        return d
+
+    def velqo(self, *args):
+        v = Velqo(self.dir, [str(a) for a in args])
+        self.programs.append(v)
+        return v
+
+    def connected(self, memory=None, tab=None, device_args=()):
+        """A device with memory, velqo on its port through the start-up chain, on tab."""
+        dev = self.device(memory, device_args)
+        v = self.velqo("--port", dev.path)
+        win = v.connect()
+        if tab:
+            win.select_tab(tab)
+        return dev, v, win
+
+    def close(self, failed):
+        for v in self.programs:
+            err = v.stop()
+            if failed and err.strip():
+                print("--- velqo stderr\n" + err, file=sys.stderr)
+        for d in self.devices:
+            d.stop()
+        if not failed:
+            shutil.rmtree(self.dir, ignore_errors=True)
+        else:
+            print(f"case files kept in {self.dir}", file=sys.stderr)
+
+
+def main(argv):
+    if len(argv) != 2 or argv[1] not in CASES:
+        print("usage: CASE, one of: " + " ".join(sorted(CASES)), file=sys.stderr)
+        return 2
+    session = Session()
+    failed = True
+    try:
+        CASES[argv[1]](session)
+        failed = False
+        print(f"{argv[1]}: passed")
+        return 0
+    except Failure as e:
+        print(f"{argv[1]}: FAILED: {e}", file=sys.stderr)
+        return 1
+    finally:
+        session.close(failed)

@@ -1,0 +1,38 @@
+"""The README's pictures, taken from the real program as a user reaches each screen."""
+
+import os
+import subprocess
+import time
+
+import pyatspi
+
+from e2e import case, check, wait_for
+from lan_cases import LAN_MEMORY
+
+
+def capture(node, path):
+    """A screen capture of the window node, cropped to its extents."""
+    time.sleep(0.4)  # the last repaint
+    box = node.acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["import", "-window", "root", "-crop",
+                    f"{box.width}x{box.height}+{box.x}+{box.y}", "+repage", path], check=True)
+    print(f"wrote {path} ({box.width}x{box.height})")
+
+
+@case
+def screenshots(s):
+    out = os.environ.get("VELQO_SHOTS", os.path.join(s.dir, "shots"))
+    os.makedirs(out, exist_ok=True)
+    dev = s.device(LAN_MEMORY)
+    v = s.velqo("--port", dev.path)
+    capture(v.window("选择串口号"), os.path.join(out, "port-dialog.png"))
+    win = v.connect()
+    pages = {"通讯参数": "page-comm.png", "LAN网口参数": "page-lan.png"}
+    for title, name in pages.items():
+        win.select_tab(title)
+        capture(win, os.path.join(out, name))
+    win.press("关于")
+    about = wait_for("the About box", lambda: [w for w in v.windows() if "关于" in w.name], 5)[0]
+    capture(about, os.path.join(out, "about.png"))
+    about.press("确定")
+    check(v.running(), "velqo ended")
