@@ -3,11 +3,14 @@
 // on the GUI thread over the same run.
 
 #include "ctrl_id.h"
-#include "demo_device.h"
+#include "sim_thread.h"
 #include "engine.h"
 #include "identification.h"
 #include "line_settings.h"
 #include "main_window.h"
+#include "page_table.h"
+#include "scheduler.h"
+#include "serial_link.h"
 #include "simulator.h"
 
 #include <QApplication>
@@ -38,12 +41,33 @@ public:
 //     a request and its reply that take longer on the wire than the 600 ms wait add the rest;
 //   each block of the chain: 100 ms start delay, the 100 ms poll, one 100 ms quiet look;
 //     request and reply beyond the 100 ms before the poll add the rest.
-struct Exchange {
+struct WireExchange {
     int requestBytes;
     int replyBytes;
 };
-constexpr Exchange kHandshake[] = {{16, 17}, {11, 8}, {9, 9 + 7}, {16, 34}};
-constexpr Exchange kBlocks[] = {{16, 16 + 26}}; // the LAN block: the only page of the chain so far
+constexpr WireExchange kHandshake[] = {{16, 17}, {11, 8}, {9, 9 + 7}, {16, 34}};
+
+// The reads of the start-up chain, from the pages' own query sequences.
+std::vector<WireExchange> chainBlocks() {
+    NullNotifier notifier;
+    SerialLink link;
+    QtScheduler scheduler;
+    Engine engine(link, scheduler, notifier);
+    std::vector<WireExchange> blocks;
+    for (const PageEntry& entry : pageTable()) {
+        if (!entry.inChain || !entry.make)
+            continue;
+        const auto page = entry.make(engine);
+        for (const Step& step : page->describeQuery().steps) {
+            const QByteArray frame = step.build().frame;
+            ParamHeader h;
+            if (parseParamHeader(frame, &h))
+                blocks.push_back({int(frame.size()), kHeaderSize + h.length + kCrcSize});
+        }
+        delete page->view();
+    }
+    return blocks;
+}
 
 struct Floor {
     double fixedMs = 0;
@@ -61,7 +85,7 @@ Floor protocolFloor(const LineSettings& line) {
         f.exposedWireMs += std::max(0.0, wire - kIdentifyWaitMs);
     }
     f.fixedMs += 100; // timer 1 closes the dialog
-    for (const auto& e : kBlocks) {
+    for (const auto& e : chainBlocks()) {
         const double wire = line.wireTimeMs(e.requestBytes + e.replyBytes);
         f.fixedMs += kStartDelayMs + kPollMs + kQuietGapMs;
         f.wireMs += wire;
@@ -136,7 +160,7 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
 
     QTemporaryDir dir;
-    DemoDevice device;
+    sim::SimThread device;
     QString error;
     if (!device.start(&error, [](sim::Simulator& s) { s.setPacing(true); })) {
         std::fprintf(stderr, "cannot start the simulated device: %s\n", qPrintable(error));

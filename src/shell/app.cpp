@@ -1,7 +1,7 @@
 #include "app.h"
 
 #include "app_icon.h"
-#include "demo_device.h"
+#include "sim_thread.h"
 #include "main_window.h"
 #include "message_box_notifier.h"
 #include "settings_file.h"
@@ -43,9 +43,9 @@ int CVelqoApp::run(int argc, char** argv) {
         options.selectPort = options.extraPorts.first();
 
     // The simulated device answers from a thread of its own, as a real device would.
-    std::unique_ptr<DemoDevice> device;
+    std::unique_ptr<sim::SimThread> device;
     if (parser.isSet(demoOption)) {
-        device = std::make_unique<DemoDevice>();
+        device = std::make_unique<sim::SimThread>();
         QString error;
         if (!device->start(&error)) {
             std::fprintf(stderr, "velqo: cannot start the simulated device: %s\n",

@@ -3,8 +3,6 @@
 #include "about_dialog.h"
 #include "ctrl_id.h"
 #include "engine.h"
-#include "lan_page.h"
-#include "lan_sequence.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -24,9 +22,6 @@
 namespace velqo {
 
 namespace {
-
-const char* const kTabTexts[CVelqoDlg::TabCount] = {"通讯参数", "服务器参数", "IO参数",
-                                                    "RTU参数",  "调试功能",   "LAN网口参数"};
 
 // The white page area of a tab: the page centred, then 10 px lower.
 QWidget* makeContainer(QWidget* page) {
@@ -50,13 +45,9 @@ QWidget* makeAbsentPage() {
 
 } // namespace
 
-bool CVelqoDlg::hasLan(const QString& mcuVersion) {
-    return mcuVersion.left(3) == QLatin1String("M12");
-}
-
 CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget* parent)
     : QDialog(parent), notifier_(notifier), portOptions_(std::move(portOptions)),
-      engine_(std::make_unique<Engine>(link_, scheduler_, notifier)) {
+      engine_(std::make_unique<Engine>(link_, scheduler_, notifier)), table_(pageTable()) {
     setWindowTitle(QStringLiteral("RK20/RK60参数设置软件"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);
@@ -115,11 +106,18 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     chainTimer_.setTimerType(Qt::PreciseTimer);
     chainTimer_.setInterval(10);
     connect(&chainTimer_, &QTimer::timeout, this, &CVelqoDlg::chainTick);
+    syncTimer_.setInterval(100);
+    connect(&syncTimer_, &QTimer::timeout, this, &CVelqoDlg::syncTick);
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] {
+        if (Page* p = currentPage(); p && p->hooks().selected)
+            p->hooks().selected();
+    });
     resize(720, 560);
 }
 
 CVelqoDlg::~CVelqoDlg() {
     chainTimer_.stop();
+    syncTimer_.stop();
     engine_->abort(); // nothing may call into the pages once they go
     delete portDialog_;
 }
@@ -145,8 +143,9 @@ void CVelqoDlg::onPortDialogFinished(int result) {
         emit ended();
         return;
     }
-    insertTabs(dialog->mcuVersion(), dialog->userProgramVersion());
+    insertTabs({dialog->mcuVersion(), dialog->userProgramVersion()});
     startChain();
+    syncTimer_.start();
     // The first show lays out and paints the whole window: a turn of the event loop of its
     // own, after the first query has been armed.
     const auto pending = dialog->pendingMessage();
@@ -161,64 +160,81 @@ void CVelqoDlg::createPages() {
     // The pages, the tabs and a first off-screen rendering are made while the port dialog is up,
     // so that nothing heavy (widget creation, layout, glyph caches) runs between identification
     // and the first query.
-    lanView_ = new CDLG6;
-    pages_[LanTab] = makeLanPage(*engine_, lanView_);
-    for (int t = 0; t < TabCount; ++t) {
-        QWidget* view = pages_[t] ? pages_[t]->view() : makeAbsentPage();
-        containers_[t] = makeContainer(view);
-        tabs_->addTab(containers_[t], QString::fromUtf8(kTabTexts[t]));
+    for (const PageEntry& entry : table_) {
+        pages_.push_back(entry.make ? entry.make(*engine_) : nullptr);
+        QWidget* view = pages_.back() ? pages_.back()->view() : makeAbsentPage();
+        containers_.push_back(makeContainer(view));
+        tabs_->addTab(containers_.back(), entry.tabText);
     }
     versionLabel_->setText(QStringLiteral("单片机：\t用户程序："));
     layout()->activate();
     grab();
 }
 
-void CVelqoDlg::insertTabs(const QString& mcuVersion, const QString& userProgramVersion) {
-    lanFlag_ = hasLan(mcuVersion);
-    if (!lanFlag_) {
-        // Without the LAN tab the LAN page still exists, hidden, and the chain reads it.
-        tabs_->removeTab(LanTab);
-        containers_[LanTab]->setParent(tabs_);
-        containers_[LanTab]->hide();
+void CVelqoDlg::insertTabs(const DeviceIdentity& device) {
+    for (size_t i = 0; i < table_.size(); ++i) {
+        if (!table_[i].present || table_[i].present(device))
+            continue;
+        // The page of an absent tab still exists, hidden, and the chain reads it.
+        tabs_->removeTab(tabs_->indexOf(containers_[i]));
+        containers_[i]->setParent(tabs_);
+        containers_[i]->hide();
     }
-    tabs_->setCurrentIndex(CommTab);
+    for (const auto& page : pages_)
+        if (page && page->hooks().identified)
+            page->hooks().identified(device);
+    tabs_->setCurrentIndex(0);
     versionLabel_->setText(
-        QStringLiteral("单片机：%1\t用户程序：%2").arg(mcuVersion, userProgramVersion));
+        QStringLiteral("单片机：%1\t用户程序：%2").arg(device.mcuVersion, device.userProgramVersion));
 }
 
 QString CVelqoDlg::versionLabelText() const {
     return versionLabel_->text();
 }
 
+Page* CVelqoDlg::currentPage() const {
+    QWidget* current = tabs_->currentWidget();
+    for (size_t i = 0; i < containers_.size(); ++i)
+        if (containers_[i] == current)
+            return pages_[i].get();
+    return nullptr;
+}
+
 void CVelqoDlg::startChain() {
-    static constexpr Tab order[] = {CommTab, ServerTab, IoTab, RtuTab, LanTab};
     chain_.clear();
-    for (Tab t : order)
-        if (pages_[t])
-            chain_.push_back(t);
+    for (size_t i = 0; i < table_.size(); ++i)
+        if (table_[i].inChain && pages_[i] && pages_[i]->hasQuery())
+            chain_.push_back(pages_[i].get());
     chainPos_ = 0;
     if (chain_.empty())
         return;
-    chainStartPending_ = !pages_[chain_[0]]->StartQuery();
+    startChainStep();
     chainTimer_.start();
+}
+
+void CVelqoDlg::startChainStep() {
+    chainStepOutcome_.reset();
+    // The chain follows its own query's outcome, so that a Set the user starts between two
+    // steps neither ends the chain nor counts as a step.
+    chainStartPending_ =
+        !chain_[chainPos_]->StartQuery([this](const Outcome& o) { chainStepOutcome_ = o.accepted; });
 }
 
 void CVelqoDlg::chainTick() {
     if (chainStartPending_) {
         // The engine was busy with an exchange the user started; try again.
-        chainStartPending_ = !pages_[chain_[chainPos_]]->StartQuery();
+        startChainStep();
         return;
     }
-    const qint32 status = engine_->pageStatus();
-    if (status == 0)
+    if (!chainStepOutcome_)
         return;
-    if (status < 0) {
+    if (!*chainStepOutcome_) {
         chainTimer_.stop();
         emit startupChainEnded(false);
         return;
     }
     if (++chainPos_ < chain_.size()) {
-        chainStartPending_ = !pages_[chain_[chainPos_]]->StartQuery();
+        startChainStep();
         return;
     }
     chainTimer_.stop();
@@ -227,16 +243,28 @@ void CVelqoDlg::chainTick() {
     emit startupChainEnded(true);
 }
 
+void CVelqoDlg::syncTick() {
+    SyncTick tick;
+    for (const auto& page : pages_)
+        if (page && page->hooks().publish)
+            page->hooks().publish(tick);
+    if (tick.cloudOptOut && tick.cloudOptOut == lastCloudOptOut_)
+        tick.cloudOptOut.reset(); // passed on only when it changed (always on the first tick)
+    else if (tick.cloudOptOut)
+        lastCloudOptOut_ = tick.cloudOptOut;
+    for (const auto& page : pages_)
+        if (page && page->hooks().receive)
+            page->hooks().receive(tick);
+}
+
 void CVelqoDlg::dispatchSet() {
-    const int tab = tabs_->currentIndex();
-    if (tab >= 0 && tab != DebugTab && pages_[tab])
-        pages_[tab]->StartSet();
+    if (Page* p = currentPage())
+        p->StartSet();
 }
 
 void CVelqoDlg::dispatchQuery() {
-    const int tab = tabs_->currentIndex();
-    if (tab >= 0 && tab != DebugTab && pages_[tab])
-        pages_[tab]->StartQuery();
+    if (Page* p = currentPage())
+        p->StartQuery();
 }
 
 void CVelqoDlg::showAbout() {
@@ -294,6 +322,7 @@ void CVelqoDlg::askToClose() {
             return;
         closeConfirmed_ = true;
         chainTimer_.stop();
+        syncTimer_.stop();
         engine_->abort();
         hide();
         emit ended();

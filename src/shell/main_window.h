@@ -4,6 +4,7 @@
 // runs port selection, holds the pages in a tab control, dispatches Set and Query to the
 // visible page, runs the start-up query chain and asks before closing.
 
+#include "page_table.h"
 #include "port_dialog.h"
 #include "scheduler.h"
 #include "serial_link.h"
@@ -13,7 +14,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <array>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -24,15 +25,11 @@ class QTabWidget;
 
 namespace velqo {
 
-class CDLG6;
 class Engine;
-class Page;
 
 class CVelqoDlg final : public QDialog {
     Q_OBJECT
 public:
-    enum Tab { CommTab = 0, ServerTab, IoTab, RtuTab, DebugTab, LanTab, TabCount };
-
     CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget* parent = nullptr);
     ~CVelqoDlg() override;
 
@@ -43,9 +40,8 @@ public:
     Engine& engine() { return *engine_; }
     CDLGUart* portDialog() const { return portDialog_; }
     QTabWidget* tabs() const { return tabs_; }
-    Page* page(Tab tab) const { return pages_[tab].get(); }
-    CDLG6* lanView() const { return lanView_; }
-    bool lanFlag() const { return lanFlag_; }
+    // The page of the current tab; null on a tab whose page this version does not have.
+    Page* currentPage() const;
     QString versionLabelText() const;
     // The close question while it is up.
     QMessageBox* closeQuestion() const { return closeQuestion_; }
@@ -53,9 +49,6 @@ public:
     void dispatchSet();
     void dispatchQuery();
     void showAbout();
-
-    // "M12..." devices have the LAN tab.
-    static bool hasLan(const QString& mcuVersion);
 
 signals:
     // The start-up chain ended: completed (every page read) or stopped at a failing page.
@@ -75,9 +68,11 @@ protected:
 private:
     void onPortDialogFinished(int result);
     void createPages();
-    void insertTabs(const QString& mcuVersion, const QString& userProgramVersion);
+    void insertTabs(const DeviceIdentity& device);
     void startChain();
+    void startChainStep();
     void chainTick();
+    void syncTick();
     void askToClose();
 
     Notifier& notifier_;
@@ -91,20 +86,23 @@ private:
     QPushButton* queryButton_ = nullptr;
     QLabel* versionLabel_ = nullptr;
     QLabel* statusLabel_ = nullptr;
-    std::array<QWidget*, TabCount> containers_{};
-    std::array<std::unique_ptr<Page>, TabCount> pages_;
-    CDLG6* lanView_ = nullptr;
-    bool lanFlag_ = false;
+    std::vector<PageEntry> table_;
+    std::vector<std::unique_ptr<Page>> pages_; // by table entry; null where no page is made
+    std::vector<QWidget*> containers_;         // by table entry: the page's area in the tabs
 
     QPointer<CDLGUart> portDialog_;
     QPointer<QMessageBox> closeQuestion_;
     bool closeConfirmed_ = false;
     bool systemMenuAdded_ = false; // Windows: the About entry is in the system menu
 
-    QTimer chainTimer_; // timers 1..5: 10 ms watch on PageStatus
-    std::vector<Tab> chain_;
+    QTimer chainTimer_; // timers 1..5: the 10 ms watch on the current chain step
+    std::vector<Page*> chain_;
     size_t chainPos_ = 0;
-    bool chainStartPending_ = false;
+    bool chainStartPending_ = false;       // the engine was busy: start the step on the next tick
+    std::optional<bool> chainStepOutcome_; // the current step's query ended: accepted or not
+
+    QTimer syncTimer_; // timer 100: values carried between pages
+    std::optional<bool> lastCloudOptOut_;
 };
 
 } // namespace velqo

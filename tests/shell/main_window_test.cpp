@@ -81,7 +81,7 @@ TEST_F(MainWindowTest, M12DeviceHasSixTabsAndTheChainCompletes) {
     for (int hidden : {1, 2, 1003, 1052})
         EXPECT_FALSE(findCtrl(w.get(), hidden)->isVisible()) << hidden;
     // The chain read the LAN block into the page.
-    EXPECT_EQ(w->lanView()->record(), decodeLan(lanMemory(sim)));
+    EXPECT_EQ(w->findChild<CDLG6*>()->record(), decodeLan(lanMemory(sim)));
 }
 
 TEST_F(MainWindowTest, OtherDevicesHaveFiveTabsAndTheLanBlockIsStillRead) {
@@ -92,9 +92,9 @@ TEST_F(MainWindowTest, OtherDevicesHaveFiveTabsAndTheLanBlockIsStillRead) {
     ASSERT_TRUE(waitForChain());
     EXPECT_TRUE((*chainEnded)[0][0].toBool());
     EXPECT_EQ(w->tabs()->count(), 5);
-    EXPECT_FALSE(w->lanFlag());
-    EXPECT_EQ(w->lanView()->record(), decodeLan(lanMemory(sim)));
-    EXPECT_FALSE(w->lanView()->isVisible());
+    EXPECT_FALSE(tabTexts(w->tabs()).contains(QStringLiteral("LAN网口参数")));
+    EXPECT_EQ(w->findChild<CDLG6*>()->record(), decodeLan(lanMemory(sim)));
+    EXPECT_FALSE(w->findChild<CDLG6*>()->isVisible());
     EXPECT_EQ(w->versionLabelText(), QStringLiteral("单片机：M11V21\t用户程序："));
 }
 
@@ -116,8 +116,8 @@ TEST_F(MainWindowTest, LanSetWritesExactlyTheEncodedBlockAndQueryShowsIt) {
     pressOk(*w);
     ASSERT_TRUE(waitForChain());
     notifier.messages.clear();
-    w->tabs()->setCurrentIndex(CVelqoDlg::LanTab);
-    CDLG6* lan = w->lanView();
+    w->tabs()->setCurrentIndex(5);
+    CDLG6* lan = w->findChild<CDLG6*>();
     for (int id : {1010, 1011, 1012, 1013, 1015, 1017, 1018})
         findCtrl<QLineEdit>(lan, id)->clear();
     findCtrl<QLineEdit>(lan, 1010)->setText("192.168.1.10");
@@ -151,12 +151,13 @@ TEST_F(MainWindowTest, LanSetWritesExactlyTheEncodedBlockAndQueryShowsIt) {
     EXPECT_TRUE(notifier.messages.empty());
 }
 
-TEST_F(MainWindowTest, SetAndQueryDoNothingOnTheDebugTabOrAPageNotYetThere) {
+TEST_F(MainWindowTest, SetAndQueryDoNothingOnTheDebugTab) {
     auto w = startWindow();
     pressOk(*w);
     ASSERT_TRUE(waitForChain());
-    for (int tab : {int(CVelqoDlg::DebugTab), int(CVelqoDlg::CommTab)}) {
-        w->tabs()->setCurrentIndex(tab);
+    {
+        w->tabs()->setCurrentIndex(4);
+        ASSERT_EQ(w->tabs()->tabText(4), QStringLiteral("调试功能"));
         findCtrl<QPushButton>(w.get(), 1001)->click();
         EXPECT_FALSE(w->engine().busy());
         findCtrl<QPushButton>(w.get(), 1002)->click();
@@ -228,7 +229,7 @@ TEST_F(MainWindowTest, UnpluggedPortIsReportedOnceAndExchangesStillEnd) {
     EXPECT_EQ(notifier.messages[0].title, QStringLiteral("警告"));
 
     // A query on the closed port ends as an unanswered one, and the buttons come back.
-    w->tabs()->setCurrentIndex(CVelqoDlg::LanTab);
+    w->tabs()->setCurrentIndex(5);
     findCtrl<QPushButton>(w.get(), 1002)->click();
     ASSERT_TRUE(waitFor([&] { return notifier.messages.size() == 2; }, 8000));
     EXPECT_EQ(notifier.messages[1], messages::queryFailed());

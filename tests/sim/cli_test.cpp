@@ -3,7 +3,7 @@
 #include "frames.h"
 #include "memory_file.h"
 #include "sim_process.h"
-#include "sim_thread.h"
+#include "sim_test_env.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "pty_client.h"
 #include "sim_frames.h"
 #include "sim_process.h"
-#include "sim_thread.h"
+#include "sim_test_env.h"
 #include "text.h"
 
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "frames.h"
 #include "pty_client.h"
 #include "sim_frames.h"
-#include "sim_thread.h"
+#include "sim_test_env.h"
 #include "text.h"
 
 #include <QDateTime>

@@ -7,7 +7,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcIdentify, "velqo.shell.identify", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcIdentify, "velqo.link.identify", QtWarningMsg)
 
 namespace velqo {
 namespace {
