@@ -21,11 +21,11 @@ constexpr int kPort1Edit = 1015;
 constexpr int kTargetIp2Edit = 1017;
 constexpr int kPort2Edit = 1018;
 
-constexpr quint32 kPortMax = 0xFFFF;
+constexpr qint64 kPortMax = 0xFFFF;
 
 } // namespace
 
-CDLG6::CDLG6(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::CDLG6>()) {
+CDLG6::CDLG6(Notifier& notifier, QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::CDLG6>()) {
     ui_->setupUi(this);
 
     setCtrlId(ui_->protocol1Combo, kProtocol1List);
@@ -43,8 +43,8 @@ CDLG6::CDLG6(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::CDLG6>
     setPalette(pal);
     setAutoFillBackground(true);
 
-    makeNumericEdit(ui_->port1Edit, kPortMax);
-    makeNumericEdit(ui_->port2Edit, kPortMax);
+    makeNumericEdit(ui_->port1Edit, kPortMax, notifier);
+    makeNumericEdit(ui_->port2Edit, kPortMax, notifier);
 
     // activated is the user's choice only; a selection made by show() does not emit it.
     connect(ui_->protocol1Combo, &QComboBox::activated, this,

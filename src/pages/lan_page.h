@@ -15,10 +15,13 @@ class CDLG6;
 
 namespace velqo {
 
+class Notifier;
+
 class CDLG6 final : public QWidget {
     Q_OBJECT
 public:
-    explicit CDLG6(QWidget* parent = nullptr);
+    // notifier shows the warnings of the port edits' bound rule.
+    explicit CDLG6(Notifier& notifier, QWidget* parent = nullptr);
     ~CDLG6() override;
 
     // The controls' current values; a list without a selection gives kNoSelection.

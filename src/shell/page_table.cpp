@@ -16,7 +16,7 @@ std::vector<PageEntry> pageTable() {
         {QStringLiteral("RTU参数"), {}, true, {}},
         {QStringLiteral("调试功能"), {}, false, {}},
         {QStringLiteral("LAN网口参数"), hasLanPort, true,
-         [](Engine& e) { return makeLanPage(e, new CDLG6); }},
+         [](Engine& e) { return makeLanPage(e, new CDLG6(e.notifier())); }},
     };
 }
 

@@ -60,3 +60,12 @@ def lan_query(s):
         "子网掩码": "255.255.0.0",
         "默认网关": "192.168.1.254",
     })
+
+
+@case
+def lan_port_bound(s):
+    dev, v, win = s.connected(LAN_MEMORY, "LAN网口参数")
+    win.set_text("LAN网络通道2 端口", "")
+    win.type_keys("LAN网络通道2 端口", "70000")
+    v.dismiss("警告", "当前值不允许超过65535！")
+    check_equal(win.find("LAN网络通道2 端口").text, "7000", "port after 70000 was typed")

@@ -1,5 +1,7 @@
 #include "lan_page.h"
 
+#include "recording_notifier.h"
+
 #include "ctrl_id.h"
 
 #include <QComboBox>
@@ -34,7 +36,8 @@ protected:
     QLineEdit* edit(int id) { return ctrl<QLineEdit>(id); }
     QComboBox* list(int id) { return ctrl<QComboBox>(id); }
 
-    CDLG6 page;
+    velqo::test::RecordingNotifier notifier;
+    CDLG6 page{notifier};
 };
 
 const int kEditIds[] = {1010, 1011, 1012, 1013, 1015, 1017, 1018};
@@ -187,7 +190,8 @@ TEST_F(LanPageTest, UserClosingAChannelMakesItsTargetAndPortReadOnly) {
     };
     for (const auto& ch : channels) {
         SCOPED_TRACE(ch.list);
-        CDLG6 p;
+        velqo::test::RecordingNotifier n;
+        CDLG6 p(n);
         QComboBox* l = findCtrl<QComboBox>(&p, ch.list);
         QLineEdit* target = findCtrl<QLineEdit>(&p, ch.target);
         QLineEdit* port = findCtrl<QLineEdit>(&p, ch.port);
@@ -256,7 +260,8 @@ TEST_F(LanPageTest, PortEditsTakeOnlyValuesThatFitSixteenBits) {
 TEST(LanPageEscape, DoesNotReachTheHostDialog) {
     QDialog host;
     auto* outside = new QLineEdit(&host);
-    auto* page = new CDLG6(&host);
+    velqo::test::RecordingNotifier n;
+    auto* page = new CDLG6(n, &host);
     auto* layout = new QVBoxLayout(&host);
     layout->addWidget(outside);
     layout->addWidget(page);
