@@ -147,32 +147,38 @@ quint32 inetAddr(QStringView text) {
     return quint32(value);
 }
 
-bool IsDottedQuad(QStringView text) {
+std::optional<quint32> parseDottedQuad(QStringView text) {
     const QByteArray b = toAnsi(text);
     qsizetype i = 0;
     while (i < b.size() && b[i] == ' ')
         ++i;
+    quint32 addr = 0;
     for (int part = 0; part < 4; ++part) {
         if (part > 0) {
             if (i >= b.size() || b[i] != '.')
-                return false;
+                return std::nullopt;
             ++i;
         }
         if (i >= b.size() || !isDigit(b[i]))
-            return false;
+            return std::nullopt;
         if (b[i] == '0' && i + 1 < b.size() && b[i + 1] == '0')
-            return false;
+            return std::nullopt;
         int value = 0;
         for (; i < b.size() && isDigit(b[i]); ++i) {
             value = value * 10 + (b[i] - '0');
             if (value > 255)
-                return false;
+                return std::nullopt;
         }
+        addr = addr << 8 | quint32(value);
     }
     for (; i < b.size(); ++i)
         if (b[i] != ' ')
-            return false;
-    return true;
+            return std::nullopt;
+    return addr;
+}
+
+bool IsDottedQuad(QStringView text) {
+    return parseDottedQuad(text).has_value();
 }
 
 QString dottedText(quint32 addr) {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 namespace velqo {
 
 // The device's 8-bit text: code page 936 (GBK).
@@ -31,6 +33,10 @@ quint32 inetAddr(QStringView text);
 // Strict dotted quad: leading spaces, four decimal parts of value <= 255 separated by single
 // dots, no part beginning with "00", only spaces after the fourth part.
 bool IsDottedQuad(QStringView text);
+// The address of a text that passes IsDottedQuad, read as the test reads it (four decimal parts,
+// spaces around them dropped; "1.2.3.010" is 1.2.3.10, not inet_addr's octal 1.2.3.8);
+// nullopt for any other text.
+std::optional<quint32> parseDottedQuad(QStringView text);
 
 // "%d.%d.%d.%d" of an address value (first dotted number most significant).
 QString dottedText(quint32 addr);

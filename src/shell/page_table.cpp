@@ -1,5 +1,6 @@
 #include "page_table.h"
 
+#include "comm_sequence.h"
 #include "lan_sequence.h"
 
 namespace velqo {
@@ -10,7 +11,8 @@ bool hasLanPort(const DeviceIdentity& device) {
 
 std::vector<PageEntry> pageTable() {
     return {
-        {QStringLiteral("通讯参数"), {}, true, {}},
+        {QStringLiteral("通讯参数"), {}, true,
+         [](Engine& e) { return makeCommPage(e, new CDLG1(e.notifier())); }},
         {QStringLiteral("服务器参数"), {}, true, {}},
         {QStringLiteral("IO参数"), {}, true, {}},
         {QStringLiteral("RTU参数"), {}, true, {}},

@@ -248,7 +248,10 @@ class Node:
 
     @property
     def editable(self):
-        return self.states().contains(pyatspi.STATE_EDITABLE)
+        """An edit the user can type into: not read-only (Qt reports read-only edits as
+        editable and read-only both)."""
+        st = self.states()
+        return st.contains(pyatspi.STATE_EDITABLE) and not st.contains(pyatspi.STATE_READ_ONLY)
 
     @property
     def checked(self):

@@ -57,7 +57,7 @@ def typed_port_path(s):
 @case
 def close_question(s):
     dev, v, win = s.connected(LAN_MEMORY)
-    win.find("查询", "push button").focus()
+    win.find("通讯参数", "page tab").focus()  # Escape inside a page does nothing
     keys("Escape")
     question = v.box("关闭软件")
     check("是否关闭软件？" in question.labels(), f"close question says {question.labels()}")
@@ -71,7 +71,7 @@ def close_question(s):
     about.press("确定")
     time.sleep(0.5)
     check(v.running(), "closing the About box ended the program")
-    win.find("查询", "push button").focus()
+    win.find("通讯参数", "page tab").focus()  # Escape inside a page does nothing
     keys("Escape")
     question = v.box("关闭软件")
     question.press("确定")

@@ -72,18 +72,23 @@ TEST(InetAddr, ConvertsLikeInetAddr) {
         EXPECT_EQ(inetAddr(QString::fromLatin1(c.text)), c.value) << '"' << c.text << '"';
 }
 
-TEST(DottedQuad, StrictForm) {
+TEST(DottedQuad, StrictFormAndTheAddressItReads) {
     const struct {
         const char* text;
-        bool ok;
+        std::optional<quint32> addr;
     } cases[] = {
-        {"192.168.1.1", true}, {" 10.0.0.1  ", true}, {"1.2.3.010", true}, {"0.0.0.0", true},
-        {"1.2.3", false},      {"1.2.3.", false},     {"1..2.3", false},   {"256.1.1.1", false},
-        {"00.1.2.3", false},   {"1.2.3.4.5", false},  {"1 .2.3.4", false}, {"1.2.3.4x", false},
-        {"", false},           {"1.2.3.4 5", false},
+        {"192.168.1.1", 0xC0A80101}, {" 10.0.0.1  ", 0x0A000001}, // inet_addr: 255.255.255.255
+        {"1.2.3.010", 0x0102030A},   // decimal as the test reads it; inet_addr: octal 1.2.3.8
+        {"0.0.0.0", 0},              {"255.255.255.255", 0xFFFFFFFF},
+        {"1.2.3", {}},     {"1.2.3.", {}},    {"1..2.3", {}},   {"256.1.1.1", {}},
+        {"00.1.2.3", {}},  {"1.2.3.4.5", {}}, {"1 .2.3.4", {}}, {"1.2.3.4x", {}},
+        {"", {}},          {"1.2.3.4 5", {}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(IsDottedQuad(QString::fromLatin1(c.text)), c.ok) << '"' << c.text << '"';
+    for (const auto& c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(IsDottedQuad(text), c.addr.has_value()) << '"' << c.text << '"';
+        EXPECT_EQ(parseDottedQuad(text), c.addr) << '"' << c.text << '"';
+    }
 }
 
 TEST(DottedQuad, TextOfAddress) {

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTimer>
 
 using namespace velqo;
 using velqo::test::waitFor;
@@ -47,6 +48,14 @@ protected:
     std::unique_ptr<QSignalSpy> ended;
 };
 
+// The window's own Set and Query (ids 1001 and 1002 recur on the pages).
+QPushButton* setButton(CVelqoDlg& w) {
+    return w.findChild<QPushButton*>(QStringLiteral("setButton"));
+}
+QPushButton* queryButton(CVelqoDlg& w) {
+    return w.findChild<QPushButton*>(QStringLiteral("queryButton"));
+}
+
 QStringList tabTexts(QTabWidget* t) {
     QStringList out;
     for (int i = 0; i < t->count(); ++i)
@@ -74,10 +83,10 @@ TEST_F(MainWindowTest, M12DeviceHasSixTabsAndTheChainCompletes) {
     EXPECT_EQ(notifier.messages[0].text, QStringLiteral("已完成查询"));
     EXPECT_EQ(notifier.messages[0].title, QStringLiteral("完成"));
     EXPECT_EQ(notifier.messages[0].icon, Message::Icon::Question);
-    EXPECT_TRUE(findCtrl<QPushButton>(w.get(), 1001)->isEnabled());
-    EXPECT_TRUE(findCtrl<QPushButton>(w.get(), 1002)->isEnabled());
-    EXPECT_EQ(findCtrl<QPushButton>(w.get(), 1001)->text(), QStringLiteral("设置"));
-    EXPECT_EQ(findCtrl<QPushButton>(w.get(), 1002)->text(), QStringLiteral("查询"));
+    EXPECT_TRUE(setButton(*w)->isEnabled());
+    EXPECT_TRUE(queryButton(*w)->isEnabled());
+    EXPECT_EQ(setButton(*w)->text(), QStringLiteral("设置"));
+    EXPECT_EQ(queryButton(*w)->text(), QStringLiteral("查询"));
     for (int hidden : {1, 2, 1003, 1052})
         EXPECT_FALSE(findCtrl(w.get(), hidden)->isVisible()) << hidden;
     // The chain read the LAN block into the page.
@@ -108,7 +117,7 @@ TEST_F(MainWindowTest, ChainStopsAtTheFirstFailingPage) {
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_EQ(notifier.messages[0], messages::queryFailed());
     EXPECT_EQ(w->engine().pageStatus(), -1);
-    EXPECT_TRUE(findCtrl<QPushButton>(w.get(), 1002)->isEnabled());
+    EXPECT_TRUE(queryButton(*w)->isEnabled());
 }
 
 TEST_F(MainWindowTest, LanSetWritesExactlyTheEncodedBlockAndQueryShowsIt) {
@@ -123,8 +132,8 @@ TEST_F(MainWindowTest, LanSetWritesExactlyTheEncodedBlockAndQueryShowsIt) {
     findCtrl<QLineEdit>(lan, 1010)->setText("192.168.1.10");
     findCtrl<QLineEdit>(lan, 1015)->setText("502");
 
-    findCtrl<QPushButton>(w.get(), 1001)->click();
-    EXPECT_FALSE(findCtrl<QPushButton>(w.get(), 1001)->isEnabled()); // busy while it runs
+    setButton(*w)->click();
+    EXPECT_FALSE(setButton(*w)->isEnabled()); // busy while it runs
     ASSERT_TRUE(waitFor([&] { return !notifier.messages.empty(); }));
     EXPECT_EQ(notifier.messages[0], messages::setDone());
     const auto record = lan->record();
@@ -143,7 +152,7 @@ TEST_F(MainWindowTest, LanSetWritesExactlyTheEncodedBlockAndQueryShowsIt) {
     // Clear the page, query, and the device's values come back.
     findCtrl<QLineEdit>(lan, 1010)->setText("1.1.1.1");
     notifier.messages.clear();
-    findCtrl<QPushButton>(w.get(), 1002)->click();
+    queryButton(*w)->click();
     ASSERT_TRUE(waitFor([&] { return w->engine().pageStatus() == 1 && !w->engine().busy(); }));
     EXPECT_EQ(findCtrl<QLineEdit>(lan, 1010)->text(), QStringLiteral("192.168.1.10"));
     EXPECT_EQ(findCtrl<QLineEdit>(lan, 1013)->text(), QStringLiteral("255.255.255.255"));
@@ -158,9 +167,9 @@ TEST_F(MainWindowTest, SetAndQueryDoNothingOnTheDebugTab) {
     {
         w->tabs()->setCurrentIndex(4);
         ASSERT_EQ(w->tabs()->tabText(4), QStringLiteral("调试功能"));
-        findCtrl<QPushButton>(w.get(), 1001)->click();
+        setButton(*w)->click();
         EXPECT_FALSE(w->engine().busy());
-        findCtrl<QPushButton>(w.get(), 1002)->click();
+        queryButton(*w)->click();
         EXPECT_FALSE(w->engine().busy());
     }
 }
@@ -230,10 +239,10 @@ TEST_F(MainWindowTest, UnpluggedPortIsReportedOnceAndExchangesStillEnd) {
 
     // A query on the closed port ends as an unanswered one, and the buttons come back.
     w->tabs()->setCurrentIndex(5);
-    findCtrl<QPushButton>(w.get(), 1002)->click();
+    queryButton(*w)->click();
     ASSERT_TRUE(waitFor([&] { return notifier.messages.size() == 2; }, 8000));
     EXPECT_EQ(notifier.messages[1], messages::queryFailed());
-    EXPECT_TRUE(findCtrl<QPushButton>(w.get(), 1002)->isEnabled());
+    EXPECT_TRUE(queryButton(*w)->isEnabled());
 }
 
 TEST_F(MainWindowTest, MessagesAreShownAsMessageBoxes) {
@@ -246,4 +255,24 @@ TEST_F(MainWindowTest, MessagesAreShownAsMessageBoxes) {
     EXPECT_EQ(box->icon(), QMessageBox::Critical);
     box->button(QMessageBox::Ok)->click();
     EXPECT_TRUE(waitFor([] { return QApplication::activeModalWidget() == nullptr; }, 2000));
+}
+
+TEST_F(MainWindowTest, ASetBetweenTwoChainStepsNeitherEndsTheChainNorCountsAsAStep) {
+    auto w = startWindow();
+    // The first page's query ends; before the chain's next 10 ms look, the user presses 设置.
+    bool pressed = false;
+    QObject::connect(&w->engine(), &Engine::busyChanged, w.get(), [&](bool busy) {
+        if (!busy && !pressed && w->isVisible()) {
+            pressed = true;
+            QTimer::singleShot(0, w.get(), [&] { setButton(*w)->click(); });
+        }
+    });
+    pressOk(*w);
+    ASSERT_TRUE(waitForChain(30000));
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE((*chainEnded)[0][0].toBool());
+    QStringList texts;
+    for (const auto& m : notifier.messages)
+        texts << m.text;
+    EXPECT_EQ(texts, (QStringList{"设置参数完成！", "已完成查询"}));
 }

@@ -1,0 +1,247 @@
+#include "comm_page.h"
+
+#include "ctrl_id.h"
+#include "numeric_edit.h"
+#include "text.h"
+#include "ui_comm_page.h"
+
+#include <QButtonGroup>
+#include <QKeyEvent>
+
+namespace velqo {
+
+namespace {
+
+const QStringList kBaudItems = {"1200",  "2400",  "4800",  "9600",  "14400",
+                                "19200", "38400", "57600", "115200"};
+const QStringList kFormatItems = {"N-8-1", "O-8-1", "E-8-1", "M-8-1",
+                                  "N-8-2", "O-8-2", "E-8-2", "M-8-2"};
+const QStringList kProtocolItems = {"TCP-Server", "TCP-Client", "UDP-Server", "UDP-Client"};
+
+constexpr qint64 kStationMax = 0xFFFF;
+constexpr qint64 kPortMax = 0xFFFF;
+constexpr qint64 kGroupMax = 0x7FFFFFFF; // the block's signed 32 bits
+
+void fill(QComboBox* list, const QStringList& items, int initial) {
+    list->addItems(items);
+    list->setCurrentIndex(initial);
+}
+
+void enable(std::initializer_list<QWidget*> widgets, bool enabled) {
+    for (QWidget* w : widgets)
+        w->setEnabled(enabled);
+}
+
+} // namespace
+
+CDLG1::CDLG1(Notifier& notifier, QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::CDLG1>()) {
+    ui_->setupUi(this);
+    const std::pair<QWidget*, int> ids[] = {
+        {ui_->baud1Combo, 1004},      {ui_->baud2Combo, 1005},       {ui_->baud3Combo, 1006},
+        {ui_->format1Combo, 1007},    {ui_->format2Combo, 1008},     {ui_->format3Combo, 1009},
+        {ui_->cloudServerCheck, 1031}, {ui_->groupEdit, 1010},       {ui_->stationEdit, 1011},
+        {ui_->modbusEdit, 1012},      {ui_->terminalEdit, 1013},     {ui_->optOutCheck, 1014},
+        {ui_->tcpRadio, 1015},        {ui_->udpRadio, 1016},         {ui_->autoIpCheck, 1017},
+        {ui_->localIpEdit, 1018},     {ui_->maskEdit, 1019},         {ui_->gatewayEdit, 1020},
+        {ui_->dnsEdit, 1021},         {ui_->editButton, 1001},       {ui_->channel1Check, 1022},
+        {ui_->channel2Check, 1023},   {ui_->protocol1Combo, 1024},   {ui_->protocol2Combo, 1025},
+        {ui_->target1Edit, 1026},     {ui_->target2Edit, 1027},      {ui_->port1Edit, 1028},
+        {ui_->port2Edit, 1029},       {ui_->macEdit, 1030},
+    };
+    for (const auto& [w, id] : ids)
+        setCtrlId(w, id);
+
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    for (QComboBox* l : {ui_->baud1Combo, ui_->baud2Combo, ui_->baud3Combo})
+        fill(l, kBaudItems, 8);
+    for (QComboBox* l : {ui_->format1Combo, ui_->format2Combo, ui_->format3Combo})
+        fill(l, kFormatItems, 0);
+    for (QComboBox* l : {ui_->protocol1Combo, ui_->protocol2Combo})
+        fill(l, kProtocolItems, 1);
+    // TCP and UDP exclude each other once one is checked; both start unchecked.
+    auto* protocol = new QButtonGroup(this);
+    protocol->addButton(ui_->tcpRadio);
+    protocol->addButton(ui_->udpRadio);
+
+    makeNumericEdit(ui_->groupEdit, kGroupMax, notifier);
+    makeNumericEdit(ui_->stationEdit, kStationMax, notifier,
+                    QStringLiteral("站点号不允许大于65535。"));
+    makeNumericEdit(ui_->port1Edit, kPortMax, notifier);
+    makeNumericEdit(ui_->port2Edit, kPortMax, notifier);
+
+    // clicked and activated come from the user only; what show*() sets emits neither.
+    connect(ui_->optOutCheck, &QCheckBox::clicked, this, &CDLG1::applyOptOutRule);
+    connect(ui_->autoIpCheck, &QCheckBox::clicked, this, &CDLG1::applyAutoIpRule);
+    connect(ui_->channel1Check, &QCheckBox::clicked, this, [this] { applyChannelRule(1); });
+    connect(ui_->channel2Check, &QCheckBox::clicked, this, [this] { applyChannelRule(2); });
+    connect(ui_->cloudServerCheck, &QCheckBox::clicked, this, &CDLG1::applyCloudServerRule);
+    connect(ui_->editButton, &QPushButton::clicked, this, [this] {
+        for (QLineEdit* e : {ui_->maskEdit, ui_->gatewayEdit, ui_->dnsEdit})
+            e->setReadOnly(false);
+    });
+    connect(ui_->protocol1Combo, &QComboBox::activated, this,
+            [this](int index) { applyServerModeRule(1, index); });
+    connect(ui_->protocol2Combo, &QComboBox::activated, this,
+            [this](int index) { applyServerModeRule(2, index); });
+    connect(ui_->stationEdit, &QLineEdit::textChanged, this, &CDLG1::checkStation);
+}
+
+CDLG1::~CDLG1() = default;
+
+CloudRecord CDLG1::cloud() const {
+    CloudRecord r;
+    r.baud1 = ui_->baud1Combo->currentIndex();
+    r.format1 = ui_->format1Combo->currentIndex();
+    r.station = ui_->stationEdit->text();
+    r.modbusAddress = ui_->modbusEdit->text();
+    r.cloudServer = ui_->cloudServerCheck->isChecked();
+    r.terminalId = ui_->terminalEdit->text();
+    r.group = ui_->groupEdit->text();
+    r.tcp = ui_->tcpRadio->isChecked();
+    return r;
+}
+
+NetRecord CDLG1::net() const {
+    NetRecord r;
+    r.mac = ui_->macEdit->text();
+    r.autoIp = ui_->autoIpCheck->isChecked();
+    r.channel1 = ui_->channel1Check->isChecked();
+    r.channel2 = ui_->channel2Check->isChecked();
+    r.localIp = ui_->localIpEdit->text();
+    r.mask = ui_->maskEdit->text();
+    r.gateway = ui_->gatewayEdit->text();
+    r.dns = ui_->dnsEdit->text();
+    r.protocol1 = ui_->protocol1Combo->currentIndex();
+    r.protocol2 = ui_->protocol2Combo->currentIndex();
+    r.target1 = ui_->target1Edit->text();
+    r.port1 = ui_->port1Edit->text();
+    r.target2 = ui_->target2Edit->text();
+    r.port2 = ui_->port2Edit->text();
+    return r;
+}
+
+PortRecord CDLG1::port() const {
+    return {ui_->baud2Combo->currentIndex(), ui_->format2Combo->currentIndex(),
+            ui_->baud3Combo->currentIndex(), ui_->format3Combo->currentIndex(),
+            ui_->optOutCheck->isChecked()};
+}
+
+void CDLG1::showCloud(const CloudRecord& r) {
+    ui_->baud1Combo->setCurrentIndex(r.baud1);
+    ui_->format1Combo->setCurrentIndex(r.format1);
+    ui_->stationEdit->setText(r.station);
+    ui_->modbusEdit->setText(r.modbusAddress);
+    ui_->cloudServerCheck->setChecked(r.cloudServer);
+    ui_->terminalEdit->setText(r.terminalId);
+    ui_->groupEdit->setText(r.group);
+    (r.tcp ? ui_->tcpRadio : ui_->udpRadio)->setChecked(true);
+}
+
+void CDLG1::showNet(const NetRecord& r) {
+    ui_->macEdit->setText(r.mac);
+    ui_->autoIpCheck->setChecked(r.autoIp);
+    ui_->channel1Check->setChecked(r.channel1);
+    ui_->channel2Check->setChecked(r.channel2);
+    ui_->localIpEdit->setText(r.localIp);
+    ui_->maskEdit->setText(r.mask);
+    ui_->gatewayEdit->setText(r.gateway);
+    ui_->dnsEdit->setText(r.dns);
+    ui_->protocol1Combo->setCurrentIndex(r.protocol1);
+    ui_->protocol2Combo->setCurrentIndex(r.protocol2);
+    ui_->target1Edit->setText(r.target1);
+    ui_->port1Edit->setText(r.port1);
+    ui_->target2Edit->setText(r.target2);
+    ui_->port2Edit->setText(r.port2);
+}
+
+void CDLG1::showPort(const PortRecord& r) {
+    ui_->baud2Combo->setCurrentIndex(r.baud2);
+    ui_->format2Combo->setCurrentIndex(r.format2);
+    ui_->baud3Combo->setCurrentIndex(r.baud3);
+    ui_->format3Combo->setCurrentIndex(r.format3);
+    ui_->optOutCheck->setChecked(r.cloudOptOut);
+}
+
+void CDLG1::applyQueryRules() {
+    applyOptOutRule();
+    applyAutoIpRule();
+    applyChannelRule(1);
+    applyChannelRule(2);
+    applyCloudServerRule();
+}
+
+void CDLG1::showModbusAddress(const QString& station) {
+    ui_->modbusEdit->setText(QString::number(atoi32(station) & 0xFF));
+}
+
+bool CDLG1::cloudOptOut() const {
+    return ui_->optOutCheck->isChecked();
+}
+
+QString CDLG1::stationText() const {
+    return ui_->stationEdit->text();
+}
+
+void CDLG1::applyOptOutRule() {
+    enable({ui_->groupEdit, ui_->stationEdit, ui_->modbusEdit, ui_->tcpRadio, ui_->udpRadio,
+                ui_->terminalEdit},
+               !ui_->optOutCheck->isChecked());
+}
+
+void CDLG1::applyAutoIpRule() {
+    const bool manual = !ui_->autoIpCheck->isChecked();
+    enable({ui_->localIpEdit, ui_->maskEdit, ui_->gatewayEdit, ui_->dnsEdit, ui_->editButton},
+               manual);
+    if (manual)
+        for (QLineEdit* e : {ui_->maskEdit, ui_->gatewayEdit, ui_->dnsEdit})
+            e->setReadOnly(true);
+}
+
+void CDLG1::applyChannelRule(int channel) {
+    if (channel == 1)
+        enable({ui_->protocol1Combo, ui_->target1Edit, ui_->port1Edit},
+                   ui_->channel1Check->isChecked());
+    else
+        enable({ui_->protocol2Combo, ui_->target2Edit, ui_->port2Edit},
+                   ui_->channel2Check->isChecked());
+}
+
+void CDLG1::applyCloudServerRule() {
+    enable({ui_->optOutCheck, ui_->groupEdit, ui_->stationEdit, ui_->modbusEdit,
+                ui_->tcpRadio, ui_->udpRadio, ui_->terminalEdit},
+               ui_->cloudServerCheck->isChecked());
+}
+
+void CDLG1::applyServerModeRule(int channel, int index) {
+    // A server channel listens: its target address and port are the peer's, not set here.
+    const bool server = index == 0 || index == 2;
+    QLineEdit* target = channel == 1 ? ui_->target1Edit : ui_->target2Edit;
+    QLineEdit* port = channel == 1 ? ui_->port1Edit : ui_->port2Edit;
+    target->setReadOnly(server);
+    port->setReadOnly(server);
+}
+
+void CDLG1::checkStation() {
+    // The Modbus address follows the station number's low byte as it is typed.
+    const qint32 low = atoi32(ui_->stationEdit->text()) & 0xFF;
+    if (atoi32(ui_->modbusEdit->text()) != low)
+        ui_->modbusEdit->setText(QString::number(low));
+}
+
+void CDLG1::keyPressEvent(QKeyEvent* event) {
+    // Enter and Escape neither close nor hide the page; left unhandled they would reach the
+    // main dialog.
+    if (event->matches(QKeySequence::Cancel) || event->key() == Qt::Key_Return ||
+        event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace velqo

@@ -1,0 +1,89 @@
+"""The communication page (tab "通讯参数"): what a query shows and the bytes a set writes."""
+
+from e2e import case, check_equal, hex_bytes, wait_for
+
+# Cloud block, network block and the port bytes of a prepared device.
+COMM_MEMORY = {
+    (1, 0x0006): hex_bytes("09 02 012C 01 0000 3039 00010000 0000000000 01"),
+    (1, 0x009E): hex_bytes("025651200001 02 c0a80164 ffffff00 c0a80101 72727272 03 00 00"
+                           "0a000005 5000 c0a80114 401f 000000000000 00") + bytes(59),
+    (1, 0x0140): hex_bytes("04 07 0a 03"),
+    (1, 0x0184): hex_bytes("00"),
+}
+
+COMM_SHOWN = {
+    "串口1（TTL） 波特率": "38400",
+    "串口1（TTL） 格式": "E-8-1",
+    "串口2（TTL/485） 波特率": "2400",
+    "串口2（TTL/485） 格式": "M-8-2",
+    "串口3（485） 波特率": "57600",
+    "串口3（485） 格式": "M-8-1",
+    "组号": "65536",
+    "站点号": "300",
+    "MODBUS地址": "44",
+    "终端ID": "12345",
+    "本机IP": "192.168.1.100",
+    "子网掩码": "255.255.255.0",
+    "默认网关": "192.168.1.1",
+    "DNS服务器": "114.114.114.114",
+    "MAC地址": "02-56-51-20-00-01",
+    "网络通道1 协议类型": "UDP-Client",
+    "网络通道1 目标IP/域名": "10.0.0.5",
+    "网络通道1 目标端口": "80",
+    "网络通道2 协议类型": "TCP-Server",
+    "网络通道2 目标IP/域名": "192.168.1.20",
+    "网络通道2 目标端口": "8000",
+}
+COMM_CHECKED = {"启用云服务器": True, "不使用澜序云": False, "TCP": False, "UDP": True,
+                "自动获取IP": False, "网络通道1": True, "网络通道2": False}
+
+
+@case
+def comm_query(s):
+    dev, v, win = s.connected(COMM_MEMORY)
+    for name, value in COMM_SHOWN.items():
+        check_equal(win.find(name).text, value, name)
+    for name, checked in COMM_CHECKED.items():
+        check_equal(win.find(name).checked, checked, name)
+    for name in ("MODBUS地址", "终端ID", "MAC地址", "子网掩码"):
+        node = win.find(name)
+        check_equal((node.enabled, node.editable), (True, False), f"{name} read-only, not disabled")
+    # Channel 2 is off: its fields are disabled.
+    check_equal(win.find("网络通道2 目标IP/域名").enabled, False, "channel 2 target enabled")
+
+
+@case
+def comm_set(s):
+    dev, v, win = s.connected(COMM_MEMORY)
+    win.set_text("站点号", "513")
+    check_equal(win.find("MODBUS地址").text, "1", "Modbus address of station 513")
+    win.pick("串口2（TTL/485） 波特率", "115200")
+    win.set_text("网络通道1 目标IP/域名", "rtu.example.net")
+    win.press("设置")
+    v.dismiss("设置完成", "设置参数完成！", 15)
+    dev.expect_memory({
+        (1, 0x0006): hex_bytes("09 02 0201 01"),
+        (1, 0x000F): hex_bytes("00010000"),
+        (1, 0x0018): hex_bytes("01"),
+        (1, 0x00A4): hex_bytes("02 c0a80164 ffffff00 c0a80101 72727272 03 00"),
+        # A host name: 0.0.0.0 as the address, then the name.
+        (1, 0x00B8): hex_bytes("00000000 5000 c0a80114 401f"),
+        (1, 0x00CA): bytes([15]) + b"rtu.example.net" + bytes(44),
+        (1, 0x0140): hex_bytes("0b 07 0a 03"),
+        (1, 0x0184): hex_bytes("00"),
+    })
+
+
+@case
+def comm_station_bound(s):
+    dev, v, win = s.connected(COMM_MEMORY)
+    win.set_text("站点号", "")
+    win.type_keys("站点号", "25")
+    wait_for("MODBUS地址 25", lambda: win.find("MODBUS地址").text == "25", 2)
+    win.type_keys("站点号", "6")
+    wait_for("MODBUS地址 0", lambda: win.find("MODBUS地址").text == "0", 2)
+    win.set_text("站点号", "")
+    win.type_keys("站点号", "65536")
+    v.dismiss("警告", "站点号不允许大于65535。")
+    check_equal(win.find("站点号").text, "6553", "station after 65536 was typed")
+    check_equal(win.find("MODBUS地址").text, "153", "Modbus address of 6553")
