@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
         });
         QTimer limit;
         limit.setSingleShot(true);
+        limit.setTimerType(Qt::PreciseTimer); // a coarse timer may end a stated limit 5% early
         QObject::connect(&limit, &QTimer::timeout, &app, [&] {
             const char* what =
                 QMetaEnum::fromType<Identifier::Stage>().valueToKey(int(identifier.stage()));

@@ -3,6 +3,12 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <sys/file.h>
+#endif
+
 Q_LOGGING_CATEGORY(lcSerial, "velqo.link.serial", QtWarningMsg)
 
 namespace velqo {
@@ -56,9 +62,23 @@ bool SerialLink::open(const QString& port, const QString& settings) {
     port_.setPortName(port);
     location_ = QFileInfo(port).isAbsolute() ? port : QStringLiteral("/dev/") + port;
     if (!port_.open(QIODevice::ReadWrite)) {
-        error_ = port_.errorString();
+        // A permission error on a device we may read and write is its lock (or exclusive mode).
+        const QFileInfo file(location_);
+        const bool locked = port_.error() == QSerialPort::PermissionError && file.isReadable() &&
+                            file.isWritable();
+        error_ = locked ? kPortBusy : port_.errorString();
         return false;
     }
+#ifdef Q_OS_UNIX
+    // The terminal's exclusive mode does not hold for root, and the lock file is named by the
+    // path: an advisory lock on the opened file holds for every path to the device and every
+    // user, so two programs never send on one line.
+    if (::flock(int(port_.handle()), LOCK_EX | LOCK_NB) != 0) {
+        error_ = errno == EWOULDBLOCK ? kPortBusy : QString::fromLocal8Bit(strerror(errno));
+        port_.close();
+        return false;
+    }
+#endif
     if (!applySettings(*parsed)) {
         error_ = port_.errorString();
         port_.close();

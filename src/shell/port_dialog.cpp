@@ -163,7 +163,11 @@ void CDLGUart::connectDevice() {
 #endif
     if (!opened) {
         ui_->statusLabel->clear();
-        notifier_.notify(messages::warning(QStringLiteral("无法打开当前通信串口！")));
+        // Another program on the port is said so; the user can close it and try again.
+        notifier_.notify(messages::warning(
+            link_.errorString() == kPortBusy
+                ? QStringLiteral("无法打开当前通信串口！串口被占用。")
+                : QStringLiteral("无法打开当前通信串口！")));
         return;
     }
     setIdle(false);

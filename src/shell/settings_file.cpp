@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -202,10 +203,13 @@ ProfileFile ProfileFile::load(const QString& path) {
         profile.lines_.append(Line{decode(profile.encoding_, text), std::move(eol), text});
         start = i;
     }
-    if (start < bytes.size()) {
-        const QByteArray text = bytes.sliced(start);
+    if (start < whole) {
+        const QByteArray text = bytes.sliced(start, whole - start);
         profile.lines_.append(Line{decode(profile.encoding_, text), QString(), text});
     }
+    // A stray byte after the last whole UTF-16 unit stays the file's last byte, so that it
+    // never shifts what is written after it out of step.
+    profile.tail_ = bytes.sliced(whole);
     return profile;
 }
 
@@ -276,11 +280,22 @@ bool ProfileFile::save(QString* error) const {
     if (unreadable_)
         return fail(QStringLiteral("%1 exists but cannot be read; not overwritten").arg(path_));
 
+    // A file without write permission is the user's choice to keep it as it is, also for root
+    // (who could replace it).
+    const QFileInfo info(path_);
+    constexpr auto kWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (info.exists() && !(info.permissions() & kWrite))
+        return fail(QStringLiteral("%1 is read-only; not written").arg(path_));
+    const QFileInfo folder(info.absolutePath());
+    if (folder.exists() && !(folder.permissions() & kWrite))
+        return fail(QStringLiteral("%1 is read-only; %2 not written").arg(folder.filePath(), path_));
+
     QByteArray out = bom(encoding_);
     for (const Line& line : lines_) {
         out += line.bytes ? *line.bytes : encode(encoding_, line.text);
         out += encode(encoding_, line.eol);
     }
+    out += tail_;
 
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly))

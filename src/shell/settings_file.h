@@ -65,6 +65,7 @@ public:
     QString path() const { return path_; }
 
 private:
+    QByteArray tail_; // an odd last byte of a UTF-16LE file
     struct Line {
         QString text; // without its line end
         QString eol;  // "\r\n", "\n", "\r", or empty for an unterminated last line

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QSocketNotifier>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace velqo;
@@ -143,4 +145,28 @@ TEST_F(SerialLinkTest, HangUpClosesThePortAndReportsOnce) {
     runUntil([] { return false; }, 300);
     EXPECT_EQ(failed.count(), 1);
     EXPECT_TRUE(link.read(100).isEmpty());
+}
+
+TEST_F(SerialLinkTest, ASecondOpenerByAnyPathFindsThePortBusyAndTheFirstKeepsIt) {
+    PtyPeer pty;
+    ASSERT_TRUE(pty.ok());
+    QTemporaryDir dir;
+    const QString byId = dir.filePath(QStringLiteral("usb-serial-if00"));
+    ASSERT_TRUE(QFile::link(pty.slavePath(), byId));
+
+    SerialLink first;
+    ASSERT_TRUE(first.open(pty.slavePath(), QStringLiteral("115200,N,8,1")));
+    for (const QString& path : {pty.slavePath(), byId}) {
+        SerialLink second;
+        EXPECT_FALSE(second.open(path, QStringLiteral("115200,N,8,1"))) << path.toStdString();
+        EXPECT_EQ(second.errorString(), kPortBusy) << path.toStdString();
+        EXPECT_FALSE(second.isOpen());
+    }
+    // The first opener is undisturbed, and the port is free again once it closes.
+    first.write("ping");
+    QByteArray seen;
+    ASSERT_TRUE(runUntil([&] { return (seen += pty.readAvailable()) == "ping"; }));
+    first.close();
+    SerialLink third;
+    EXPECT_TRUE(third.open(byId, QStringLiteral("115200,N,8,1"))) << third.errorString().toStdString();
 }

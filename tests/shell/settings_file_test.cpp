@@ -375,4 +375,62 @@ TEST_F(ProfileFileTest, SaveIntoMissingFolderFailsAndCreatesNothing) {
     EXPECT_TRUE(entries().isEmpty());
 }
 
+TEST_F(ProfileFileTest, OddLengthUnicodeFileTakesKeysThatReadBack) {
+    // A UTF-16LE file with a stray last byte and no [通信口] section.
+    const QByteArray stray = windowsUnicode(QStringLiteral("[其他]\r\n键=值")) + 'x';
+    ASSERT_EQ(stray.size() % 2, 1);
+    write(stray);
+    ProfileFile profile = ProfileFile::load(path());
+    profile.setValue(kPortSection, kPortNameKey, QStringLiteral("COM3"));
+    profile.setValue(kPortSection, kBaudKey, QStringLiteral("9600"));
+    ASSERT_TRUE(profile.save());
+
+    const ProfileFile back = ProfileFile::load(path());
+    EXPECT_EQ(back.encoding(), ProfileFile::Encoding::Utf16Le);
+    EXPECT_EQ(back.value(kPortSection, kPortNameKey), QStringLiteral("COM3"));
+    EXPECT_EQ(back.value(kPortSection, kBaudKey), QStringLiteral("9600"));
+    EXPECT_EQ(back.value(QStringLiteral("其他"), QStringLiteral("键")), QStringLiteral("值"));
+    // Every other byte survives; the stray one stays last.
+    const QByteArray after = read();
+    EXPECT_TRUE(after.startsWith(stray.chopped(1)));
+    EXPECT_TRUE(after.endsWith('x'));
+}
+
+TEST_F(ProfileFileTest, ReadOnlyFileOrFolderIsLeftAsItIsAndARewriteKeepsTheMode) {
+    const QByteArray before = windowsUnicode(QStringLiteral("[通信口]\r\n串口号=COM1\r\n"));
+    write(before);
+    QFile::setPermissions(path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    ProfileFile profile = ProfileFile::load(path());
+    profile.setValue(kPortSection, kPortNameKey, QStringLiteral("COM3"));
+    QString error;
+    EXPECT_FALSE(profile.save(&error)); // also as root, who could replace it
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(read(), before);
+    // The mode bits, without Qt's bits for the current user.
+    const auto modeOf = [this] {
+        return QFileInfo(path()).permissions() &
+               (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                QFile::ExeOther);
+    };
+    EXPECT_EQ(modeOf(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    EXPECT_EQ(profile.value(kPortSection, kPortNameKey), QStringLiteral("COM3")); // kept in memory
+
+    // A writable file is rewritten with its own mode.
+    const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    QFile::setPermissions(path(), mode);
+    ASSERT_TRUE(profile.save(&error)) << error.toStdString();
+    EXPECT_EQ(ProfileFile::load(path()).value(kPortSection, kPortNameKey), QStringLiteral("COM3"));
+    EXPECT_EQ(modeOf(), mode);
+
+    // In a read-only folder nothing is written either.
+    const QByteArray now = read();
+    QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::ExeOwner);
+    profile.setValue(kPortSection, kPortNameKey, QStringLiteral("COM4"));
+    EXPECT_FALSE(profile.save());
+    QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(read(), now);
+    EXPECT_EQ(entries(), QStringList{kSettingsFileName});
+}
+
 } // namespace

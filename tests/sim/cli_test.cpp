@@ -234,3 +234,41 @@ TEST(Cli, SilentDeviceGetsTheSpecifiedSendsThenTheMessageAndExitCode) {
     EXPECT_TRUE(bad[0].err.contains(QStringLiteral("LENGTH")));
     EXPECT_EQ(loggedTimes(log, QRegularExpression(QStringLiteral("4F 3F"))).size(), 8u);
 }
+
+TEST(Cli, TwoRunsOnOnePortByTwoPathsTheSecondFindsItBusyAndTheFirstIsUndisturbed) {
+    QTemporaryDir dir;
+    SimThread sim;
+    sim.with([](sim::Simulator& s) { s.device().setReplyDelay(1500); });
+    ASSERT_TRUE(sim.start());
+    const QString byId = dir.filePath(QStringLiteral("usb-rk60-if00"));
+    ASSERT_TRUE(QFile::link(sim.portPath(), byId));
+    // The first run holds the port while its slow reply comes; the second starts meanwhile.
+    QProcess first;
+    first.start(velqo::test::binDir() + QStringLiteral("/velqo-cli"),
+                {"--port", sim.portPath(), "read", "1", "0x0126", "26"});
+    ASSERT_TRUE(first.waitForStarted());
+    QThread::msleep(400);
+    const auto second = runAll({{"--port", byId, "read", "1", "0x0126", "26"}});
+    EXPECT_EQ(second[0].code, 3);
+    EXPECT_TRUE(second[0].err.contains(QStringLiteral("串口被占用"))) << second[0].err.toStdString();
+    ASSERT_TRUE(first.waitForFinished(15000));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+}
+
+TEST(Cli, IdentifyTimeoutIsNeverCutShort) {
+    SimThread sim;
+    sim.with([](sim::Simulator& s) { s.device().setSilent(true); });
+    ASSERT_TRUE(sim.start());
+    for (int seconds : {1, 2}) {
+        QElapsedTimer t;
+        t.start();
+        const auto runs = runAll({{"--port", sim.portPath(), "--timeout", QString::number(seconds),
+                                   "identify"}});
+        const double elapsed = t.elapsed() / 1000.0;
+        EXPECT_EQ(runs[0].code, 1);
+        EXPECT_TRUE(runs[0].err.contains(QStringLiteral("within %1 s").arg(seconds)))
+            << runs[0].err.toStdString();
+        EXPECT_GE(elapsed, seconds) << seconds;
+        EXPECT_LE(elapsed, seconds + 0.6) << seconds;
+    }
+}
