@@ -39,8 +39,8 @@ public:
 //   handshake: station read, Modbus write, identity, user-program version; each is a send,
 //     the 600 ms wait, then the reply and one 100 ms quiet look; then timer 1 (100 ms);
 //     a request and its reply that take longer on the wire than the 600 ms wait add the rest;
-//   each block of the chain: 100 ms start delay, the 100 ms poll, one 100 ms quiet look;
-//     request and reply beyond the 100 ms before the poll add the rest.
+//   each block of the chain: 100 ms start delay, the request's time on the wire, the 100 ms
+//     poll, one 100 ms quiet look; a reply longer on the wire than the poll adds the rest.
 struct WireExchange {
     int requestBytes;
     int replyBytes;
@@ -86,10 +86,12 @@ Floor protocolFloor(const LineSettings& line) {
     }
     f.fixedMs += 100; // timer 1 closes the dialog
     for (const auto& e : chainBlocks()) {
-        const double wire = line.wireTimeMs(e.requestBytes + e.replyBytes);
+        // The poll waits for the request to leave the port; the reply then comes within it.
+        const double request = line.wireTimeMs(e.requestBytes);
+        const double reply = line.wireTimeMs(e.replyBytes);
         f.fixedMs += kStartDelayMs + kPollMs + kQuietGapMs;
-        f.wireMs += wire;
-        f.exposedWireMs += std::max(0.0, wire - kPollMs);
+        f.wireMs += request + reply;
+        f.exposedWireMs += request + std::max(0.0, reply - kPollMs);
     }
     return f;
 }

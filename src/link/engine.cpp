@@ -32,7 +32,7 @@ Message setDone() {
 Request readBlock(Area area, quint16 offset, quint16 length) {
     return {readRequest(area, offset, length),
             expectedReplyHeader(area, Command::ReadReply, offset, length),
-            Request::Check::HeaderAndCrc};
+            Request::Check::HeaderAndCrc, kHeaderSize + length + kCrcSize};
 }
 
 Request writeBlock(Area area, quint16 offset, QByteArrayView payload) {
@@ -41,9 +41,10 @@ Request writeBlock(Area area, quint16 offset, QByteArrayView payload) {
             Request::Check::HeaderOnly};
 }
 
-Request modbus(quint8 station, quint8 function, QByteArrayView data, QByteArrayView replyPrefix) {
+Request modbus(quint8 station, quint8 function, QByteArrayView data, QByteArrayView replyPrefix,
+               int replySize) {
     return {modbusRequest(station, function, data), replyPrefix.toByteArray(),
-            Request::Check::HeaderAndCrc};
+            Request::Check::HeaderAndCrc, replySize};
 }
 
 Exchange queryExchange(std::vector<Step> steps) {
@@ -151,7 +152,9 @@ void Engine::sendStep() {
     request_ = current_.steps[stepIndex_].build();
     send(request_.frame);
     ++sends_;
-    arm(kPollMs, &Engine::pollStep);
+    // Polls count from when the request has left the port: at 1200 baud a 150-byte request is
+    // 1.25 s on the wire, and a poll before that could only ever find nothing.
+    arm(link_.wireTimeMs(request_.frame.size()) + kPollMs, &Engine::pollStep);
 }
 
 void Engine::gather(std::function<void()> done) {
@@ -169,6 +172,8 @@ void Engine::gatherMore() {
         std::copy(chunk.begin(), chunk.end(), rxFrame_.begin() + rxCount_);
         rxCount_ += qint32(chunk.size());
     }
+    if (!chunk.isEmpty())
+        due_ = qMax(due_, scheduler_.now()); // the quiet gap counts from this read, however late
     if (chunk.isEmpty() || rxCount_ >= kRxFrameSize) {
         if (rxCount_ > 0)
             qCDebug(lcFrames) << "rx" << received().toByteArray().toHex(' ');
@@ -185,9 +190,10 @@ void Engine::pollStep() {
 }
 
 void Engine::judge() {
-    const bool ok = request_.check == Request::Check::HeaderAndCrc
-                        ? acceptReadReply(rxFrame_, rxCount_, request_.replyPrefix)
-                        : acceptWriteReply(rxFrame_, rxCount_, request_.replyPrefix);
+    const bool whole = request_.replySize == 0 || rxCount_ == request_.replySize;
+    const bool ok = whole && (request_.check == Request::Check::HeaderAndCrc
+                                  ? acceptReadReply(rxFrame_, rxCount_, request_.replyPrefix)
+                                  : acceptWriteReply(rxFrame_, rxCount_, request_.replyPrefix));
     if (ok) {
         retryCount_ = 0;
         if (const auto& accepted = current_.steps[stepIndex_].accepted)

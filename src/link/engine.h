@@ -32,12 +32,17 @@ struct Request {
     QByteArray frame;
     QByteArray replyPrefix;
     Check check = Check::HeaderAndCrc;
+    // The whole reply's size when it is known from the request (a read reply, a Modbus reply):
+    // a reply of any other size is refused, even with a good CRC over what came. 0: any size.
+    int replySize = 0;
 };
 
 Request readBlock(Area area, quint16 offset, quint16 length);
 Request writeBlock(Area area, quint16 offset, QByteArrayView payload);
-// A Modbus request whose good reply begins with the prefix and has a good CRC.
-Request modbus(quint8 station, quint8 function, QByteArrayView data, QByteArrayView replyPrefix);
+// A Modbus request whose good reply begins with the prefix, is replySize bytes long (when not
+// 0) and has a good CRC.
+Request modbus(quint8 station, quint8 function, QByteArrayView data, QByteArrayView replyPrefix,
+               int replySize = 0);
 
 // One block of a sequence. build is called at every send, so a resend re-reads the controls.
 // accepted receives the whole receive buffer (1000 bytes, zero past the received count).

@@ -146,16 +146,69 @@ TEST_F(EngineTest, ReplySplitByLongGapIsNotAcceptedAndTheRequestIsResent) {
     EXPECT_EQ(outcomes[0].sends, 2);
 }
 
-TEST_F(EngineTest, ShortReplyWithValidCrcIsAcceptedAndTheRestReadsZero) {
+TEST_F(EngineTest, ReplyOfTheWrongLengthIsRefusedEvenWithAGoodCrc) {
+    // Its CRC bytes would be read as data and the rest as zeros.
     const QByteArray header = expectedReplyHeader(Area::Params, Command::ReadReply, 0x0126, 26);
-    const QByteArray shortReply = withCrc(header + QByteArray::fromHex("0102"));
-    link.responder = [&](const QByteArray&) { link.deliver(shortReply, 10); };
+    const struct {
+        const char* name;
+        QByteArray reply;
+    } cases[] = {
+        {"short", withCrc(header + QByteArray::fromHex("0102"))},
+        {"long", withCrc(header + QByteArray(27, '\x11'))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        outcomes.clear();
+        link.sent.clear();
+        int replies = 0;
+        // Wrong twice, then the whole reply.
+        link.responder = [&](const QByteArray&) {
+            link.deliver(++replies <= 2 ? c.reply : lanReply(), 10);
+        };
+        ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+        clock.advance(10000);
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_TRUE(outcomes[0].accepted);
+        EXPECT_EQ(link.sent.size(), 3u);
+        EXPECT_EQ(lastAccepted.mid(14, 26), QByteArray(26, '\x11'));
+    }
+    // A Modbus reply's size is the request's to state.
+    const Request coils = modbus(1, 0x01, QByteArray::fromHex("00000008"), QByteArray::fromHex("010101"), 6);
+    EXPECT_EQ(coils.replySize, 6);
+}
+
+TEST_F(EngineTest, LastSendAtLowBaudIsPolledAfterItLeftThePort) {
+    // 1200 baud: the 150-byte write is 1250 ms on the wire. Only the third (last) send is
+    // answered, 1300 ms after the driver took it; its one poll must come after that.
+    link.wireMs = 1250;
+    int sends = 0;
+    link.responder = [&](const QByteArray&) {
+        if (++sends == 3)
+            link.deliver(writeReply(Area::Params, 0x0018, 134), 1300);
+    };
+    ASSERT_TRUE(engine.start(withOutcome(setExchange(
+        {Step{[] { return writeBlock(Area::Params, 0x0018, QByteArray(134, 0)); }, nullptr}}))));
+    clock.advance(20000);
+    EXPECT_EQ(link.sent.size(), 3u);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(outcomes[0].accepted);
+}
+
+TEST_F(EngineTest, ALatePollDoesNotShortenTheQuietGapAfterIt) {
+    // The poll due at 200 fires 70 ms late and reads the first half; the second half comes
+    // 90 ms after that read: within the 100 ms gap counted from the read, so the reply is one.
+    const QByteArray reply = lanReply();
+    link.responder = [&](const QByteArray&) {
+        link.deliver(reply.left(20), 10);  // at 110
+        link.deliver(reply.mid(20), 260); // at 360
+    };
     ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    clock.advance(199); // the send at 100, the poll not yet
+    clock.stall(71);    // the poll runs at 270
     clock.advance(5000);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_TRUE(outcomes[0].accepted);
-    EXPECT_EQ(lastAccepted.mid(14, 2), QByteArray::fromHex("0102"));
-    EXPECT_EQ(lastAccepted.mid(shortReply.size(), 26), QByteArray(26, '\0'));
+    EXPECT_EQ(link.sent.size(), 1u);
 }
 
 TEST_F(EngineTest, BadCrcIsNoReply) {

@@ -2,6 +2,7 @@
 
 #include "scheduler.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -35,6 +36,15 @@ public:
             node.mapped()();
         }
         now_ = t;
+    }
+    // The event loop is busy for ms: timers that come due meanwhile fire once it is free.
+    void stall(quint64 ms) {
+        const quint64 free = now_ + ms;
+        std::map<std::pair<quint64, TimerId>, std::function<void()>> moved;
+        for (auto& [key, fn] : queue_)
+            moved.emplace(std::make_pair(std::max(key.first, free), key.second), std::move(fn));
+        queue_ = std::move(moved);
+        now_ = free;
     }
     bool idle() const { return queue_.empty(); }
     size_t pending() const { return queue_.size(); }
