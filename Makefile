@@ -1,6 +1,7 @@
 # make test      install what is missing, configure, build, run the whole suite
 # make sanitize  the same suite built with AddressSanitizer + UndefinedBehaviorSanitizer
 # make demo      the program against the simulated device
+# make fuzz      every fuzz target for FUZZ_RUNS (default 10^6) executions with libFuzzer
 BUILD    ?= build
 ASAN     ?= build-asan
 JOBS     ?= $(shell nproc)
@@ -8,7 +9,11 @@ CMAKE_FLAGS ?=
 
 export XDG_RUNTIME_DIR ?= $(CURDIR)/$(BUILD)/xdg-runtime
 
-.PHONY: all deps configure build test sanitize demo screenshots clean bench
+FUZZ     ?= build-fuzz
+FUZZ_RUNS ?= 1000000
+FUZZ_SECONDS ?= 600
+
+.PHONY: all deps configure build test sanitize demo screenshots clean bench fuzz
 
 all: build
 
@@ -44,5 +49,13 @@ bench: build
 screenshots: build
 	scripts/screenshots $(BUILD)
 
+# Each fuzz target for FUZZ_RUNS executions (at most FUZZ_SECONDS) under ASan + UBSan (clang,
+# libFuzzer); prints executions, their rate and findings. New inputs are merged into fuzz/corpus.
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DVELQO_SANITIZE=ON -DVELQO_FUZZ=ON $(CMAKE_FLAGS)
+	cmake --build $(FUZZ) -j $(JOBS) --target fuzz_all
+	scripts/fuzz $(FUZZ) $(FUZZ_RUNS) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ)

@@ -29,6 +29,14 @@ Message setDone() {
 }
 } // namespace messages
 
+bool acceptReply(const Request& request, QByteArrayView buffer, qsizetype count) {
+    if (request.replySize != 0 && count != request.replySize)
+        return false;
+    return request.check == Request::Check::HeaderAndCrc
+               ? acceptReadReply(buffer, count, request.replyPrefix)
+               : acceptWriteReply(buffer, count, request.replyPrefix);
+}
+
 Request readBlock(Area area, quint16 offset, quint16 length) {
     return {readRequest(area, offset, length),
             expectedReplyHeader(area, Command::ReadReply, offset, length),
@@ -36,9 +44,10 @@ Request readBlock(Area area, quint16 offset, quint16 length) {
 }
 
 Request writeBlock(Area area, quint16 offset, QByteArrayView payload) {
+    // The header and the device's CRC over it: a damaged CRC means a damaged header too.
     return {writeRequest(area, offset, payload),
             expectedReplyHeader(area, Command::WriteReply, offset, quint16(payload.size())),
-            Request::Check::HeaderOnly};
+            Request::Check::HeaderAndCrc, kHeaderSize + kCrcSize};
 }
 
 Request modbus(quint8 station, quint8 function, QByteArrayView data, QByteArrayView replyPrefix,
@@ -190,10 +199,7 @@ void Engine::pollStep() {
 }
 
 void Engine::judge() {
-    const bool whole = request_.replySize == 0 || rxCount_ == request_.replySize;
-    const bool ok = whole && (request_.check == Request::Check::HeaderAndCrc
-                                  ? acceptReadReply(rxFrame_, rxCount_, request_.replyPrefix)
-                                  : acceptWriteReply(rxFrame_, rxCount_, request_.replyPrefix));
+    const bool ok = acceptReply(request_, rxFrame_, rxCount_);
     if (ok) {
         retryCount_ = 0;
         if (const auto& accepted = current_.steps[stepIndex_].accepted)

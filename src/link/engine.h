@@ -37,6 +37,10 @@ struct Request {
     int replySize = 0;
 };
 
+// Whether the bytes received into buffer (count of them) are the request's good reply: its
+// leading bytes, its size when the request states one, and its CRC.
+bool acceptReply(const Request& request, QByteArrayView buffer, qsizetype count);
+
 Request readBlock(Area area, quint16 offset, quint16 length);
 Request writeBlock(Area area, quint16 offset, QByteArrayView payload);
 // A Modbus request whose good reply begins with the prefix, is replySize bytes long (when not

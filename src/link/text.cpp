@@ -3,12 +3,29 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 
 namespace velqo {
 
+namespace {
+
+bool isAscii(QByteArrayView bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+bool isAscii(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+} // namespace
+
+// GBK is ASCII below 0x80: plain text needs no converter (opening one costs far more than
+// the conversion, and every number and address on a page goes through here).
 QString fromAnsi(QByteArrayView bytes) {
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
     QStringDecoder dec("GBK");
     if (!dec.isValid())
         return QString::fromLatin1(bytes);
@@ -16,6 +33,8 @@ QString fromAnsi(QByteArrayView bytes) {
 }
 
 QByteArray toAnsi(QStringView text) {
+    if (isAscii(text))
+        return text.toLatin1();
     QStringEncoder enc("GBK");
     if (!enc.isValid())
         return text.toLatin1();

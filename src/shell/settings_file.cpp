@@ -1,7 +1,8 @@
 #include "settings_file.h"
 
+#include "text.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -43,8 +44,7 @@ QString decode(Encoding encoding, QByteArrayView bytes) {
     case Encoding::Gbk:
         break;
     }
-    QStringDecoder gbk("GBK", kDecoderFlags);
-    return gbk.isValid() ? QString(gbk.decode(bytes)) : QString::fromLatin1(bytes);
+    return fromAnsi(bytes);
 }
 
 QByteArray encode(Encoding encoding, QStringView text) {
@@ -57,8 +57,7 @@ QByteArray encode(Encoding encoding, QStringView text) {
     case Encoding::Gbk:
         break;
     }
-    QStringEncoder gbk("GBK");
-    return gbk.isValid() ? QByteArray(gbk.encode(text)) : text.toLatin1();
+    return toAnsi(text);
 }
 
 bool isValidUtf8(QByteArrayView bytes) {
@@ -157,8 +156,20 @@ ProfileFile ProfileFile::load(const QString& path) {
         return profile;
     }
     profile.existed_ = true;
+    profile.readBytes(std::move(bytes));
+    return profile;
+}
+
+ProfileFile ProfileFile::fromBytes(QByteArray bytes) {
+    ProfileFile profile;
+    profile.readBytes(std::move(bytes));
+    return profile;
+}
+
+void ProfileFile::readBytes(QByteArray bytes) {
+    ProfileFile& profile = *this;
     if (bytes.isEmpty())
-        return profile; // nothing to keep: written as a new file
+        return; // nothing to keep: written as a new file
 
     if (bytes.startsWith(QByteArrayView(kUtf16LeBom, 2))) {
         profile.encoding_ = Encoding::Utf16Le;
@@ -210,7 +221,6 @@ ProfileFile ProfileFile::load(const QString& path) {
     // A stray byte after the last whole UTF-16 unit stays the file's last byte, so that it
     // never shifts what is written after it out of step.
     profile.tail_ = bytes.sliced(whole);
-    return profile;
 }
 
 std::optional<ProfileFile::Range> ProfileFile::findSection(const QString& section) const {
@@ -271,6 +281,16 @@ void ProfileFile::setValue(const QString& section, const QString& key, const QSt
     lines_.insert(insertAt, Line{key + u'=' + v, newLine_, std::nullopt});
 }
 
+QByteArray ProfileFile::bytes() const {
+    QByteArray out = bom(encoding_);
+    for (const Line& line : lines_) {
+        out += line.bytes ? *line.bytes : encode(encoding_, line.text);
+        out += encode(encoding_, line.eol);
+    }
+    out += tail_;
+    return out;
+}
+
 bool ProfileFile::save(QString* error) const {
     const auto fail = [error](const QString& why) {
         if (error)
@@ -290,13 +310,7 @@ bool ProfileFile::save(QString* error) const {
     if (folder.exists() && !(folder.permissions() & kWrite))
         return fail(QStringLiteral("%1 is read-only; %2 not written").arg(folder.filePath(), path_));
 
-    QByteArray out = bom(encoding_);
-    for (const Line& line : lines_) {
-        out += line.bytes ? *line.bytes : encode(encoding_, line.text);
-        out += encode(encoding_, line.eol);
-    }
-    out += tail_;
-
+    const QByteArray out = bytes();
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());

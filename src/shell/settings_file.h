@@ -47,6 +47,10 @@ public:
     // A missing file, or one that cannot be read, gives an empty profile: every value reads as
     // empty. A missing or empty file is saved as a new one, UTF-16LE with BOM and CRLF line ends.
     static ProfileFile load(const QString& path);
+    // The profile of a file's bytes, with no file behind it.
+    static ProfileFile fromBytes(QByteArray bytes);
+    // The file's bytes as save() writes them.
+    QByteArray bytes() const;
 
     // The value, or an empty text when the section or the key is missing.
     QString value(const QString& section, const QString& key) const;
@@ -65,6 +69,7 @@ public:
     QString path() const { return path_; }
 
 private:
+    void readBytes(QByteArray bytes);
     QByteArray tail_; // an odd last byte of a UTF-16LE file
     struct Line {
         QString text; // without its line end

@@ -262,19 +262,69 @@ TEST_F(EngineTest, SecondExchangeCannotStartWhileOneRuns) {
     EXPECT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
 }
 
-TEST_F(EngineTest, WriteReplyIsAcceptedOnItsHeaderAlone) {
-    link.responder = [this](const QByteArray&) {
-        link.deliver(expectedReplyHeader(Area::Params, Command::WriteReply, 0x0126, 26) +
-                         QByteArray::fromHex("DEAD"),
+TEST_F(EngineTest, WriteReplyNeedsItsHeaderAndAGoodCrc) {
+    // A damaged CRC, then the device's reply.
+    int replies = 0;
+    link.responder = [&](const QByteArray&) {
+        link.deliver(++replies == 1 ? expectedReplyHeader(Area::Params, Command::WriteReply,
+                                                          0x0126, 26) + QByteArray::fromHex("DEAD")
+                                    : writeReply(Area::Params, 0x0126, 26),
                      10);
     };
     ASSERT_TRUE(engine.start(withOutcome(setExchange({lanWrite(QByteArray(26, 0))}))));
     clock.advance(5000);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_TRUE(outcomes[0].accepted);
+    EXPECT_EQ(outcomes[0].sends, 2);
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_EQ(notifier.messages[0], messages::setDone());
     EXPECT_EQ(engine.pageStatus(), -1);
+}
+
+TEST(ReplyCheck, EveryOneTwoAndThreeBitFlipOfEveryReplyKindIsRefused) {
+    const struct {
+        const char* kind;
+        Request request;
+        QByteArray reply;
+    } kinds[] = {
+        {"read reply", readBlock(Area::Params, 0x0126, 26),
+         readReply(Area::Params, 0x0126, QByteArray::fromHex("0001c800a8c0f6010000000000000a00a8c000ffffff0100a8c0"))},
+        {"write reply", writeBlock(Area::Params, 0x0126, QByteArray(26, '\0')),
+         writeReply(Area::Params, 0x0126, 26)},
+        {"coils", modbus(1, 0x01, QByteArray::fromHex("00000008"), QByteArray::fromHex("010101"), 6),
+         withCrc(QByteArray::fromHex("01010105"))},
+        {"inputs", modbus(1, 0x02, QByteArray::fromHex("00000010"), QByteArray::fromHex("010202"), 7),
+         withCrc(QByteArray::fromHex("0102020080"))},
+        {"relay echo", modbus(3, 0x0F, QByteArray::fromHex("0003000101"), QByteArray::fromHex("030f00030001"), 8),
+         withCrc(QByteArray::fromHex("030f00030001"))},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        const auto accepted = [&](const QByteArray& bytes) {
+            QByteArray buffer(kRxFrameSize, '\0');
+            buffer.replace(0, bytes.size(), bytes);
+            return acceptReply(k.request, buffer, bytes.size());
+        };
+        ASSERT_TRUE(accepted(k.reply));
+        const int bits = int(k.reply.size()) * 8;
+        int refused = 0, tried = 0;
+        const auto flip = [&](QByteArray b, std::initializer_list<int> at) {
+            for (int i : at)
+                b[i / 8] = char(b[i / 8] ^ (1 << (i % 8)));
+            ++tried;
+            refused += !accepted(b);
+        };
+        for (int a = 0; a < bits; ++a) {
+            flip(k.reply, {a});
+            for (int b = a + 1; b < bits; ++b) {
+                flip(k.reply, {a, b});
+                for (int c = b + 1; c < bits; ++c)
+                    flip(k.reply, {a, b, c});
+            }
+        }
+        EXPECT_EQ(refused, tried);
+        EXPECT_EQ(tried, bits + bits * (bits - 1) / 2 + bits * (bits - 1) * (bits - 2) / 6);
+    }
 }
 
 TEST_F(EngineTest, ResendRebuildsTheRequest) {

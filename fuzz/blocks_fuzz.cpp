@@ -1,0 +1,33 @@
+// Block decoders: any payload (short, long, any bytes) decodes without fault, and what it
+// decodes to encodes back into ranges of their fixed sizes.
+
+#include "comm_block.h"
+#include "fuzz_check.h"
+#include "lan_block.h"
+
+using namespace velqo;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArrayView payload(reinterpret_cast<const char*>(data), qsizetype(size));
+
+    FUZZ_CHECK(encodeLan(decodeLan(payload)).size() == kLanLength);
+    // A LAN block encodes back to itself when its codes are list indexes.
+    if (size >= kLanLength && data[0] < kLanProtocolCount && data[1] < kLanProtocolCount)
+        FUZZ_CHECK(encodeLan(decodeLan(payload)) == payload.first(kLanLength));
+
+    const CloudRecord cloud = decodeCloud(payload);
+    FUZZ_CHECK(encodeCloudHead(cloud).size() == 5 && encodeGroup(cloud).size() == 4 &&
+               encodeProtocol(cloud).size() == 1);
+    // The group number's 32 bits come back whole.
+    if (size >= kCloudLength)
+        FUZZ_CHECK(encodeGroup(cloud) == payload.sliced(9, 4));
+
+    const NetRecord net = decodeNet(payload);
+    FUZZ_CHECK(encodeNetSettings(net).size() == 19 && encodeTargets(net).size() == 12);
+    if (writesTargetName(net) && targetNameFits(net))
+        FUZZ_CHECK(encodeTargetName(net).size() == 60);
+
+    const PortRecord port = decodePort(payload);
+    FUZZ_CHECK(encodePorts(port).size() == 4 && encodeOptOut(port).size() == 1);
+    return 0;
+}
