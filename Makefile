@@ -1,6 +1,7 @@
 # make test      install what is missing, configure, build, run the whole suite
 # make sanitize  the same suite built with AddressSanitizer + UndefinedBehaviorSanitizer
 # make demo      the program against the simulated device
+# make soak      10^5 exchanges with random faults under ASan
 # make fuzz      every fuzz target for FUZZ_RUNS (default 10^6) executions with libFuzzer
 BUILD    ?= build
 ASAN     ?= build-asan
@@ -13,7 +14,7 @@ FUZZ     ?= build-fuzz
 FUZZ_RUNS ?= 1000000
 FUZZ_SECONDS ?= 600
 
-.PHONY: all deps configure build test sanitize demo screenshots clean bench fuzz
+.PHONY: all deps configure build test sanitize demo screenshots clean bench fuzz soak
 
 all: build
 
@@ -45,6 +46,14 @@ demo: build
 
 bench: build
 	$(BUILD)/bin/velqo-bench-startup
+
+# 10^5 exchanges with 1% faults on virtual time, under ASan + UBSan.
+soak: deps
+	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DVELQO_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake --build $(ASAN) -j $(JOBS) --target velqo-soak
+	@# A small quarantine, or ASan holds 256 MB of freed blocks and memory cannot look flat.
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=16 \
+	  UBSAN_OPTIONS=halt_on_error=1 $(ASAN)/bin/velqo-soak
 
 screenshots: build
 	scripts/screenshots $(BUILD)

@@ -1,0 +1,192 @@
+// Soak: 10^5 exchanges against the device model on virtual time, with 1% of the sends hit by a
+// random fault on the line. Every fault must show as exactly one unaccepted send, no reply may
+// be accepted wrongly, and memory must stay flat. Run under ASan by `make soak`.
+
+#include "crc.h"
+#include "device.h"
+#include "engine.h"
+#include "link.h"
+#include "manual_scheduler.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+
+using namespace velqo;
+
+namespace {
+
+class NullNotifier final : public Notifier {
+public:
+    void notify(const Message&) override {}
+};
+
+long residentKb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * 4;
+}
+
+// The line between the engine and the device: replies come back on virtual time, and a fault
+// may strike the reply to a send.
+class FaultyLine final : public Link {
+public:
+    enum Fault { None, Drop, FlipBit, Truncate, WrongHeader, SplitAboveGap, FaultCount };
+
+    FaultyLine(test::ManualScheduler& clock, sim::Device& device, std::mt19937& rng)
+        : clock_(clock), device_(device), rng_(rng) {}
+
+    void write(QByteArrayView bytes) override {
+        ++sends;
+        const sim::FeedResult r = device_.feed(bytes, qint64(clock_.now()));
+        QByteArray reply;
+        for (const sim::Transmission& t : r.out)
+            reply += t.bytes;
+        const Fault f = std::uniform_int_distribution<int>(0, 99)(rng_) == 0
+                            ? Fault(std::uniform_int_distribution<int>(1, FaultCount - 1)(rng_))
+                            : None;
+        if (f != None)
+            ++faults[f];
+        switch (f) {
+        case None:
+            deliver(reply, 5);
+            break;
+        case Drop:
+            break;
+        case FlipBit: {
+            const int bit = std::uniform_int_distribution<int>(0, int(reply.size()) * 8 - 1)(rng_);
+            reply[bit / 8] = char(reply[bit / 8] ^ (1 << (bit % 8)));
+            deliver(reply, 5);
+            break;
+        }
+        case Truncate: // shorter, with a good CRC over what is left
+            deliver(withCrc(reply.left(std::max<qsizetype>(1, reply.size() - 3))), 5);
+            break;
+        case WrongHeader:
+            reply[1] = char(reply[1] ^ 0x10);
+            deliver(withCrc(reply.chopped(2)), 5);
+            break;
+        case SplitAboveGap:
+            deliver(reply.left(reply.size() / 2), 5);
+            deliver(reply.mid(reply.size() / 2), 320); // well past the gap after the first read
+            break;
+        default:
+            break;
+        }
+    }
+    QByteArray read(qsizetype max) override {
+        QByteArray out;
+        while (!pending_.empty() && pending_.front().first <= clock_.now() && out.size() < max) {
+            out += pending_.front().second;
+            pending_.erase(pending_.begin());
+        }
+        return out;
+    }
+    int wireTimeMs(qsizetype bytes) const override { return int((bytes * 10 * 1000 + 115199) / 115200); }
+
+    long sends = 0;
+    long faults[FaultCount] = {};
+
+private:
+    void deliver(const QByteArray& bytes, quint64 afterMs) {
+        if (!bytes.isEmpty())
+            pending_.push_back({clock_.now() + afterMs, bytes});
+    }
+
+    test::ManualScheduler& clock_;
+    sim::Device& device_;
+    std::mt19937& rng_;
+    std::vector<std::pair<quint64, QByteArray>> pending_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const long total = argc > 1 ? std::atol(argv[1]) : 100000;
+    std::mt19937 rng(20261231);
+    test::ManualScheduler clock;
+    sim::Device device;
+    FaultyLine line(clock, device, rng);
+    NullNotifier notifier;
+    Engine engine(line, clock, notifier);
+
+    long accepted = 0, gaveUp = 0, wrong = 0, reads = 0, writes = 0, modbusReads = 0;
+    std::vector<long> rss;
+    for (long i = 0; i < total; ++i) {
+        const int kind = std::uniform_int_distribution<int>(0, 2)(rng);
+        const quint16 length = quint16(std::uniform_int_distribution<int>(1, 134)(rng));
+        const quint16 offset = quint16(std::uniform_int_distribution<int>(0, sim::kParamsSize - length)(rng));
+        QByteArray payload(length, '\0');
+        for (char& c : payload)
+            c = char(rng());
+        std::optional<Outcome> outcome;
+        QByteArray got;
+        Exchange e;
+        if (kind == 0) {
+            ++reads;
+            e = queryExchange({Step{[=] { return readBlock(Area::Params, offset, length); },
+                                    [&](QByteArrayView rx) { got = rx.sliced(kHeaderSize, length).toByteArray(); }}});
+        } else if (kind == 1) {
+            ++writes;
+            e = setExchange({Step{[=] { return writeBlock(Area::Params, offset, payload); }, nullptr}});
+        } else {
+            ++modbusReads; // coils 0..7 of the device's station
+            const quint8 st = quint8(device.memory(1).at(0x0009));
+            e = debugExchange(Step{[=] {
+                                       return modbus(st, 0x01, QByteArray::fromHex("00000008"),
+                                                     QByteArray(1, char(st)) + QByteArray::fromHex("0101"), 6);
+                                   },
+                                   [&](QByteArrayView rx) { got = rx.first(6).toByteArray(); }},
+                              QStringLiteral("x"));
+        }
+        const QByteArray before = device.memory(1);
+        e.finished = [&](const Outcome& o) { outcome = o; };
+        if (!engine.start(std::move(e))) {
+            std::fprintf(stderr, "exchange %ld did not start\n", i);
+            return 2;
+        }
+        while (!outcome)
+            clock.advance(50);
+        clock.advance(400); // stale halves of a split reply have come in and been read
+        line.read(kRxFrameSize);
+        if (outcome->accepted) {
+            ++accepted;
+            if (kind == 0 && got != before.mid(offset, length))
+                ++wrong;
+            if (kind == 1 && device.memory(1).mid(offset, length) != payload)
+                ++wrong;
+            if (kind == 2 && (got.size() != 6 || quint8(got[2]) != 1))
+                ++wrong;
+        } else {
+            ++gaveUp;
+        }
+        if ((i + 1) % (total / 10) == 0)
+            rss.push_back(residentKb());
+    }
+    long faults = 0;
+    for (int f = 1; f < FaultyLine::FaultCount; ++f)
+        faults += line.faults[f];
+    const long unaccepted = line.sends - accepted;
+    const long growth = rss.size() >= 2 ? rss.back() - rss[rss.size() - 2] : 0;
+
+    std::printf("exchanges %ld (reads %ld, writes %ld, Modbus reads %ld): accepted %ld, gave up %ld\n",
+                total, reads, writes, modbusReads, accepted, gaveUp);
+    std::printf("sends %ld; faults injected %ld (drop %ld, bit flip %ld, truncated with good CRC %ld, "
+                "wrong header %ld, split above the gap %ld)\n",
+                line.sends, faults, line.faults[1], line.faults[2], line.faults[3], line.faults[4],
+                line.faults[5]);
+    std::printf("unaccepted sends %ld: %s every fault (goal: equal)\n", unaccepted,
+                unaccepted == faults ? "equal to" : "NOT equal to");
+    std::printf("wrong accepts %ld (goal 0)\n", wrong);
+    std::printf("resident memory by tenths (kB):");
+    for (long kb : rss)
+        std::printf(" %ld", kb);
+    std::printf("\nlast tenth grew %ld kB (goal < 1024 kB)\n", growth);
+    const bool ok = unaccepted == faults && wrong == 0 && growth < 1024;
+    std::printf("%s\n", ok ? "soak: passed" : "soak: FAILED");
+    return ok ? 0 : 1;
+}
