@@ -38,12 +38,17 @@ Request readBlock(Area area, quint16 offset, quint16 length);
 Request writeBlock(Area area, quint16 offset, QByteArrayView payload);
 // A Modbus request whose good reply begins with the prefix and has a good CRC.
 Request modbus(quint8 station, quint8 function, QByteArrayView data, QByteArrayView replyPrefix);
+// The request's accept rule over a receive buffer and the number of bytes received into it.
+bool acceptsReply(const Request& request, QByteArrayView buffer, qsizetype count);
 
 // One block of a sequence. build is called at every send, so a resend re-reads the controls.
 // accepted receives the whole receive buffer (1000 bytes, zero past the received count).
 struct Step {
     std::function<Request()> build;
     std::function<void(QByteArrayView rx)> accepted;
+    // Something arrived that was not accepted: the frame as sent and the bytes received. A text
+    // it returns is added to the give-up message (the last such text of the step).
+    std::function<QString(QByteArrayView request, QByteArrayView received)> rejected = {};
 };
 
 struct Outcome {
@@ -136,6 +141,7 @@ private:
     quint64 timer_ = 0; // the one pending timer, 0 when none
     quint64 due_ = 0;   // when the current step was due
     std::function<void()> gatherDone_;
+    QString failureNote_; // added to the give-up message
 };
 
 } // namespace velqo

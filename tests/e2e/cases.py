@@ -3,6 +3,7 @@
 import sys
 
 import e2e
+import debug_cases  # noqa: F401
 import lan_cases  # noqa: F401  (registers its cases)
 import shell_cases  # noqa: F401
 import screenshot_cases  # noqa: F401
