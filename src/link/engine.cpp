@@ -5,6 +5,8 @@
 
 #include <QLoggingCategory>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcEngine, "velqo.link.engine", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcFrames, "velqo.link.frames", QtWarningMsg)
 
@@ -116,6 +118,7 @@ bool Engine::start(Exchange exchange) {
     stepIndex_ = 0;
     sends_ = 0;
     retryCount_ = 0;
+    failureNote_.clear();
     if (current_.kind != Exchange::Kind::Debug)
         pageStatus_ = 0;
     due_ = scheduler_.now();
@@ -199,11 +202,12 @@ void Engine::pollStep() {
 }
 
 void Engine::judge() {
-    const bool ok = acceptReply(request_, rxFrame_, rxCount_);
-    if (ok) {
+    const Step& step = current_.steps[stepIndex_];
+    if (acceptReply(request_, rxFrame_, rxCount_)) {
         retryCount_ = 0;
-        if (const auto& accepted = current_.steps[stepIndex_].accepted)
-            accepted(rxFrame_);
+        failureNote_.clear(); // a refusal counts for its own step only
+        if (step.accepted)
+            step.accepted(rxFrame_);
         if (stepIndex_ + 1 < current_.steps.size()) {
             ++stepIndex_;
             sends_ = 0;
@@ -213,8 +217,12 @@ void Engine::judge() {
         finish(true);
         return;
     }
-    if (rxCount_ > 0)
+    if (rxCount_ > 0) {
         qCDebug(lcEngine) << "reply not accepted," << rxCount_ << "bytes";
+        if (step.rejected)
+            if (QString note = step.rejected(request_.frame, received()); !note.isEmpty())
+                failureNote_ = std::move(note);
+    }
     if (retryCount_ >= current_.resendLimit) {
         finish(false);
         return;
@@ -233,6 +241,7 @@ void Engine::judge() {
 void Engine::finish(bool accepted) {
     Exchange done = std::move(current_);
     current_ = Exchange{};
+    done.failure.text += std::exchange(failureNote_, QString());
     running_ = false;
     const Outcome outcome{accepted, int(stepIndex_), sends_};
     if (!accepted)

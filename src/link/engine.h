@@ -53,6 +53,9 @@ Request modbus(quint8 station, quint8 function, QByteArrayView data, QByteArrayV
 struct Step {
     std::function<Request()> build;
     std::function<void(QByteArrayView rx)> accepted;
+    // Something arrived that was not accepted: the frame as sent and the bytes received. A text
+    // it returns is added to the give-up message (the last such text of the step).
+    std::function<QString(QByteArrayView request, QByteArrayView received)> rejected = {};
 };
 
 struct Outcome {
@@ -145,6 +148,7 @@ private:
     quint64 timer_ = 0; // the one pending timer, 0 when none
     quint64 due_ = 0;   // when the current step was due
     std::function<void()> gatherDone_;
+    QString failureNote_; // added to the give-up message
 };
 
 } // namespace velqo

@@ -1,5 +1,7 @@
 #include "page.h"
 
+#include "ctrl_id.h"
+
 namespace velqo {
 
 Step readStep(Area area, quint16 offset, quint16 length,
@@ -16,6 +18,13 @@ Step writeStep(Area area, quint16 offset, std::function<QByteArray()> payload) {
 } // namespace velqo
 
 namespace velqo {
+
+Page::Page(Engine& engine, QWidget* view, Sequence query, Sequence set, PageHooks hooks)
+    : engine_(engine), view_(view), query_(std::move(query)), set_(std::move(set)),
+      hooks_(std::move(hooks)) {
+    if (view_)
+        setCtrlScope(view_);
+}
 
 bool Page::StartQuery(std::function<void(const Outcome&)> done) {
     return start(query_, std::move(done));

@@ -23,6 +23,7 @@ Step writeStep(Area area, quint16 offset, std::function<QByteArray()> payload);
 struct DeviceIdentity {
     QString mcuVersion;
     QString userProgramVersion;
+    quint8 station = 0; // the Modbus station number the handshake read
 };
 
 // The values the window carries between pages every 100 ms. A page that owns a value fills it
@@ -45,9 +46,8 @@ class Page {
 public:
     using Sequence = std::function<Exchange()>;
     // query and set may be empty: the page then has no such exchange (the debug page).
-    Page(Engine& engine, QWidget* view, Sequence query, Sequence set, PageHooks hooks = {})
-        : engine_(engine), view_(view), query_(std::move(query)), set_(std::move(set)),
-          hooks_(std::move(hooks)) {}
+    // The view becomes an id scope of its own (ctrl_id.h).
+    Page(Engine& engine, QWidget* view, Sequence query, Sequence set, PageHooks hooks = {});
 
     // False (nothing started) while another exchange runs or when the page has no such
     // exchange. done receives the exchange's outcome.

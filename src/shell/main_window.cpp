@@ -143,7 +143,7 @@ void CVelqoDlg::onPortDialogFinished(int result) {
         emit ended();
         return;
     }
-    insertTabs({dialog->mcuVersion(), dialog->userProgramVersion()});
+    insertTabs({dialog->mcuVersion(), dialog->userProgramVersion(), dialog->station()});
     startChain();
     syncTimer_.start();
     // The first show lays out and paints the whole window: a turn of the event loop of its

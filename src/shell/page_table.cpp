@@ -1,6 +1,7 @@
 #include "page_table.h"
 
 #include "comm_sequence.h"
+#include "debug_sequence.h"
 #include "lan_sequence.h"
 
 namespace velqo {
@@ -16,7 +17,10 @@ std::vector<PageEntry> pageTable() {
         {QStringLiteral("服务器参数"), {}, true, {}},
         {QStringLiteral("IO参数"), {}, true, {}},
         {QStringLiteral("RTU参数"), {}, true, {}},
-        {QStringLiteral("调试功能"), {}, false, {}},
+        {QStringLiteral("调试功能"),
+         {},
+         false,
+         [](Engine& e) { return makeDebugPage(e, new CDLG5); }},
         {QStringLiteral("LAN网口参数"), hasLanPort, true,
          [](Engine& e) { return makeLanPage(e, new CDLG6(e.notifier())); }},
     };

@@ -147,6 +147,19 @@ ControlResult applyControl(Device& device, QStringView line, qint64 nowMs) {
         device.io().pinAnalogue(*k, v);
         return done(QStringLiteral("analog %1 %2").arg(*k).arg(v));
     }
+    if (cmd == u"relays") {
+        if (!arg.isEmpty()) {
+            bool ok = false;
+            const uint bits = arg.toUInt(&ok, 16);
+            if (!ok || bits > 0xFF)
+                return refused(QStringLiteral("relays [HEX]"));
+            device.io().setRelays(quint8(bits));
+        }
+        return done(QStringLiteral("relays %1").arg(device.io().relays(), 2, 16, QLatin1Char('0')));
+    }
+    if (cmd == u"clock" && arg.isEmpty())
+        return done(QStringLiteral("clock ") +
+                    device.io().clock(nowMs).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
     if (cmd == u"clock") {
         const QDateTime t = QDateTime::fromString(arg.toString(), Qt::ISODate);
         if (!t.isValid())

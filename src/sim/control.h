@@ -18,7 +18,8 @@
 //   upv TEXT             the user-program version
 //   inputs HEX|off       pin the digital inputs (bit n = INn)
 //   analog K VALUE|off   pin analogue input K
-//   clock YYYY-MM-DDTHH:MM:SS   set the device clock
+//   relays [HEX]         report the relay outputs (bit k = DOk), or set them
+//   clock [YYYY-MM-DDTHH:MM:SS] report the device clock, or set it
 //   write AREA OFFSET HEX      store bytes in the memory (AREA and OFFSET in hex)
 
 #include <QString>
@@ -37,6 +38,7 @@ struct ControlResult {
     bool memoryWritten = false;
 };
 
+// nowMs: the device's time, which the clock runs on.
 ControlResult applyControl(Device& device, QStringView line, qint64 nowMs);
 
 } // namespace velqo::sim

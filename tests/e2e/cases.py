@@ -4,6 +4,7 @@ import sys
 
 import e2e
 import comm_cases  # noqa: F401  (each module registers its cases)
+import debug_cases  # noqa: F401
 import lan_cases  # noqa: F401
 import shell_cases  # noqa: F401
 import screenshot_cases  # noqa: F401

@@ -400,6 +400,48 @@ TEST_F(EngineTest, DebugExchangeKeepsPageStatusOnSuccess) {
     EXPECT_TRUE(notifier.messages.empty());
 }
 
+TEST_F(EngineTest, RejectedRepliesAddTheirLastNoteToTheGiveUpMessage) {
+    // Replies to the five sends: a refusal, garbage, nothing, a second refusal, garbage. The
+    // rejected hook sees each with the request as sent; its last text goes into the message.
+    int send = 0;
+    link.responder = [&](const QByteArray&) {
+        ++send;
+        if (send == 1 || send == 4)
+            link.deliver(withCrc(QByteArray::fromHex("0181").append(char(send))), 10);
+        else if (send != 3)
+            link.deliver(QByteArray::fromHex("FFFF"), 10);
+    };
+    std::vector<QByteArray> seen;
+    Step s{[] {
+               return modbus(1, 0x01, QByteArray::fromHex("00000008"),
+                             QByteArray::fromHex("010101"));
+           },
+           nullptr,
+           [&](QByteArrayView request, QByteArrayView received) {
+               EXPECT_EQ(request.toByteArray(),
+                         modbusRequest(1, 0x01, QByteArray::fromHex("00000008")));
+               seen.push_back(received.toByteArray());
+               return received.size() == 5 ? QStringLiteral(" (code %1)").arg(int(received[2]))
+                                           : QString();
+           }};
+    ASSERT_TRUE(
+        engine.start(withOutcome(debugExchange(s, QStringLiteral("无法查询开关量输出！")))));
+    clock.advance(20000);
+    EXPECT_EQ(seen.size(), 4u); // the silent send has nothing to reject
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_EQ(notifier.messages[0],
+              messages::error(QStringLiteral("无法查询开关量输出！ (code 4)")));
+
+    // The next exchange starts without the note.
+    notifier.messages.clear();
+    link.responder = nullptr;
+    s.rejected = nullptr;
+    ASSERT_TRUE(engine.start(debugExchange(s, QStringLiteral("无法查询开关量输出！"))));
+    clock.advance(20000);
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_EQ(notifier.messages[0].text, QStringLiteral("无法查询开关量输出！"));
+}
+
 TEST_F(EngineTest, WindowCountsFromWhenTheRequestLeftThePort) {
     // 1200 baud, 10 bits per character: the 150-byte write takes 1250 ms on the wire, and
     // the device answers 1300 ms after the driver took the bytes. No resend may happen.

@@ -464,13 +464,18 @@ TEST(Control, OtherCommandsAndRefusals) {
     EXPECT_FLOAT_EQ(d.analogue(3, 999), 4.25f);
     EXPECT_TRUE(applyControl(d, u"clock 2024-12-31T23:59:59", 1000).ok);
     EXPECT_EQ(d.io().clock(2000), LiveIo::clockFromFields(2025, 1, 1, 0, 0, 0));
+    // Without an argument, the relays and the clock are reported as they are now.
+    EXPECT_EQ(applyControl(d, u"clock", 3500).message, QStringLiteral("clock 2025-01-01T00:00:01"));
+    EXPECT_EQ(applyControl(d, u"relays", 0).message, QStringLiteral("relays 00"));
+    EXPECT_EQ(applyControl(d, u"relays a5", 0).message, QStringLiteral("relays a5"));
+    EXPECT_EQ(d.io().relays(), 0xA5);
     EXPECT_TRUE(applyControl(d, u"write 2 1E AA BB", 0).memoryWritten);
     EXPECT_EQ(d.memory(2).mid(0x1E, 2), hex("AABB"));
 
     const Device before = d;
-    for (const char* bad :
-         {"drop", "drop -1", "drop x", "station 300", "silent maybe", "analog 8 1.0",
-          "clock tomorrow", "write 2 27 AABB", "write 4 0 AA", "write 1 0 A", "frobnicate"}) {
+    for (const char* bad : {"drop", "drop -1", "drop x", "station 300", "silent maybe",
+                            "analog 8 1.0", "clock tomorrow", "relays 100", "relays on",
+                            "write 2 27 AABB", "write 4 0 AA", "write 1 0 A", "frobnicate"}) {
         EXPECT_FALSE(applyControl(d, QString::fromLatin1(bad), 0).ok) << bad;
     }
     EXPECT_EQ(d.faults(), before.faults());

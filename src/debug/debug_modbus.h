@@ -1,0 +1,76 @@
+#pragma once
+
+// The debug page's Modbus RTU requests and what their replies carry, as pure functions.
+//
+//   relay k on/off   0F write coils      st 0F 00 k 00 01 01 (01|00)   reply st 0F 00 k 00 01
+//   read relays      01 read coils       st 01 00 00 00 08             reply st 01 01 b
+//   read inputs      02 discrete inputs  st 02 00 00 00 10             reply st 02 02 b0 b1
+//   read analogue    04 input registers  st 04 75 30 00 10             reply st 04 20 8 x float
+//   read clock       03 holding regs     st 03 27 10 00 03             reply st 03 06 Y M D h m s
+//   set clock        10 write registers  st 10 27 13 00 04 08 Y M D h m s 01 00
+//                                                                      reply st 10 27 13 00 04
+// Every frame ends with its CRC; a good reply begins with the bytes shown and its CRC checks
+// over everything received. The year travels as year - 2000; the analogue values are
+// IEEE-754 singles, least significant byte first.
+
+#include "engine.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <optional>
+
+namespace velqo {
+
+inline constexpr int kRelayCount = 8;
+inline constexpr int kDigitalInputCount = 16;
+inline constexpr int kAnalogueCount = 8;
+inline constexpr int kClockFieldCount = 6;
+
+// The Modbus station the station number text addresses: the low 8 bits of its decimal value
+// (read as atoi reads it). None when that is 0 (an empty text, say): 0 is the broadcast
+// address, to which every device on the bus would switch its relays without a reply.
+std::optional<quint8> stationAddress(QStringView text);
+
+// The device clock as plain numbers.
+struct ClockFields {
+    int year = 2000;
+    int month = 1;
+    int day = 1;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    bool operator==(const ClockFields&) const = default;
+};
+
+Request relayRequest(quint8 station, int relay, bool on);
+Request readRelaysRequest(quint8 station);
+Request readInputsRequest(quint8 station);
+Request readAnalogueRequest(quint8 station);
+Request readClockRequest(quint8 station);
+Request setClockRequest(quint8 station, const ClockFields& time);
+
+// What accepted replies carry, read from the zero-filled receive buffer.
+std::array<bool, kRelayCount> relayStates(QByteArrayView reply);        // bit k of byte 3
+std::array<bool, kDigitalInputCount> inputStates(QByteArrayView reply); // bytes 3, 4, bit 0 first
+std::array<float, kAnalogueCount> analogueValues(QByteArrayView reply); // bytes 3..34
+ClockFields clockFields(QByteArrayView reply);                          // bytes 3..8
+
+// "%0.02f" of an analogue value.
+QString analogueText(float value);
+// The clock edits' texts: the year "%04d", the others "%02d".
+std::array<QString, kClockFieldCount> clockTexts(const ClockFields& time);
+// The clock edits' texts as a time the device can keep: six decimal numbers (spaces around
+// them allowed) giving a date and time that exist, the year within 2000..2255 (one byte after
+// 2000 on the wire). None otherwise.
+std::optional<ClockFields> parseClock(const std::array<QString, kClockFieldCount>& texts);
+
+// The code of a Modbus exception reply to request (the request's station, its function with
+// bit 7 set, one code byte, a good CRC, nothing more); none for anything else.
+std::optional<quint8> exceptionCode(QByteArrayView request, QByteArrayView received);
+// What a give-up message adds for a refusal: " (异常码 02)", the code in hexadecimal as Modbus
+// lists its exception codes.
+QString exceptionNote(quint8 code);
+
+} // namespace velqo

@@ -1,0 +1,172 @@
+#include "debug_sequence.h"
+
+#include <memory>
+
+namespace velqo {
+
+QString noStationWarning() {
+    return QStringLiteral("缺少站点号，请先在通讯参数页查询站点号！");
+}
+
+QString invalidClockWarning() {
+    return QStringLiteral("请输入有效的日期和时间，年份为2000～2255！");
+}
+
+namespace {
+
+// The request to a station, built from what the page shows at the moment of each send.
+using RequestFor = std::function<Request(quint8 station)>;
+
+class DebugActions final : public QObject {
+public:
+    DebugActions(Engine& engine, CDLG5* view) : QObject(view), engine_(engine), view_(view) {
+        connect(view, &CDLG5::relayPressed, this, &DebugActions::switchRelay);
+        connect(view, &CDLG5::readRelaysPressed, this, &DebugActions::readRelays);
+        connect(view, &CDLG5::readInputsPressed, this, &DebugActions::readInputs);
+        connect(view, &CDLG5::readAnaloguePressed, this, &DebugActions::readAnalogue);
+        connect(view, &CDLG5::readClockPressed, this, &DebugActions::readClock);
+        connect(view, &CDLG5::setClockPressed, this, &DebugActions::setClock);
+        // Locked during every exchange, the other pages' and the start-up chain's too: they
+        // all share one transaction state.
+        connect(&engine, &Engine::busyChanged, view,
+                [view](bool busy) { view->setButtonsEnabled(!busy); });
+        view->setButtonsEnabled(!engine.busy());
+    }
+
+private:
+    // The exchange for make, or none while the engine is busy or (after a warning) when the
+    // station edit gives 0. Every send reads the station afresh; should it give 0 by then,
+    // the exchange keeps the station it started with.
+    std::optional<Exchange> prepare(RequestFor make, const QString& failure,
+                                    std::function<void(QByteArrayView)> accepted,
+                                    std::function<void(bool)> finished = {}) {
+        if (engine_.busy())
+            return std::nullopt;
+        const auto first = stationAddress(view_->stationText());
+        if (!first) {
+            engine_.notifier().notify(messages::warning(noStationWarning()));
+            return std::nullopt;
+        }
+        Step step{[view = view_, make = std::move(make), station = *first]() mutable {
+                      station = stationAddress(view->stationText()).value_or(station);
+                      return make(station);
+                  },
+                  std::move(accepted),
+                  [](QByteArrayView request, QByteArrayView received) {
+                      const auto code = exceptionCode(request, received);
+                      return code ? exceptionNote(*code) : QString();
+                  }};
+        Exchange e = debugExchange(std::move(step), failure);
+        if (finished)
+            e.finished = [finished = std::move(finished)](const Outcome& o) {
+                finished(o.accepted);
+            };
+        return e;
+    }
+
+    void switchRelay(int k, bool on) {
+        auto e = prepare([k, on](quint8 st) { return relayRequest(st, k, on); },
+                         QStringLiteral("无法控制继电器输出！"), nullptr,
+                         [view = view_, k](bool ok) {
+                             if (!ok)
+                                 view->setRelay(k, IoState::Unknown);
+                         });
+        if (!e)
+            return;
+        view_->setRelay(k, on ? IoState::On : IoState::Off);
+        engine_.start(std::move(*e));
+    }
+
+    // A read of on/off states: grey while it runs, then each as the reply has it.
+    template <size_t N>
+    void readStates(Request (*request)(quint8), std::array<bool, N> (*decode)(QByteArrayView),
+                    void (CDLG5::*show)(int, IoState), const QString& failure) {
+        auto e = prepare(request, failure, [view = view_, decode, show](QByteArrayView rx) {
+            const auto on = decode(rx);
+            for (size_t i = 0; i < N; ++i)
+                (view->*show)(int(i), on[i] ? IoState::On : IoState::Off);
+        });
+        if (!e)
+            return;
+        for (size_t i = 0; i < N; ++i)
+            (view_->*show)(int(i), IoState::Unknown);
+        engine_.start(std::move(*e));
+    }
+
+    void readRelays() {
+        readStates(readRelaysRequest, relayStates, &CDLG5::setRelay,
+                   QStringLiteral("无法查询开关量输出！"));
+    }
+
+    void readInputs() {
+        readStates(readInputsRequest, inputStates, &CDLG5::setInput,
+                   QStringLiteral("无法查询开关量输入！"));
+    }
+
+    void readAnalogue() {
+        auto e = prepare(readAnalogueRequest, QStringLiteral("无法查询模拟量输入！"),
+                         [view = view_](QByteArrayView rx) {
+                             const auto values = analogueValues(rx);
+                             for (int k = 0; k < kAnalogueCount; ++k)
+                                 view->setAnalogueText(k, analogueText(values[k]));
+                         });
+        if (!e)
+            return;
+        for (int k = 0; k < kAnalogueCount; ++k)
+            view_->setAnalogueText(k, QStringLiteral("0.0"));
+        engine_.start(std::move(*e));
+    }
+
+    void readClock() {
+        auto e = prepare(readClockRequest, QStringLiteral("无法查询时间！"),
+                         [view = view_](QByteArrayView rx) {
+                             view->setClockTexts(clockTexts(clockFields(rx)));
+                         });
+        if (!e)
+            return;
+        // The PC clock stops first, so that the device's time stays in the edits.
+        view_->setShowsPcClock(false);
+        engine_.start(std::move(*e));
+    }
+
+    void setClock() {
+        // A time that does not exist is refused before anything is sent; a resend takes the
+        // edits as they are then, or the last good time should they no longer give one.
+        const auto time = parseClock(view_->clockTexts());
+        if (!time) {
+            if (!engine_.busy())
+                engine_.notifier().notify(messages::warning(invalidClockWarning()));
+            return;
+        }
+        auto e = prepare(
+            [view = view_, last = *time](quint8 st) mutable {
+                last = parseClock(view->clockTexts()).value_or(last);
+                return setClockRequest(st, last);
+            },
+            QStringLiteral("无法设置时间！"), nullptr);
+        if (e)
+            engine_.start(std::move(*e));
+    }
+
+    Engine& engine_;
+    CDLG5* view_;
+};
+
+} // namespace
+
+std::unique_ptr<Page> makeDebugPage(Engine& engine, CDLG5* view) {
+    new DebugActions(engine, view); // owned by the view
+    PageHooks hooks;
+    hooks.identified = [view](const DeviceIdentity& device) {
+        if (view->stationText().isEmpty() && device.station != 0)
+            view->setStationText(QString::number(device.station));
+    };
+    hooks.receive = [view](const SyncTick& tick) {
+        if (tick.station && view->stationText() != *tick.station)
+            view->setStationText(*tick.station);
+    };
+    return std::make_unique<Page>(engine, view, Page::Sequence{}, Page::Sequence{},
+                                  std::move(hooks));
+}
+
+} // namespace velqo

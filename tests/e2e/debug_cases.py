@@ -1,0 +1,255 @@
+"""The debug page (tab "调试功能"): relays, inputs, analogue values and the clock over Modbus,
+against a simulator whose live values are set through its control FIFO."""
+
+import datetime
+import time
+
+import pyatspi
+
+from e2e import Failure, case, check, check_equal, wait_for, _walk
+
+DEBUG = "调试功能"
+RELAYS = "开关量输出"
+INPUTS = "开关量输入（前8路与模拟量共用）"
+ANALOGUE = "模拟量输入（电流档单位为mA，电压档单位为V）"
+CLOCK = "时钟"
+CLOCK_EDITS = ("年", "月", "日", "时", "分", "秒")
+NO_STATION = "缺少站点号，请先在通讯参数页查询站点号！"
+BAD_TIME = "请输入有效的日期和时间，年份为2000～2255！"
+
+STATION_42 = {(1, 0x0008): bytes([0x00, 0x2A])}
+
+
+def input_icon(n):
+    # IN0..IN7 also name analogue edits: those icons lead with their group's title.
+    return f"{INPUTS} IN{n}" if n < 8 else f"IN{n}"
+
+
+def state(win, name):
+    """The state an icon reads out: "通", "断" or "未知"."""
+    return win.find(name, "image").description
+
+
+def wait_state(win, name, expected, timeout=5.0):
+    wait_for(f"{name!r} to read {expected!r}", lambda: state(win, name) == expected, timeout)
+
+
+def relays(dev):
+    """The simulator's coils, bit k = DOk."""
+    return int(dev.control("relays").split()[-1], 16)
+
+
+def wait_relays(dev, expected, timeout=5.0):
+    wait_for(f"the device's relays to be {expected:02x}", lambda: relays(dev) == expected, timeout)
+
+
+def device_clock(dev):
+    return datetime.datetime.fromisoformat(dev.control("clock").split()[-1])
+
+
+def read_only(node):
+    return node.states().contains(pyatspi.STATE_READ_ONLY)
+
+
+def clock_texts(win):
+    return [win.find(name).text for name in CLOCK_EDITS]
+
+
+PAGE_BUTTONS = [f"DO{k} {s}" for k in range(8) for s in ("通", "断")] + \
+    [f"{g} 查询" for g in (RELAYS, INPUTS, ANALOGUE, CLOCK)] + ["修改"]
+
+
+def page_buttons(win):
+    """Whether each of the page's buttons is enabled, read in one walk of the tree."""
+    found = {n.name: n.getState().contains(pyatspi.STATE_ENABLED) for n in _walk(win.acc)
+             if n.getRoleName() == "push button" and n.name in PAGE_BUTTONS}
+    check_equal(sorted(found), sorted(PAGE_BUTTONS), "the page's buttons")
+    return found
+
+
+def wait_idle(win, timeout=10.0):
+    wait_for("the page's buttons to come back", lambda: win.find("修改", "push button").enabled,
+             timeout)
+
+
+@case
+def debug_relays(s):
+    dev, v, win = s.connected(STATION_42, DEBUG)
+    check_equal(win.find("站点号").text, "42", "the station edit")
+    for k in range(8):
+        check_equal(state(win, f"DO{k}(Q{k})"), "未知", f"DO{k} before anything was read")
+    win.press("DO3 通")
+    wait_state(win, "DO3(Q3)", "通", 1.0)  # shown at once, before the reply
+    wait_relays(dev, 0x08)
+    wait_idle(win)
+    win.press("DO6 通")
+    wait_relays(dev, 0x48)
+    wait_idle(win)
+    win.press("DO3 断")
+    wait_state(win, "DO3(Q3)", "断", 1.0)
+    wait_relays(dev, 0x40)
+    wait_idle(win)
+    check_equal(state(win, "DO6(Q6)"), "通", "DO6 after its 通")
+
+    dev.control("relays 05")
+    win.press(f"{RELAYS} 查询")
+    wait_state(win, "DO0(Q0)", "通")
+    for k in range(8):
+        check_equal(state(win, f"DO{k}(Q{k})"), "通" if k in (0, 2) else "断", f"DO{k}")
+    check(not v.boxes(), "a box came up")
+
+
+@case
+def debug_inputs_and_analogue(s):
+    dev, v, win = s.connected(STATION_42, DEBUG)
+    dev.control("inputs 8001")
+    win.press(f"{INPUTS} 查询")
+    wait_state(win, input_icon(15), "通")
+    for n in range(16):
+        check_equal(state(win, input_icon(n)), "通" if n in (0, 15) else "断", f"IN{n}")
+    wait_idle(win)
+    dev.control("inputs 0002")
+    win.press(f"{INPUTS} 查询")
+    wait_state(win, input_icon(1), "通")
+    check_equal(state(win, input_icon(15)), "断", "IN15 after the second read")
+
+    values = {0: "1", 3: "12.5", 5: "-0.25", 7: "19.996"}
+    for k, value in values.items():
+        dev.control(f"analog {k} {value}")
+    win.press(f"{ANALOGUE} 查询")
+    wait_for("the analogue values",
+             lambda: win.find(f"{ANALOGUE} IN0").text == "1.00", 5)
+    for k, shown in {0: "1.00", 3: "12.50", 5: "-0.25", 7: "20.00"}.items():
+        check_equal(win.find(f"{ANALOGUE} IN{k}").text, shown, f"analogue IN{k}")
+    check(not v.boxes(), "a box came up")
+
+
+@case
+def debug_clock(s):
+    dev, v, win = s.connected(STATION_42, DEBUG)
+    dev.control("clock 2024-12-31T23:59:58")
+    # The PC clock in the edits, read-only while it runs.
+    win.toggle("系统时间")
+    year = str(datetime.datetime.now().year)
+    wait_for("the PC clock in the edits", lambda: win.find("年").text == year, 3)
+    check(read_only(win.find("秒")), "the clock edits stay editable under 系统时间")
+    # The clock query clears 系统时间 first; the device's time then stays.
+    win.press(f"{CLOCK} 查询")
+    wait_for("the device's time", lambda: clock_texts(win)[:4] == ["2024", "12", "31", "23"], 5)
+    check(not win.find("系统时间").checked, "系统时间 still checked after the clock query")
+    time.sleep(0.5)
+    check_equal(clock_texts(win)[:5], ["2024", "12", "31", "23", "59"], "the edits 0.5 s later")
+    check(not read_only(win.find("秒")), "the clock edits are read-only after the clock query")
+
+    # A typed time lands in the device's clock.
+    for name, text in zip(CLOCK_EDITS, ("2031", "07", "15", "12", "34", "56")):
+        win.set_text(name, text)
+    win.press("修改")
+    wait_idle(win)
+    got = device_clock(dev)
+    check(abs((got - datetime.datetime(2031, 7, 15, 12, 34, 56)).total_seconds()) < 3,
+          f"the device's clock after 修改: {got}")
+
+    # A year typed as 24 would go out as 2072: refused before anything is sent.
+    win.set_text("年", "24")
+    win.press("修改")
+    v.dismiss("警告", BAD_TIME)
+    check(device_clock(dev).year == 2031, "the device's clock changed after a refused time")
+
+    # 系统时间 and 修改: the PC's time goes to the device.
+    win.toggle("系统时间")
+    wait_for("the PC clock in the edits", lambda: win.find("年").text == year, 3)
+    win.press("修改")
+    wait_idle(win)
+    got = device_clock(dev)
+    check(abs((got - datetime.datetime.now()).total_seconds()) < 3,
+          f"the device's clock after 修改 with 系统时间: {got}")
+    check(not v.boxes(), "a box came up")
+
+
+@case
+def debug_give_ups(s):
+    dev, v, win = s.connected(STATION_42, DEBUG)
+    dev.control("silent on")
+    t0 = time.monotonic()
+    win.press("DO5 通")
+    wait_state(win, "DO5(Q5)", "通", 1.0)
+    box = v.box("错误", 10)
+    elapsed = time.monotonic() - t0
+    print(f"无法控制继电器输出！ {elapsed:.2f} s after 通")
+    check(4.8 < elapsed < 6.5, f"the give-up came {elapsed:.2f} s after 通")
+    v.dismiss("错误", "无法控制继电器输出！")
+    wait_state(win, "DO5(Q5)", "未知", 1.0)
+    check_equal(relays(dev), 0, "the silent device's relays")
+
+    # A refusing device: the message names the exception code.
+    dev.control("silent off")
+    dev.control("exception 2")
+    win.press(f"{INPUTS} 查询")
+    v.dismiss("错误", "无法查询开关量输入！ (异常码 02)", 10)
+    check_equal(state(win, input_icon(0)), "未知", "IN0 after the refused read")
+    dev.control("clear")
+    win.press(f"{ANALOGUE} 查询")
+    wait_for("the analogue values", lambda: win.find(f"{ANALOGUE} IN0").text not in ("", "0.0"), 5)
+
+
+@case
+def debug_no_station(s):
+    # Station number 0: the broadcast address, which the page never sends to.
+    dev, v, win = s.connected({(1, 0x0008): bytes([0x00, 0x00])}, DEBUG)
+    check_equal(win.find("站点号").text, "", "the station edit")
+    win.press("DO0 通")
+    v.dismiss("警告", NO_STATION)
+    check_equal(state(win, "DO0(Q0)"), "未知", "DO0 after the refused 通")
+    time.sleep(1.5)
+    check_equal(relays(dev), 0, "the device's relays")
+
+
+@case
+def debug_locked_during_startup_chain(s):
+    # Replies 950 ms late keep each query of the start-up chain running for over a second.
+    dev = s.device(STATION_42, ["--delay", "950"])
+    v = s.velqo("--port", dev.path)
+    v.window("选择串口号").press("确定")
+    win = v.main_window(30)
+    win.select_tab(DEBUG)
+    states = page_buttons(win)
+    check(not v.boxes(), "the start-up chain ended before the buttons were read")
+    enabled = [name for name, on in states.items() if on]
+    check(not enabled, f"buttons enabled while the start-up chain runs: {enabled}")
+    v.dismiss("完成", "已完成查询", 30)
+    wait_for("the page's buttons after the chain", lambda: all(page_buttons(win).values()), 3)
+    # Set and Query do nothing on this tab.
+    win.press("查询")
+    time.sleep(0.3)
+    check(all(page_buttons(win).values()), "查询 on the debug tab started an exchange")
+
+
+def hidden_edit(win, name):
+    """The edit name on a page that is not showing (the debug page behind another tab)."""
+    for n in _walk(win.acc, only_showing=False):
+        if n.name == name and n.getRoleName() == "text" and \
+                not n.getState().contains(pyatspi.STATE_SHOWING):
+            return n
+    raise Failure(f"no hidden edit named {name!r}")
+
+
+def edit_text(node):
+    t = node.queryText()
+    return t.getText(0, t.characterCount)
+
+
+@case
+def debug_station_follows_comm_page(s):
+    # Needs the communication page: its 站点号 edit is copied here within 100 ms.
+    dev, v, win = s.connected(STATION_42, "通讯参数")
+    station = hidden_edit(win, "站点号")
+    check_equal(edit_text(station), "42", "the debug page's station after the start-up chain")
+    win.set_text("站点号", "23")
+    t0 = time.monotonic()
+    wait_for("the debug page's station", lambda: edit_text(station) == "23", 1.0, 0.005)
+    elapsed = time.monotonic() - t0
+    print(f"station on the debug page {1000 * elapsed:.0f} ms after the edit")
+    check(elapsed < 0.2, f"the station took {1000 * elapsed:.0f} ms to reach the debug page")
+    win.select_tab(DEBUG)
+    check_equal(win.find("站点号").text, "23", "the station edit on the debug page")
