@@ -11,7 +11,8 @@ inline constexpr char kCtrlIdProperty[] = "ctrlId";
 
 void setCtrlId(QWidget* widget, int id);
 
-// The first descendant of root whose ctrlId is id; nullptr when none has it.
+// The first descendant of root whose ctrlId is id; nullptr when none has it. Ids are unique
+// within a dialog: the search does not enter a page inside root.
 QWidget* findCtrl(QWidget* root, int id);
 
 // The same, as T; nullptr when none has the id or the control is not a T.

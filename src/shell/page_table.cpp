@@ -1,6 +1,8 @@
 #include "page_table.h"
 
+#include "io_sequence.h"
 #include "lan_sequence.h"
+#include "rtu_sequence.h"
 
 namespace velqo {
 
@@ -12,8 +14,10 @@ std::vector<PageEntry> pageTable() {
     return {
         {QStringLiteral("通讯参数"), {}, true, {}},
         {QStringLiteral("服务器参数"), {}, true, {}},
-        {QStringLiteral("IO参数"), {}, true, {}},
-        {QStringLiteral("RTU参数"), {}, true, {}},
+        {QStringLiteral("IO参数"), {}, true,
+         [](Engine& e) { return makeIoPage(e, new CDLG3); }},
+        {QStringLiteral("RTU参数"), {}, true,
+         [](Engine& e) { return makeRtuPage(e, new CDLG4(e.notifier())); }},
         {QStringLiteral("调试功能"), {}, false, {}},
         {QStringLiteral("LAN网口参数"), hasLanPort, true,
          [](Engine& e) { return makeLanPage(e, new CDLG6(e.notifier())); }},

@@ -3,7 +3,9 @@
 import sys
 
 import e2e
-import lan_cases  # noqa: F401  (registers its cases)
+import io_cases  # noqa: F401  (registers its cases)
+import lan_cases  # noqa: F401
+import rtu_cases  # noqa: F401
 import shell_cases  # noqa: F401
 import screenshot_cases  # noqa: F401
 import timing_cases  # noqa: F401
