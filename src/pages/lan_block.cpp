@@ -4,8 +4,6 @@
 
 #include <QtEndian>
 
-#include <algorithm>
-
 namespace velqo {
 
 namespace {
@@ -20,16 +18,6 @@ constexpr int kPort2 = 12;
 constexpr int kOwnIp = 14;
 constexpr int kMask = 18;
 constexpr int kGateway = 22;
-
-constexpr quint8 kNoSelectionCode = 0xFF;
-
-int protocolIndex(quint8 code) {
-    return code < kLanProtocolCount ? code : kNoSelection;
-}
-
-quint8 protocolCode(int index) {
-    return index >= 0 && index < kLanProtocolCount ? quint8(index) : kNoSelectionCode;
-}
 
 QString addrText(const uchar* p) {
     return dottedText(qFromLittleEndian<quint32>(p));
@@ -50,12 +38,12 @@ void putPort(uchar* p, const QString& text) {
 } // namespace
 
 LanRecord decodeLan(QByteArrayView payload) {
-    uchar b[kLanLength] = {};
-    std::copy_n(payload.data(), std::min<qsizetype>(payload.size(), kLanLength), b);
+    const auto bytes = blockBytes<kLanLength>(payload);
+    const uchar* b = bytes.data();
 
     LanRecord r;
-    r.protocol1 = protocolIndex(b[kProtocol1]);
-    r.protocol2 = protocolIndex(b[kProtocol2]);
+    r.protocol1 = listIndex(b[kProtocol1], kLanProtocolCount);
+    r.protocol2 = listIndex(b[kProtocol2], kLanProtocolCount);
     r.targetIp1 = addrText(b + kTargetIp1);
     r.port1 = portText(b + kPort1);
     r.targetIp2 = addrText(b + kTargetIp2);
@@ -69,8 +57,8 @@ LanRecord decodeLan(QByteArrayView payload) {
 QByteArray encodeLan(const LanRecord& r) {
     QByteArray out(kLanLength, '\0');
     auto* b = reinterpret_cast<uchar*>(out.data());
-    b[kProtocol1] = protocolCode(r.protocol1);
-    b[kProtocol2] = protocolCode(r.protocol2);
+    b[kProtocol1] = listCode(r.protocol1, kLanProtocolCount);
+    b[kProtocol2] = listCode(r.protocol2, kLanProtocolCount);
     putAddr(b + kTargetIp1, r.targetIp1);
     putPort(b + kPort1, r.port1);
     putAddr(b + kTargetIp2, r.targetIp2);

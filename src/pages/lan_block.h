@@ -13,6 +13,7 @@
 // little-endian: 192.168.1.10 is 0A 01 A8 C0.
 
 #include "frames.h"
+#include "codec_rules.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -31,7 +32,6 @@ inline constexpr int kLanUdpClient = 2;
 inline constexpr int kLanUdpServer = 3;
 inline constexpr int kLanChannelOff = 4;
 inline constexpr int kLanProtocolCount = 5;
-inline constexpr int kNoSelection = -1;
 
 // The block as the page's controls hold it: list indexes and edit texts. Every member has an
 // initializer, so a designated initializer may name only some of them.

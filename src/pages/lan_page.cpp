@@ -4,8 +4,6 @@
 #include "numeric_edit.h"
 #include "ui_lan_page.h"
 
-#include <QKeyEvent>
-
 namespace velqo {
 
 namespace {
@@ -25,7 +23,7 @@ constexpr qint64 kPortMax = 0xFFFF;
 
 } // namespace
 
-CDLG6::CDLG6(Notifier& notifier, QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::CDLG6>()) {
+CDLG6::CDLG6(Notifier& notifier, QWidget* parent) : PageView(parent), ui_(std::make_unique<Ui::CDLG6>()) {
     ui_->setupUi(this);
 
     setCtrlId(ui_->protocol1Combo, kProtocol1List);
@@ -37,11 +35,6 @@ CDLG6::CDLG6(Notifier& notifier, QWidget* parent) : QWidget(parent), ui_(std::ma
     setCtrlId(ui_->port1Edit, kPort1Edit);
     setCtrlId(ui_->targetIp2Edit, kTargetIp2Edit);
     setCtrlId(ui_->port2Edit, kPort2Edit);
-
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-    setAutoFillBackground(true);
 
     makeNumericEdit(ui_->port1Edit, kPortMax, notifier);
     makeNumericEdit(ui_->port2Edit, kPortMax, notifier);
@@ -83,16 +76,6 @@ void CDLG6::show(const LanRecord& r) {
     ui_->ownIpEdit->setText(r.ownIp);
     ui_->maskEdit->setText(r.mask);
     ui_->gatewayEdit->setText(r.gateway);
-}
-
-void CDLG6::keyPressEvent(QKeyEvent* event) {
-    // Escape does nothing on a page; left unhandled it would reach the main dialog, whose
-    // keyPressEvent rejects it on the same key sequence.
-    if (event->matches(QKeySequence::Cancel)) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void CDLG6::applyChannelRule(int channel, int index) {

@@ -4,8 +4,7 @@
 // LanRecord and back and keeps the channels' read-only rule; it does no I/O.
 
 #include "lan_block.h"
-
-#include <QWidget>
+#include "page_view.h"
 
 #include <memory>
 
@@ -17,7 +16,7 @@ namespace velqo {
 
 class Notifier;
 
-class CDLG6 final : public QWidget {
+class CDLG6 final : public PageView {
     Q_OBJECT
 public:
     // notifier shows the warnings of the port edits' bound rule.
@@ -29,9 +28,6 @@ public:
     // Shows a query reply. kNoSelection clears a list; the read-only state is left as it is.
     void show(const LanRecord& record);
     using QWidget::show;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The user picked index in a channel's protocol list: "关闭通道" makes the channel's target

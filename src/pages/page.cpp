@@ -11,6 +11,12 @@ Step readStep(Area area, quint16 offset, quint16 length,
         [accepted = std::move(accepted)](QByteArrayView rx) { accepted(rx.sliced(kHeaderSize)); }};
 }
 
+bool isB7706Firmware(const QString& v) {
+    const QStringView series = QStringView(v).left(3);
+    return (series == u"W41" || series == u"W42" || series == u"W45") &&
+           QStringView(v).mid(5, 5) == u"B7706";
+}
+
 Step writeStep(Area area, quint16 offset, std::function<QByteArray()> payload) {
     return {[=] { return writeBlock(area, offset, payload()); }, nullptr};
 }
@@ -45,6 +51,18 @@ bool Page::start(const Sequence& sequence, std::function<void(const Outcome&)> d
             done(o);
         };
     return engine_.start(std::move(e));
+}
+
+} // namespace velqo
+
+namespace velqo {
+
+std::unique_ptr<Page> makeBlockPage(Engine& engine, QWidget* view, Area area, quint16 offset,
+                                    quint16 length, std::function<void(QByteArrayView)> show,
+                                    std::function<QByteArray()> gather, PageHooks hooks) {
+    auto query = [=] { return queryExchange({readStep(area, offset, length, show)}); };
+    auto set = [=] { return setExchange({writeStep(area, offset, gather)}); };
+    return std::make_unique<Page>(engine, view, query, set, std::move(hooks));
 }
 
 } // namespace velqo

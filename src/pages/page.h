@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace velqo {
@@ -25,6 +26,10 @@ struct DeviceIdentity {
     QString userProgramVersion;
     quint8 station = 0; // the Modbus station number the handshake read
 };
+
+// "B7706 firmware": W41, W42 or W45 in characters 0..2 and B7706 in characters 5..9 of the
+// user-program version. On it the RTU page is edited through its friendly controls.
+bool isB7706Firmware(const QString& userProgramVersion);
 
 // The values the window carries between pages every 100 ms. A page that owns a value fills it
 // in (publish); the window drops cloudOptOut when it has not changed since the last tick, and
@@ -69,5 +74,11 @@ private:
     Sequence set_;
     PageHooks hooks_;
 };
+
+// A page whose query reads one block and whose set writes it back: show gets the reply's
+// payload, gather builds the payload at every send.
+std::unique_ptr<Page> makeBlockPage(Engine& engine, QWidget* view, Area area, quint16 offset,
+                                    quint16 length, std::function<void(QByteArrayView)> show,
+                                    std::function<QByteArray()> gather, PageHooks hooks = {});
 
 } // namespace velqo

@@ -197,7 +197,7 @@ def debug_give_ups(s):
 def debug_no_station(s):
     # Station number 0: the broadcast address, which the page never sends to.
     dev, v, win = s.connected({(1, 0x0008): bytes([0x00, 0x00])}, DEBUG)
-    check_equal(win.find("站点号").text, "", "the station edit")
+    check_equal(win.find("站点号").text, "0", "the station edit (the communication page shows 0)")
     win.press("DO0 通")
     v.dismiss("警告", NO_STATION)
     check_equal(state(win, "DO0(Q0)"), "未知", "DO0 after the refused 通")

@@ -254,6 +254,10 @@ class Node:
         return st.contains(pyatspi.STATE_EDITABLE) and not st.contains(pyatspi.STATE_READ_ONLY)
 
     @property
+    def read_only(self):
+        return self.states().contains(pyatspi.STATE_READ_ONLY)
+
+    @property
     def checked(self):
         return self.states().contains(pyatspi.STATE_CHECKED)
 
@@ -294,6 +298,16 @@ class Node:
 
     def has(self, name, role=None):
         return bool(self.find_all(name, role))
+
+    def group(self, title):
+        """The group box titled title."""
+        return self.find(title, "panel")
+
+    def controls(self, role):
+        """The showing controls of role under this node, in the order of the tree (a form's
+        creation order: row by row)."""
+        return [Node(self.app, n) for n in _walk(self.acc) if n is not self.acc
+                and _role(n) == role]
 
     # --- doing
     def _action(self, names):
@@ -355,13 +369,18 @@ class Node:
 
     def pick(self, name, item):
         """Picks item in the list name: its menu opened, then real keys to the item."""
-        combo = self.find(name, "combo box")
-        items = [c.name for c in _walk(combo.acc, only_showing=False) if _role(c) == "list item"]
-        check(item in items, f"{name!r} has no item {item!r} (items: {items})")
-        combo._action(("ShowMenu", "showMenu", "Press"))
+        self.find(name, "combo box").choose(item)
+
+    def choose(self, item):
+        """Picks item in this list: its menu opened, then real keys to the item (the first of
+        equal items)."""
+        items = [c.name for c in _walk(self.acc, only_showing=False) if _role(c) == "list item"]
+        check(item in items, f"{self.text!r} list has no item {item!r} (items: {items})")
+        check(self.enabled, f"the list showing {self.text!r} is disabled")
+        self._action(("ShowMenu", "showMenu", "Press"))
         time.sleep(0.15)
         keys("Home", *["Down"] * items.index(item), "Return")
-        wait_for(f"{name!r} to show {item!r}", lambda: combo.text == item, 3)
+        wait_for(f"the list to show {item!r}", lambda: self.text == item, 3)
 
     def select_tab(self, title):
         tab = self.find(title, "page tab")

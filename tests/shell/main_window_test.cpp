@@ -3,17 +3,23 @@
 #include "about_dialog.h"
 #include "ctrl_id.h"
 #include "engine.h"
+#include "io_block.h"
+#include "io_page.h"
 #include "lan_block.h"
 #include "lan_page.h"
 #include "message_box_notifier.h"
+#include "rtu_block.h"
+#include "rtu_page.h"
 #include "sim_fixture.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 using namespace velqo;
@@ -158,6 +164,55 @@ TEST_F(MainWindowTest, LanSetWritesExactlyTheEncodedBlockAndQueryShowsIt) {
     EXPECT_EQ(findCtrl<QLineEdit>(lan, 1013)->text(), QStringLiteral("255.255.255.255"));
     EXPECT_EQ(findCtrl<QLineEdit>(lan, 1018)->text(), QStringLiteral("0"));
     EXPECT_TRUE(notifier.messages.empty());
+}
+
+TEST_F(MainWindowTest, ChainReadsIoAndRtuAndB7706FirmwareLocksTheGridOnItsTab) {
+    sim.device().setUserProgramVersion("W42-2B7706-V1.03");
+    auto w = startWindow();
+    pressOk(*w);
+    ASSERT_TRUE(waitForChain());
+    ASSERT_TRUE((*chainEnded)[0][0].toBool());
+    auto* io = w->findChild<CDLG3*>();
+    auto* rtu = w->findChild<CDLG4*>();
+    ASSERT_TRUE(io && rtu);
+    EXPECT_EQ(io->record(), decodeIo(sim.device().memory(1).mid(kIoOffset, kIoLength)));
+    EXPECT_EQ(rtu->cells(), decodeRtu(sim.device().memory(2).left(kRtuLength)));
+    EXPECT_TRUE(findCtrl(rtu, 1011)->isEnabled());
+    EXPECT_TRUE(findCtrl(rtu, 1020)->isEnabled());
+
+    w->tabs()->setCurrentIndex(3);
+    ASSERT_EQ(w->tabs()->tabText(3), QStringLiteral("RTU参数"));
+    for (int id = 1020; id < 1060; ++id)
+        EXPECT_FALSE(findCtrl(rtu, id)->isEnabled()) << id;
+
+    // The friendly controls edit the block; a set writes all of it and only what changed.
+    const QByteArray before = sim.device().memory(2);
+    auto* master = findCtrl<QLineEdit>(rtu, 1011);
+    master->selectAll();
+    QTest::keyClicks(master, "4660");
+    findCtrl<QCheckBox>(rtu, 1014)->click();
+    notifier.messages.clear();
+    findCtrl<QPushButton>(w.get(), 1001)->click();
+    ASSERT_TRUE(waitFor([&] { return !notifier.messages.empty(); }));
+    EXPECT_EQ(notifier.messages[0], messages::setDone());
+    QByteArray expected = before;
+    expected[1] = char(!before[1]);
+    expected[3] = 0x34;
+    expected[4] = 0x12;
+    EXPECT_EQ(sim.device().memory(2).toHex(' '), expected.toHex(' '));
+}
+
+TEST_F(MainWindowTest, OtherFirmwareKeepsTheRtuGridAndDisablesTheFriendlyControls) {
+    sim.device().setUserProgramVersion("W43-2B7706-V1.03");
+    auto w = startWindow();
+    pressOk(*w);
+    ASSERT_TRUE(waitForChain());
+    auto* rtu = w->findChild<CDLG4*>();
+    w->tabs()->setCurrentIndex(3);
+    for (int id : {1004, 1011, 1012, 1013, 1014, 1017, 1018, 1019})
+        EXPECT_FALSE(findCtrl(rtu, id)->isEnabled()) << id;
+    for (int id = 1020; id < 1060; ++id)
+        EXPECT_TRUE(findCtrl(rtu, id)->isEnabled()) << id;
 }
 
 TEST_F(MainWindowTest, SetAndQueryDoNothingOnTheDebugTab) {
