@@ -1,6 +1,7 @@
 #include "page_table.h"
 
 #include "lan_sequence.h"
+#include "server_sequence.h"
 
 namespace velqo {
 
@@ -11,7 +12,8 @@ bool hasLanPort(const DeviceIdentity& device) {
 std::vector<PageEntry> pageTable() {
     return {
         {QStringLiteral("通讯参数"), {}, true, {}},
-        {QStringLiteral("服务器参数"), {}, true, {}},
+        {QStringLiteral("服务器参数"), {}, true,
+         [](Engine& e) { return makeServerPage(e, new CDLG2(e.notifier())); }},
         {QStringLiteral("IO参数"), {}, true, {}},
         {QStringLiteral("RTU参数"), {}, true, {}},
         {QStringLiteral("调试功能"), {}, false, {}},

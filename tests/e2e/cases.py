@@ -6,6 +6,7 @@ import e2e
 import lan_cases  # noqa: F401  (registers its cases)
 import shell_cases  # noqa: F401
 import screenshot_cases  # noqa: F401
+import server_cases  # noqa: F401
 import timing_cases  # noqa: F401
 
 if __name__ == "__main__":

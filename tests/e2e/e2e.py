@@ -251,6 +251,11 @@ class Node:
         return self.states().contains(pyatspi.STATE_EDITABLE)
 
     @property
+    def read_only(self):
+        """A read-only edit: Qt's edits report editable either way, and read-only beside it."""
+        return self.states().contains(pyatspi.STATE_READ_ONLY)
+
+    @property
     def checked(self):
         return self.states().contains(pyatspi.STATE_CHECKED)
 

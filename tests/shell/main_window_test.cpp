@@ -6,6 +6,7 @@
 #include "lan_block.h"
 #include "lan_page.h"
 #include "message_box_notifier.h"
+#include "server_page.h"
 #include "sim_fixture.h"
 
 #include <QLabel>
@@ -80,7 +81,12 @@ TEST_F(MainWindowTest, M12DeviceHasSixTabsAndTheChainCompletes) {
     EXPECT_EQ(findCtrl<QPushButton>(w.get(), 1002)->text(), QStringLiteral("查询"));
     for (int hidden : {1, 2, 1003, 1052})
         EXPECT_FALSE(findCtrl(w.get(), hidden)->isVisible()) << hidden;
-    // The chain read the LAN block into the page.
+    // The chain read the server blocks and the LAN block into their pages.
+    const QByteArray params = sim.device().memory(1);
+    EXPECT_EQ(w->findChild<CDLG2*>()->server(),
+              decodeServer(params.mid(kServerQ1Offset, kServerQ1Length)));
+    EXPECT_EQ(w->findChild<CDLG2*>()->packets(),
+              decodePackets(params.mid(kServerQ2Offset, kServerQ2Length), {}));
     EXPECT_EQ(w->findChild<CDLG6*>()->record(), decodeLan(lanMemory(sim)));
 }
 
