@@ -5,6 +5,7 @@
 #include "io_sequence.h"
 #include "lan_sequence.h"
 #include "rtu_sequence.h"
+#include "server_sequence.h"
 
 namespace velqo {
 
@@ -16,7 +17,8 @@ std::vector<PageEntry> pageTable() {
     return {
         {QStringLiteral("通讯参数"), {}, true,
          [](Engine& e) { return makeCommPage(e, new CDLG1(e.notifier())); }},
-        {QStringLiteral("服务器参数"), {}, true, {}},
+        {QStringLiteral("服务器参数"), {}, true,
+         [](Engine& e) { return makeServerPage(e, new CDLG2(e.notifier())); }},
         {QStringLiteral("IO参数"), {}, true,
          [](Engine& e) { return makeIoPage(e, new CDLG3); }},
         {QStringLiteral("RTU参数"), {}, true,

@@ -10,6 +10,7 @@ import lan_cases  # noqa: F401
 import rtu_cases  # noqa: F401
 import shell_cases  # noqa: F401
 import screenshot_cases  # noqa: F401
+import server_cases  # noqa: F401
 import timing_cases  # noqa: F401
 
 if __name__ == "__main__":

@@ -226,12 +226,18 @@ def debug_locked_during_startup_chain(s):
 
 
 def hidden_edit(win, name):
-    """The edit name on a page that is not showing (the debug page behind another tab)."""
-    for n in _walk(win.acc, only_showing=False):
-        if n.name == name and n.getRoleName() == "text" and \
-                not n.getState().contains(pyatspi.STATE_SHOWING):
-            return n
-    raise Failure(f"no hidden edit named {name!r}")
+    """The edit name on the debug page while another tab shows (the server page has a 站点号
+    of its own): the one nearest to the page's "DO0 通" button."""
+    button = next((n for n in _walk(win.acc, only_showing=False)
+                   if n.name == "DO0 通" and n.getRoleName() == "push button"), None)
+    page = button
+    while page is not None:
+        for n in _walk(page, only_showing=False):
+            if n.name == name and n.getRoleName() == "text" and \
+                    not n.getState().contains(pyatspi.STATE_SHOWING):
+                return n
+        page = page.parent
+    raise Failure(f"no hidden edit named {name!r} on the debug page")
 
 
 def edit_text(node):

@@ -258,6 +258,11 @@ class Node:
         return self.states().contains(pyatspi.STATE_READ_ONLY)
 
     @property
+    def read_only(self):
+        """A read-only edit: Qt's edits report editable either way, and read-only beside it."""
+        return self.states().contains(pyatspi.STATE_READ_ONLY)
+
+    @property
     def checked(self):
         return self.states().contains(pyatspi.STATE_CHECKED)
 

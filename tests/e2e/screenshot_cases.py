@@ -27,8 +27,8 @@ def screenshots(s):
     v = s.velqo("--port", dev.path)
     capture(v.window("选择串口号"), os.path.join(out, "port-dialog.png"))
     win = v.connect()
-    pages = {"通讯参数": "page-comm.png", "IO参数": "page-io.png", "RTU参数": "page-rtu.png",
-             "调试功能": "page-debug.png", "LAN网口参数": "page-lan.png"}
+    pages = {"通讯参数": "page-comm.png", "服务器参数": "page-server.png", "IO参数": "page-io.png",
+             "RTU参数": "page-rtu.png", "调试功能": "page-debug.png", "LAN网口参数": "page-lan.png"}
     for title, name in pages.items():
         win.select_tab(title)
         capture(win, os.path.join(out, name))

@@ -1,18 +1,16 @@
 #include "lan_page.h"
 
+#include "page_escape.h"
 #include "recording_notifier.h"
 
 #include "ctrl_id.h"
 
 #include <QComboBox>
-#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QSignalSpy>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -258,25 +256,7 @@ TEST_F(LanPageTest, PortEditsTakeOnlyValuesThatFitSixteenBits) {
 }
 
 TEST(LanPageEscape, DoesNotReachTheHostDialog) {
-    QDialog host;
-    auto* outside = new QLineEdit(&host);
     velqo::test::RecordingNotifier n;
-    auto* page = new CDLG6(n, &host);
-    auto* layout = new QVBoxLayout(&host);
-    layout->addWidget(outside);
-    layout->addWidget(page);
-    QSignalSpy rejected(&host, &QDialog::rejected);
-    host.show();
-
-    for (int id : {1004, 1010, 1015}) {
-        QWidget* w = findCtrl(page, id);
-        ASSERT_NE(w, nullptr);
-        QTest::keyClick(w, Qt::Key_Escape);
-        EXPECT_EQ(rejected.count(), 0) << id;
-        EXPECT_TRUE(host.isVisible()) << id;
-    }
-
-    // The same key outside the page closes the dialog, so the check above can fail.
-    QTest::keyClick(outside, Qt::Key_Escape);
-    EXPECT_EQ(rejected.count(), 1);
+    velqo::test::expectEscapeStaysInPage([&](QWidget* host) { return new CDLG6(n, host); },
+                                         {1004, 1010, 1015});
 }

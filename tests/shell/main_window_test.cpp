@@ -10,6 +10,7 @@
 #include "message_box_notifier.h"
 #include "rtu_block.h"
 #include "rtu_page.h"
+#include "server_page.h"
 #include "sim_fixture.h"
 
 #include <QCheckBox>
@@ -95,7 +96,12 @@ TEST_F(MainWindowTest, M12DeviceHasSixTabsAndTheChainCompletes) {
     EXPECT_EQ(queryButton(*w)->text(), QStringLiteral("查询"));
     for (int hidden : {1, 2, 1003, 1052})
         EXPECT_FALSE(findCtrl(w.get(), hidden)->isVisible()) << hidden;
-    // The chain read the LAN block into the page.
+    // The chain read the server blocks and the LAN block into their pages.
+    const QByteArray params = sim.device().memory(1);
+    EXPECT_EQ(w->findChild<CDLG2*>()->server(),
+              decodeServer(params.mid(kServerQ1Offset, kServerQ1Length)));
+    EXPECT_EQ(w->findChild<CDLG2*>()->packets(),
+              decodePackets(params.mid(kServerQ2Offset, kServerQ2Length), {}));
     EXPECT_EQ(w->findChild<CDLG6*>()->record(), decodeLan(lanMemory(sim)));
 }
 

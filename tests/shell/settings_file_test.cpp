@@ -1,5 +1,7 @@
 #include "settings_file.h"
 
+#include "qt_print.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,13 +16,6 @@
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
-
-void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-void PrintTo(const QByteArray& b, std::ostream* os) {
-    *os << b.toHex(' ').toStdString();
-}
 
 using namespace velqo;
 using Encoding = ProfileFile::Encoding;

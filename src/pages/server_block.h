@@ -1,0 +1,139 @@
+#pragma once
+
+// The server blocks of area 01: how the device reaches its server over the cellular link.
+//
+// Read Q1, 150 bytes at 0x0008 (payload offsets):
+//   [0..1]    station number, u16 BE         [11..14] login failures, login interval s,
+//   [16]      protocol, 0 TCP, other UDP               heartbeat failures, heartbeat interval s
+//   [17..20]  main server IPv4, last octet first   [21..22] main port, u16 LE
+//   [23]      main domain length   [24..82]  main domain, 59 bytes
+//   [83]      backup server enabled (1)
+//   [84..87]  backup server IPv4, last octet first [88..89] backup port, u16 LE
+//   [90]      backup domain length [91..149] backup domain, 59 bytes
+// Read Q2, 165 bytes at 0x0148:
+//   [0] APN length (0: no APN), [1..59] APN; [60] not ours;
+//   then each packet field as a length byte and its content area: login packet [61] 31,
+//   login response [93] 7, heartbeat packet [101] 15, heartbeat response [117] 7,
+//   answer packet [125] 15, answer response [141] 7, data header [149] 15.
+// Writes: W1 station (0x0008, 2), W2 counts and intervals (0x0013, 4), W3 protocol to backup
+// domain (0x0018, 134), W4 APN (0x0148, 60), W5 every packet field (0x0185, 104). The bytes
+// 0x000A-0x0012, 0x0017 and 0x0184 are never written.
+//
+// Texts are code page 936, not terminated: the length byte counts the bytes used and the rest
+// of the area is zero. A packet field in hex mode holds "01 02 03" for the bytes 01 02 03.
+
+#include "frames.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+namespace velqo {
+
+inline constexpr Area kServerArea = Area::Params;
+inline constexpr quint16 kServerQ1Offset = 0x0008;
+inline constexpr quint16 kServerQ1Length = 150;
+inline constexpr quint16 kServerQ2Offset = 0x0148;
+inline constexpr quint16 kServerQ2Length = 165;
+
+inline constexpr quint16 kStationOffset = 0x0008; // W1, 2 bytes
+inline constexpr quint16 kCountsOffset = 0x0013;  // W2, 4 bytes
+inline constexpr quint16 kServersOffset = 0x0018; // W3, 134 bytes
+inline constexpr quint16 kApnOffset = 0x0148;     // W4, 60 bytes
+inline constexpr quint16 kPacketsOffset = 0x0185; // W5, 104 bytes
+
+// The text fields and their capacities in bytes.
+enum class TextField {
+    MainDomain,
+    BackupDomain,
+    Apn,
+    LoginPacket,
+    LoginResponse,
+    HeartbeatPacket,
+    HeartbeatResponse,
+    AnswerPacket,
+    AnswerResponse,
+    DataHeader,
+};
+int capacity(TextField field);
+
+// Q1 as the controls hold it: edit texts and box states.
+struct ServerRecord {
+    QString station{};
+    QString loginFailures{};
+    QString loginInterval{};
+    QString heartbeatFailures{};
+    QString heartbeatInterval{};
+    bool tcp = false; // "TCP" checked; anything else is sent as UDP
+    QString mainIp{};
+    QString mainPort{};
+    QString mainDomain{};
+    bool backup = false;
+    QString backupIp{};
+    QString backupPort{};
+    QString backupDomain{};
+
+    bool operator==(const ServerRecord&) const = default;
+};
+
+// A packet group: its enable box, its "16进制" box and its content fields (the data header has
+// no response).
+struct PacketGroup {
+    bool enabled = false;
+    bool hex = false;
+    QString packet{};
+    QString response{};
+
+    bool operator==(const PacketGroup&) const = default;
+};
+
+// Q2 as the controls hold it.
+struct PacketRecord {
+    bool apnEnabled = false;
+    QString apn{};
+    PacketGroup login{};
+    PacketGroup heartbeat{};
+    PacketGroup header{};
+    PacketGroup answer{};
+
+    bool operator==(const PacketRecord&) const = default;
+};
+
+// The "16进制" boxes at the moment a reply is shown.
+struct HexModes {
+    bool login = false;
+    bool heartbeat = false;
+    bool header = false;
+    bool answer = false;
+};
+
+// Reads the first kServerQ1Length bytes; bytes past the end of a shorter view read as zero.
+// A length byte above its field's capacity shows the whole area, never more.
+ServerRecord decodeServer(QByteArrayView q1);
+// The same for Q2. A group is enabled when any of its lengths is non-zero; its fields show as
+// text up to the first zero byte, or as hex text when its box in modes is checked.
+PacketRecord decodePackets(QByteArrayView q2, const HexModes& modes);
+
+// Numbers as atoi reads them, their low 8 or 16 bits; addresses as inet_addr converts them,
+// a rejected text as FF FF FF FF. A text longer than its field is cut at the last whole
+// character that fits (firstOverlong lets a set refuse it first).
+QByteArray encodeStation(const ServerRecord& r); // W1
+QByteArray encodeCounts(const ServerRecord& r);  // W2
+QByteArray encodeServers(const ServerRecord& r); // W3
+// W4: all zero when the APN box is unchecked.
+QByteArray encodeApn(const PacketRecord& r);
+// W5: a disabled group's lengths and contents are zero; in hex mode a field takes at most its
+// capacity of the bytes its text holds.
+QByteArray encodePackets(const PacketRecord& r);
+
+// The bytes a field's text stands for: code page 936, or in hex mode every byte its hex text
+// holds (past the capacity too, for the byte count the page shows).
+QByteArray textBytes(const QString& text, bool hex);
+
+// The first text field, in page order, that a set would write and whose text in text mode does
+// not fit its capacity. Hex fields always fit: the codec stops at the capacity.
+std::optional<TextField> firstOverlong(const ServerRecord& server, const PacketRecord& packets);
+
+} // namespace velqo

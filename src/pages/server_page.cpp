@@ -1,0 +1,299 @@
+#include "server_page.h"
+
+#include "ctrl_id.h"
+#include "numeric_edit.h"
+#include "packet_text.h"
+#include "text.h"
+#include "ui_server_page.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QSignalBlocker>
+
+namespace velqo {
+
+namespace {
+
+constexpr qint64 kStationMax = 0xFFFF;
+constexpr qint64 kPortMax = 0xFFFF;
+constexpr qint64 kCountMax = 0xFF;
+
+// A box set to a query's value: no rule or conversion runs.
+void setQuietly(QAbstractButton* box, bool checked) {
+    const QSignalBlocker blocker(box);
+    box->setChecked(checked);
+}
+
+void setTexts(QLineEdit* packet, QLineEdit* response, const PacketGroup& g) {
+    packet->setText(g.packet);
+    if (response)
+        response->setText(g.response);
+}
+
+} // namespace
+
+CDLG2::CDLG2(Notifier& notifier, QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::CDLG2>()) {
+    ui_->setupUi(this);
+    Ui::CDLG2& u = *ui_;
+
+    const std::pair<QWidget*, int> ids[] = {
+        {u.stationEdit, 1010},
+        {u.mainIpEdit, 1011},
+        {u.mainPortEdit, 1012},
+        {u.mainDomainEdit, 1013},
+        {u.apnCheck, 1014},
+        {u.tcpRadio, 1015},
+        {u.udpRadio, 1016},
+        {u.backupCheck, 1017},
+        {u.apnEdit, 1018},
+        {u.backupIpEdit, 1019},
+        {u.backupPortEdit, 1020},
+        {u.backupDomainEdit, 1021},
+        {u.loginCheck, 1022},
+        {u.loginHexCheck, 1023},
+        {u.heartbeatCheck, 1024},
+        {u.heartbeatHexCheck, 1025},
+        {u.loginPacketEdit, 1026},
+        {u.loginResponseEdit, 1027},
+        {u.loginFailuresEdit, 1028},
+        {u.loginIntervalEdit, 1029},
+        {u.heartbeatPacketEdit, 1030},
+        {u.heartbeatResponseEdit, 1031},
+        {u.heartbeatFailuresEdit, 1032},
+        {u.heartbeatIntervalEdit, 1033},
+        {u.headerCheck, 1034},
+        {u.headerHexCheck, 1035},
+        {u.headerEdit, 1036},
+        {u.answerCheck, 1037},
+        {u.answerHexCheck, 1038},
+        {u.answerPacketEdit, 1039},
+        {u.answerResponseEdit, 1040},
+    };
+    for (const auto& [w, id] : ids)
+        setCtrlId(w, id);
+
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    makeNumericEdit(u.stationEdit, kStationMax, notifier,
+                    QStringLiteral("站点号不允许大于65535。"));
+    makeNumericEdit(u.mainPortEdit, kPortMax, notifier);
+    makeNumericEdit(u.backupPortEdit, kPortMax, notifier);
+    for (QLineEdit* e : {u.loginFailuresEdit, u.loginIntervalEdit, u.heartbeatFailuresEdit,
+                         u.heartbeatIntervalEdit})
+        makeNumericEdit(e, kCountMax, notifier);
+
+    texts_ = {
+        {TextField::MainDomain, u.mainDomainEdit, u.mainDomainCount, nullptr},
+        {TextField::Apn, u.apnEdit, u.apnCount, nullptr},
+        {TextField::BackupDomain, u.backupDomainEdit, u.backupDomainCount, nullptr},
+        {TextField::DataHeader, u.headerEdit, u.headerCount, u.headerHexCheck},
+        {TextField::LoginPacket, u.loginPacketEdit, u.loginPacketCount, u.loginHexCheck},
+        {TextField::LoginResponse, u.loginResponseEdit, u.loginResponseCount, u.loginHexCheck},
+        {TextField::HeartbeatPacket, u.heartbeatPacketEdit, u.heartbeatPacketCount,
+         u.heartbeatHexCheck},
+        {TextField::HeartbeatResponse, u.heartbeatResponseEdit, u.heartbeatResponseCount,
+         u.heartbeatHexCheck},
+        {TextField::AnswerPacket, u.answerPacketEdit, u.answerPacketCount, u.answerHexCheck},
+        {TextField::AnswerResponse, u.answerResponseEdit, u.answerResponseCount, u.answerHexCheck},
+    };
+    for (const TextEdit& t : texts_) {
+        connect(t.edit, &QLineEdit::textChanged, this, [this, t] { updateCount(t); });
+        updateCount(t);
+    }
+
+    groups_ = {
+        {u.loginCheck,
+         u.loginHexCheck,
+         {u.loginPacketEdit, u.loginResponseEdit, u.loginFailuresEdit, u.loginIntervalEdit}},
+        {u.heartbeatCheck,
+         u.heartbeatHexCheck,
+         {u.heartbeatPacketEdit, u.heartbeatResponseEdit, u.heartbeatFailuresEdit,
+          u.heartbeatIntervalEdit}},
+        {u.headerCheck, u.headerHexCheck, {u.headerEdit}},
+        {u.answerCheck, u.answerHexCheck, {u.answerPacketEdit, u.answerResponseEdit}},
+    };
+    // toggled comes from the user's click, key or accessibility action alike; show*() sets
+    // the boxes with their signals blocked.
+    for (size_t i = 0; i < groups_.size(); ++i) {
+        const Group& g = groups_[i];
+        connect(g.enable, &QCheckBox::toggled, this, [this, i] { applyGroupRule(groups_[i]); });
+        connect(g.hex, &QCheckBox::toggled, this,
+                [this, hex = g.hex](bool checked) { convert(hex, checked); });
+    }
+    connect(u.apnCheck, &QCheckBox::toggled, this, &CDLG2::applyApnRule);
+    connect(u.backupCheck, &QCheckBox::toggled, this, &CDLG2::applyBackupRule);
+}
+
+CDLG2::~CDLG2() = default;
+
+ServerRecord CDLG2::server() const {
+    const Ui::CDLG2& u = *ui_;
+    ServerRecord r;
+    r.station = u.stationEdit->text();
+    r.loginFailures = u.loginFailuresEdit->text();
+    r.loginInterval = u.loginIntervalEdit->text();
+    r.heartbeatFailures = u.heartbeatFailuresEdit->text();
+    r.heartbeatInterval = u.heartbeatIntervalEdit->text();
+    r.tcp = u.tcpRadio->isChecked();
+    r.mainIp = u.mainIpEdit->text();
+    r.mainPort = u.mainPortEdit->text();
+    r.mainDomain = u.mainDomainEdit->text();
+    r.backup = u.backupCheck->isChecked();
+    r.backupIp = u.backupIpEdit->text();
+    r.backupPort = u.backupPortEdit->text();
+    r.backupDomain = u.backupDomainEdit->text();
+    return r;
+}
+
+PacketRecord CDLG2::packets() const {
+    const Ui::CDLG2& u = *ui_;
+    const auto group = [](const QCheckBox* enable, const QCheckBox* hex, const QLineEdit* packet,
+                          const QLineEdit* response) {
+        return PacketGroup{enable->isChecked(), hex->isChecked(), packet->text(),
+                           response ? response->text() : QString()};
+    };
+    PacketRecord r;
+    r.apnEnabled = u.apnCheck->isChecked();
+    r.apn = u.apnEdit->text();
+    r.login = group(u.loginCheck, u.loginHexCheck, u.loginPacketEdit, u.loginResponseEdit);
+    r.heartbeat = group(u.heartbeatCheck, u.heartbeatHexCheck, u.heartbeatPacketEdit,
+                        u.heartbeatResponseEdit);
+    r.header = group(u.headerCheck, u.headerHexCheck, u.headerEdit, nullptr);
+    r.answer = group(u.answerCheck, u.answerHexCheck, u.answerPacketEdit, u.answerResponseEdit);
+    return r;
+}
+
+HexModes CDLG2::hexModes() const {
+    const Ui::CDLG2& u = *ui_;
+    return {u.loginHexCheck->isChecked(), u.heartbeatHexCheck->isChecked(),
+            u.headerHexCheck->isChecked(), u.answerHexCheck->isChecked()};
+}
+
+void CDLG2::showServer(const ServerRecord& r) {
+    Ui::CDLG2& u = *ui_;
+    u.stationEdit->setText(r.station);
+    u.loginFailuresEdit->setText(r.loginFailures);
+    u.loginIntervalEdit->setText(r.loginInterval);
+    u.heartbeatFailuresEdit->setText(r.heartbeatFailures);
+    u.heartbeatIntervalEdit->setText(r.heartbeatInterval);
+    (r.tcp ? u.tcpRadio : u.udpRadio)->setChecked(true);
+    u.mainIpEdit->setText(r.mainIp);
+    u.mainPortEdit->setText(r.mainPort);
+    u.mainDomainEdit->setText(r.mainDomain);
+    setQuietly(u.backupCheck, r.backup);
+    u.backupIpEdit->setText(r.backupIp);
+    u.backupPortEdit->setText(r.backupPort);
+    u.backupDomainEdit->setText(r.backupDomain);
+}
+
+void CDLG2::showPackets(const PacketRecord& r) {
+    Ui::CDLG2& u = *ui_;
+    setQuietly(u.apnCheck, r.apnEnabled);
+    u.apnEdit->setText(r.apn);
+    const auto group = [](QCheckBox* enable, QCheckBox* hex, const PacketGroup& g) {
+        setQuietly(enable, g.enabled);
+        setQuietly(hex, g.hex);
+    };
+    // Boxes first: a count follows its field's notation.
+    group(u.loginCheck, u.loginHexCheck, r.login);
+    group(u.heartbeatCheck, u.heartbeatHexCheck, r.heartbeat);
+    group(u.headerCheck, u.headerHexCheck, r.header);
+    group(u.answerCheck, u.answerHexCheck, r.answer);
+    setTexts(u.loginPacketEdit, u.loginResponseEdit, r.login);
+    setTexts(u.heartbeatPacketEdit, u.heartbeatResponseEdit, r.heartbeat);
+    setTexts(u.headerEdit, nullptr, r.header);
+    setTexts(u.answerPacketEdit, u.answerResponseEdit, r.answer);
+    for (const TextEdit& t : texts_)
+        updateCount(t);
+}
+
+void CDLG2::applyQueryRules() {
+    applyApnRule();
+    applyBackupRule();
+    for (const Group& g : groups_)
+        applyGroupRule(g);
+}
+
+void CDLG2::SetServerEditable(bool editable) {
+    Ui::CDLG2& u = *ui_;
+    locked_ = !editable;
+    for (QLineEdit* e : {u.stationEdit, u.mainIpEdit, u.mainPortEdit, u.mainDomainEdit, u.apnEdit,
+                         u.backupIpEdit, u.backupPortEdit, u.backupDomainEdit})
+        e->setReadOnly(!editable);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{u.tcpRadio, u.udpRadio, u.apnCheck, u.backupCheck})
+        w->setEnabled(editable);
+    for (const Group& g : groups_)
+        g.enable->setEnabled(editable);
+    for (const Group& g : groups_)
+        applyGroupRule(g);
+}
+
+QString CDLG2::fieldName(TextField field) const {
+    return textEdit(field).edit->accessibleName();
+}
+
+void CDLG2::keyPressEvent(QKeyEvent* event) {
+    // Escape does nothing on a page; left unhandled it would reach the main dialog, whose
+    // keyPressEvent rejects it on the same key sequence.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CDLG2::applyApnRule() {
+    // While the server fields are locked no box rule opens one of them.
+    ui_->apnEdit->setReadOnly(locked_ || !ui_->apnCheck->isChecked());
+}
+
+void CDLG2::applyBackupRule() {
+    const bool readOnly = locked_ || !ui_->backupCheck->isChecked();
+    for (QLineEdit* e : {ui_->backupIpEdit, ui_->backupPortEdit, ui_->backupDomainEdit})
+        e->setReadOnly(readOnly);
+}
+
+void CDLG2::applyGroupRule(const Group& g) {
+    const bool on = g.enable->isChecked();
+    g.hex->setEnabled(on);
+    for (QLineEdit* e : g.edits)
+        e->setReadOnly(!on);
+}
+
+void CDLG2::convert(const QCheckBox* hex, bool toHex) {
+    for (const TextEdit& t : texts_) {
+        if (t.hex != hex)
+            continue;
+        const int cap = capacity(t.field);
+        const QString text = t.edit->text();
+        t.edit->setText(toHex ? BytesToHexText(toAnsi(text).left(cap))
+                              : fromAnsiZ(HexTextToBytes(text, cap)));
+        updateCount(t);
+    }
+}
+
+void CDLG2::updateCount(const TextEdit& t) {
+    const int cap = capacity(t.field);
+    const qsizetype used = textBytes(t.edit->text(), t.hex && t.hex->isChecked()).size();
+    t.count->setText(QStringLiteral("%1/%2").arg(used).arg(cap));
+    // Past the capacity the count turns red: a set refuses the text, or in hex mode writes
+    // only the first bytes.
+    QPalette pal = t.count->palette();
+    pal.setColor(QPalette::WindowText,
+                 used > cap ? QColor(Qt::red) : palette().color(QPalette::WindowText));
+    t.count->setPalette(pal);
+}
+
+const CDLG2::TextEdit& CDLG2::textEdit(TextField field) const {
+    for (const TextEdit& t : texts_)
+        if (t.field == field)
+            return t;
+    return texts_.front();
+}
+
+} // namespace velqo
