@@ -68,6 +68,8 @@ protected:
 private:
     void onPortDialogFinished(int result);
     void createPages();
+    void showInSteps();
+    void revealNext(std::vector<QPointer<QWidget>> parts, size_t next);
     void insertTabs(const DeviceIdentity& device);
     void startChain();
     void startChainStep();

@@ -7,6 +7,7 @@
 #include "ui_port_dialog.h"
 
 #include <QSerialPortInfo>
+#include <QThreadPool>
 
 namespace velqo {
 
@@ -21,6 +22,12 @@ void selectStored(QComboBox* list, const QString& text) {
             list->setCurrentIndex(i);
             return;
         }
+}
+
+QThreadPool& settingsWriter() {
+    static QThreadPool pool; // waits for a pending save when the program ends
+    pool.setMaxThreadCount(1);
+    return pool;
 }
 
 QString stageText(Identifier::Stage stage) {
@@ -183,9 +190,13 @@ void CDLGUart::beginIdentification() {
     settings.setValue(kPortSection, kPortNameKey, pendingSettings_[0]);
     settings.setValue(kPortSection, kBaudKey, pendingSettings_[1]);
     settings.setValue(kPortSection, kFormatKey, pendingSettings_[2]);
-    QString error;
-    if (!settings.save(&error))
-        qWarning("settings file not written: %s", qPrintable(error));
+    // Written off the UI thread: a save ends with fsync, which can take tens of milliseconds
+    // while the handshake is starting. One writer keeps the saves in order.
+    settingsWriter().start([settings] {
+        QString error;
+        if (!settings.save(&error))
+            qWarning("settings file not written: %s", qPrintable(error));
+    });
 
     mcuVersion_.clear();
     userProgramVersion_.clear();
