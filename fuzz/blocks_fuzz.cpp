@@ -3,7 +3,10 @@
 
 #include "comm_block.h"
 #include "fuzz_check.h"
+#include "io_block.h"
 #include "lan_block.h"
+#include "rtu_block.h"
+#include "server_block.h"
 
 using namespace velqo;
 
@@ -29,5 +32,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const PortRecord port = decodePort(payload);
     FUZZ_CHECK(encodePorts(port).size() == 4 && encodeOptOut(port).size() == 1);
+
+    const ServerRecord server = decodeServer(payload);
+    encodeStation(server);
+    encodeCounts(server);
+    encodeServers(server);
+    for (int modes = 0; modes < 16; ++modes) {
+        const PacketRecord packets = decodePackets(
+            payload, HexModes{bool(modes & 1), bool(modes & 2), bool(modes & 4), bool(modes & 8)});
+        encodeApn(packets);
+        encodePackets(packets);
+    }
+
+    FUZZ_CHECK(encodeIo(decodeIo(payload)).size() == kIoLength);
+    // The RTU grid is the block: it comes back as it was, bytes 1 and 2 read as at most 1.
+    const QByteArray rtu = encodeRtu(decodeRtu(payload));
+    if (size >= 40 && quint8(data[1]) <= 1 && quint8(data[2]) <= 1)
+        FUZZ_CHECK(rtu == payload.first(40));
     return 0;
 }
