@@ -174,7 +174,8 @@ void CVelqoDlg::showInSteps() {
 void CVelqoDlg::revealNext(std::vector<QPointer<QWidget>> parts, size_t next) {
     if (next >= parts.size())
         return;
-    QTimer::singleShot(0, this, [this, parts = std::move(parts), next]() mutable {
+    // A timer, not a posted call: posted calls would all run in one batch with their paints.
+    QTimer::singleShot(1, Qt::PreciseTimer, this, [this, parts = std::move(parts), next]() mutable {
         if (parts[next])
             parts[next]->setUpdatesEnabled(true); // and paints it
         revealNext(std::move(parts), next + 1);
