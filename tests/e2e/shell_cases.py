@@ -109,3 +109,57 @@ def hangup_while_idle(s):
     check(used < 0.5, f"velqo used {used:.2f} s of CPU in 5 s after the hang-up")
     check(not v.boxes(), "another box came up after the first warning")
     check(v.running(), "velqo ended after the hang-up")
+
+
+@case
+def busy_port(s):
+    """A second program on the same device finds it busy; the first is undisturbed."""
+    dev, first, win = s.connected(LAN_MEMORY)
+    second = s.velqo("--port", dev.path)
+    second.window("选择串口号").press("确定")
+    second.dismiss("警告", "无法打开当前通信串口！串口被占用。")
+    check(second.running(), "the second program ended")
+    # The first still talks to the device.
+    win.select_tab("LAN网口参数")
+    win.press("设置")
+    first.dismiss("设置完成", "设置参数完成！", 10)
+
+
+@case
+def wrong_baud_then_right(s):
+    """A device that answers only on its own line settings: silent at 115200, found at 9600."""
+    dev = s.device(LAN_MEMORY, ["--line-match", "--line", "9600,N,8,1"])
+    v = s.velqo("--port", dev.path)
+    dialog = v.window("选择串口号")
+    dialog.press("确定")
+    wait_for("the unanswered count",
+             lambda: any("次请求无应答" in t for t in dialog.labels()), 8)
+    dialog.press("停止")
+    wait_for("确定 enabled again", lambda: dialog.find("确定", "push button").enabled, 3)
+    dialog.pick("波特率", "9600")
+    dialog.press("确定")
+    v.main_window(15)
+    v.dismiss("完成", "已完成查询", 20)
+
+
+@case
+def hangup_mid_exchange(s):
+    """The device goes away while a query runs: a warning within 1 s, no spinning, and the
+    exchange still ends."""
+    dev, v, win = s.connected(LAN_MEMORY)
+    win.press("查询")
+    dev.control("hangup")
+    t0 = time.monotonic()
+    v.box("警告", 1.0)
+    print(f"warning {1000 * (time.monotonic() - t0):.0f} ms after the hang-up")
+    v.dismiss("警告")
+    # Measured while nothing polls the window (reading the tree costs velqo CPU time too).
+    cpu0 = v.cpu_seconds()
+    time.sleep(6.0)
+    used = v.cpu_seconds() - cpu0
+    print(f"CPU time over 6 s after the hang-up: {used:.2f} s")
+    check(used < 0.5, f"velqo used {used:.2f} s of CPU in 6 s after the hang-up")
+    # The query ran out of resends on the closed port and said so; nothing claims success.
+    v.dismiss("错误", "无法查询参数！")
+    check(win.find("查询", "push button").enabled, "查询 stays disabled")
+    check(v.running(), "velqo ended after the hang-up")
