@@ -48,7 +48,8 @@ ControlResult applyControl(Device& device, QStringView line, qint64 nowMs) {
         device.setSilent(*on);
         return done(*on ? QStringLiteral("silent") : QStringLiteral("answering"));
     }
-    if (cmd == u"drop" || cmd == u"badcrc" || cmd == u"split" || cmd == u"delay") {
+    if (cmd == u"drop" || cmd == u"badcrc" || cmd == u"split" || cmd == u"delay" ||
+        cmd == u"short" || cmd == u"header") {
         const auto n = count(arg);
         if (!n)
             return refused(cmd.toString() + QStringLiteral(" needs a number"));
@@ -58,6 +59,10 @@ ControlResult applyControl(Device& device, QStringView line, qint64 nowMs) {
             device.damageCrc(*n);
         else if (cmd == u"split")
             device.splitNextReply(*n);
+        else if (cmd == u"short")
+            device.shortenReplies(*n);
+        else if (cmd == u"header")
+            device.damageHeaders(*n);
         else
             device.setReplyDelay(*n);
         return done(QStringLiteral("%1 %2").arg(cmd).arg(*n));

@@ -4,6 +4,8 @@
 //   silent on|off        hear nothing, answer nothing
 //   drop N               lose the replies to the next N requests (they are carried out)
 //   badcrc N             damage the CRC of the next N replies
+//   short N              cut 3 bytes off the next N replies, with a good CRC after them
+//   header N             a wrong byte 1 in the next N replies, with a good CRC
 //   split G              send the next reply in two halves, G ms apart (0 off)
 //   delay MS             wait MS before every reply (0 off)
 //   station N|off        send Modbus replies as station N

@@ -443,6 +443,17 @@ void Device::reply(FeedResult& r, Event ev, QByteArray bytes, bool hasCrc, bool 
         bytes = withCrc(QByteArrayView(bytes).chopped(kCrcSize));
         addFault(QStringLiteral("as station %1").arg(*faults_.replyStation));
     }
+    if (hasCrc && faults_.shortReplies > 0 && bytes.size() > kCrcSize + 3) {
+        --faults_.shortReplies;
+        bytes = withCrc(QByteArrayView(bytes).chopped(kCrcSize + 3));
+        addFault(QStringLiteral("short, good CRC"));
+    }
+    if (hasCrc && faults_.badHeaderReplies > 0 && bytes.size() > kCrcSize + 1) {
+        --faults_.badHeaderReplies;
+        bytes[1] = char(bytes[1] ^ 0x10);
+        bytes = withCrc(QByteArrayView(bytes).chopped(kCrcSize));
+        addFault(QStringLiteral("wrong header, good CRC"));
+    }
     if (hasCrc && faults_.badCrcReplies > 0) {
         --faults_.badCrcReplies;
         bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 0xFF);

@@ -1,8 +1,8 @@
 """Faults on the line, for every parameter page's query and set, through the real program.
 
 Each fault is switched on in the simulator (its control FIFO) just before 查询 or 设置, and
-the outcome must be what the engine's rules give: a reply lost or damaged once costs one resend
-and the exchange succeeds; a silent device gives up after five sends (query) or three (set)
+the outcome must be what the engine's rules give: a reply lost, damaged, short or wrong once
+costs one resend and the exchange succeeds; a silent device gives up after five sends (query) or three (set)
 with the error box, and never a success box.
 """
 
@@ -59,6 +59,8 @@ def fault_matrix(s, tab):
         ("badcrc 1", False, (1.2, 4.0), (1.2, 4.5)),
         ("split 40", False, (0.1, 2.5), (0.1, 3.0)),    # below the 100 ms gap: one reply
         ("split 300", False, (1.2, 4.5), (1.2, 4.5)),   # past the gap: a resend
+        ("short 1", False, (1.2, 4.0), (1.2, 4.5)),     # short with a good CRC: refused
+        ("header 1", False, (1.2, 4.0), (1.2, 4.5)),    # wrong header with a good CRC
         ("silent on", True, (4.9, 6.5), (2.3, 3.5)),
     ]
     for fault, fails, query_bounds, set_bounds in rows:
