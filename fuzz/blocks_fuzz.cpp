@@ -37,12 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     encodeStation(server);
     encodeCounts(server);
     encodeServers(server);
-    for (int modes = 0; modes < 16; ++modes) {
-        const PacketRecord packets = decodePackets(
-            payload, HexModes{bool(modes & 1), bool(modes & 2), bool(modes & 4), bool(modes & 8)});
-        encodeApn(packets);
-        encodePackets(packets);
-    }
+    const int modes = size > 0 ? data[size - 1] : 0; // the 16进制 boxes, from the input
+    const PacketRecord packets = decodePackets(
+        payload, HexModes{bool(modes & 1), bool(modes & 2), bool(modes & 4), bool(modes & 8)});
+    encodeApn(packets);
+    encodePackets(packets);
 
     FUZZ_CHECK(encodeIo(decodeIo(payload)).size() == kIoLength);
     // The RTU grid is the block: it comes back as it was, bytes 1 and 2 read as at most 1.
