@@ -49,41 +49,44 @@ def run(v, win, dev, action, fault, fails, bounds):
     dev.control("clear")
 
 
-def fault_matrix(s, tab):
+# (fault, fails, query bounds, set bounds): one lost or damaged reply costs one 1.2 s resend.
+ROWS = [
+    (None, False, (0.1, 2.5), (0.1, 3.0)),
+    ("drop 1", False, (1.2, 4.0), (1.2, 4.5)),
+    ("badcrc 1", False, (1.2, 4.0), (1.2, 4.5)),
+    ("split 40", False, (0.1, 2.5), (0.1, 3.0)),    # below the 100 ms gap: one reply
+    ("split 300", False, (1.2, 4.5), (1.2, 4.5)),   # past the gap: a resend
+    ("short 1", False, (1.2, 4.0), (1.2, 4.5)),     # short with a good CRC: refused
+    ("header 1", False, (1.2, 4.0), (1.2, 4.5)),    # wrong header with a good CRC
+    ("silent on", True, (4.9, 6.5), (2.3, 3.5)),
+]
+
+
+def fault_matrix(s, tab, action, rows):
     dev, v, win = s.connected(None, tab)
     print(f"{tab}:")
-    # (fault, fails, query bounds, set bounds): one lost or damaged reply costs one 1.2 s resend.
-    rows = [
-        (None, False, (0.1, 2.5), (0.1, 3.0)),
-        ("drop 1", False, (1.2, 4.0), (1.2, 4.5)),
-        ("badcrc 1", False, (1.2, 4.0), (1.2, 4.5)),
-        ("split 40", False, (0.1, 2.5), (0.1, 3.0)),    # below the 100 ms gap: one reply
-        ("split 300", False, (1.2, 4.5), (1.2, 4.5)),   # past the gap: a resend
-        ("short 1", False, (1.2, 4.0), (1.2, 4.5)),     # short with a good CRC: refused
-        ("header 1", False, (1.2, 4.0), (1.2, 4.5)),    # wrong header with a good CRC
-        ("silent on", True, (4.9, 6.5), (2.3, 3.5)),
-    ]
     for fault, fails, query_bounds, set_bounds in rows:
-        run(v, win, dev, "查询", fault, fails, query_bounds)
-        run(v, win, dev, "设置", fault, fails, set_bounds)
+        run(v, win, dev, action, fault, fails, query_bounds if action == "查询" else set_bounds)
     check(v.running(), "velqo ended")
 
 
-def make_case(key, tab):
+# A case per page, action and half of the rows, so that each stays short.
+def make_case(key, tab, action, suffix, rows):
     def fn(s):
-        fault_matrix(s, tab)
-    fn.__name__ = f"faults_{key}"
+        fault_matrix(s, tab, action, rows)
+    fn.__name__ = f"faults_{key}_{suffix}"
     case(fn)
 
 
 for _key, _tab in PAGES.items():
-    make_case(_key, _tab)
+    for _action, _name in (("查询", "query"), ("设置", "set")):
+        make_case(_key, _tab, _action, _name + "_1", ROWS[:4])
+        make_case(_key, _tab, _action, _name + "_2", ROWS[4:])
 
 
-@case
-def low_baud_pacing(s):
-    """1200 baud with the device pacing its bytes at line speed: every page's query and set
-    succeed, and no request is ever sent twice."""
+def low_baud_pacing(s, tabs):
+    """1200 baud with the device pacing its bytes at line speed: the start-up chain and the
+    pages' sets and queries succeed, and no request is ever sent twice."""
     log = os.path.join(s.dir, "sim.log")
     dev = s.device(args=["--pace", "--log", log])
     v = s.velqo("--port", dev.path)
@@ -92,7 +95,7 @@ def low_baud_pacing(s):
     dialog.press("确定")
     win = v.main_window(30)
     v.dismiss("完成", "已完成查询", 90)
-    for tab in PAGES.values():
+    for tab in tabs:
         win.select_tab(tab)
         run(v, win, dev, "设置", None, False, (0.1, 20))
         run(v, win, dev, "查询", None, False, (0.1, 20))
@@ -102,3 +105,13 @@ def low_baud_pacing(s):
     resends = sum(1 for a, b in zip(requests, requests[1:]) if a == b)
     print(f"{len(requests)} requests at 1200 baud, {resends} sent twice in a row")
     check(resends == 0, f"{resends} spurious resends at 1200 baud")
+
+
+@case
+def low_baud_comm_server(s):
+    low_baud_pacing(s, ["通讯参数", "服务器参数"])
+
+
+@case
+def low_baud_io_rtu_lan(s):
+    low_baud_pacing(s, ["IO参数", "RTU参数", "LAN网口参数"])
