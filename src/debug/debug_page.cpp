@@ -29,7 +29,7 @@ constexpr int kPcClockMs = 100;
 
 } // namespace
 
-CDLG5::CDLG5(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::CDLG5>()) {
+CDLG5::CDLG5(QWidget* parent) : PageView(parent), ui_(std::make_unique<Ui::CDLG5>()) {
     ui_->setupUi(this);
 
     relayIcons_ = {ui_->relay0Icon, ui_->relay1Icon, ui_->relay2Icon, ui_->relay3Icon,
@@ -84,11 +84,6 @@ CDLG5::CDLG5(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::CDLG5>
     connect(ui_->analogueQueryButton, &QPushButton::clicked, this, &CDLG5::readAnaloguePressed);
     connect(ui_->clockQueryButton, &QPushButton::clicked, this, &CDLG5::readClockPressed);
     connect(ui_->clockSetButton, &QPushButton::clicked, this, &CDLG5::setClockPressed);
-
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-    setAutoFillBackground(true);
 
     pcClock_.setTimerType(Qt::PreciseTimer);
     pcClock_.setInterval(kPcClockMs);
@@ -172,13 +167,5 @@ void CDLG5::setButtonsEnabled(bool enabled) {
         b->setEnabled(enabled);
 }
 
-void CDLG5::keyPressEvent(QKeyEvent* event) {
-    // Escape does nothing on a page (see CDLG6).
-    if (event->matches(QKeySequence::Cancel)) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
 
 } // namespace velqo

@@ -8,7 +8,7 @@
 #include "state_icon.h"
 
 #include <QTimer>
-#include <QWidget>
+#include "page_view.h"
 
 #include <array>
 #include <memory>
@@ -23,7 +23,7 @@ class CDLG5;
 
 namespace velqo {
 
-class CDLG5 final : public QWidget {
+class CDLG5 final : public PageView {
     Q_OBJECT
 public:
     explicit CDLG5(QWidget* parent = nullptr);
@@ -58,8 +58,6 @@ signals:
     void readClockPressed();
     void setClockPressed();
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void applyPcClock(bool on);

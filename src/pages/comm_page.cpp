@@ -35,7 +35,7 @@ void enable(std::initializer_list<QWidget*> widgets, bool enabled) {
 } // namespace
 
 CDLG1::CDLG1(Notifier& notifier, QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::CDLG1>()) {
+    : PageView(parent), ui_(std::make_unique<Ui::CDLG1>()) {
     ui_->setupUi(this);
     const std::pair<QWidget*, int> ids[] = {
         {ui_->baud1Combo, 1004},      {ui_->baud2Combo, 1005},       {ui_->baud3Combo, 1006},
@@ -51,11 +51,6 @@ CDLG1::CDLG1(Notifier& notifier, QWidget* parent)
     };
     for (const auto& [w, id] : ids)
         setCtrlId(w, id);
-
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-    setAutoFillBackground(true);
 
     for (QComboBox* l : {ui_->baud1Combo, ui_->baud2Combo, ui_->baud3Combo})
         fill(l, kBaudItems, 8);
@@ -234,14 +229,12 @@ void CDLG1::checkStation() {
 }
 
 void CDLG1::keyPressEvent(QKeyEvent* event) {
-    // Enter and Escape neither close nor hide the page; left unhandled they would reach the
-    // main dialog.
-    if (event->matches(QKeySequence::Cancel) || event->key() == Qt::Key_Return ||
-        event->key() == Qt::Key_Enter) {
+    // Enter does nothing on this page either (Escape is the base's).
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
         return;
     }
-    QWidget::keyPressEvent(event);
+    PageView::keyPressEvent(event);
 }
 
 } // namespace velqo

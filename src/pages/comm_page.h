@@ -5,7 +5,7 @@
 
 #include "comm_block.h"
 
-#include <QWidget>
+#include "page_view.h"
 
 #include <memory>
 
@@ -17,7 +17,7 @@ namespace velqo {
 
 class Notifier;
 
-class CDLG1 final : public QWidget {
+class CDLG1 final : public PageView {
     Q_OBJECT
 public:
     // notifier shows the number edits' bound warnings.

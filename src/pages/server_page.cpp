@@ -33,7 +33,7 @@ void setTexts(QLineEdit* packet, QLineEdit* response, const PacketGroup& g) {
 } // namespace
 
 CDLG2::CDLG2(Notifier& notifier, QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::CDLG2>()) {
+    : PageView(parent), ui_(std::make_unique<Ui::CDLG2>()) {
     ui_->setupUi(this);
     Ui::CDLG2& u = *ui_;
 
@@ -72,11 +72,6 @@ CDLG2::CDLG2(Notifier& notifier, QWidget* parent)
     };
     for (const auto& [w, id] : ids)
         setCtrlId(w, id);
-
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-    setAutoFillBackground(true);
 
     makeNumericEdit(u.stationEdit, kStationMax, notifier,
                     QStringLiteral("站点号不允许大于65535。"));
@@ -237,15 +232,6 @@ QString CDLG2::fieldName(TextField field) const {
     return textEdit(field).edit->accessibleName();
 }
 
-void CDLG2::keyPressEvent(QKeyEvent* event) {
-    // Escape does nothing on a page; left unhandled it would reach the main dialog, whose
-    // keyPressEvent rejects it on the same key sequence.
-    if (event->matches(QKeySequence::Cancel)) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
 
 void CDLG2::applyApnRule() {
     // While the server fields are locked no box rule opens one of them.

@@ -6,7 +6,7 @@
 
 #include "server_block.h"
 
-#include <QWidget>
+#include "page_view.h"
 
 #include <memory>
 #include <vector>
@@ -23,7 +23,7 @@ namespace velqo {
 
 class Notifier;
 
-class CDLG2 final : public QWidget {
+class CDLG2 final : public PageView {
     Q_OBJECT
 public:
     // notifier shows the warnings of the number edits' bound rule.
@@ -50,8 +50,6 @@ public:
 
     using QWidget::show;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct TextEdit {
