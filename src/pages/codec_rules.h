@@ -9,6 +9,7 @@
 // shorter payload read as zero.
 
 #include <QByteArrayView>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -17,6 +18,10 @@
 namespace velqo {
 
 inline constexpr int kNoSelection = -1;
+
+// Bounds the number edits enforce and the profiles check.
+inline constexpr qint64 kStationMax = 0xFFFF;
+inline constexpr qint64 kPortMax = 0xFFFF;
 inline constexpr quint8 kNoSelectionCode = 0xFF;
 
 // The selection index for code in a list of count items.

@@ -12,16 +12,6 @@ namespace velqo {
 
 namespace {
 
-const QStringList kBaudItems = {"1200",  "2400",  "4800",  "9600",  "14400",
-                                "19200", "38400", "57600", "115200"};
-const QStringList kFormatItems = {"N-8-1", "O-8-1", "E-8-1", "M-8-1",
-                                  "N-8-2", "O-8-2", "E-8-2", "M-8-2"};
-const QStringList kProtocolItems = {"TCP-Server", "TCP-Client", "UDP-Server", "UDP-Client"};
-
-constexpr qint64 kStationMax = 0xFFFF;
-constexpr qint64 kPortMax = 0xFFFF;
-constexpr qint64 kGroupMax = 0x7FFFFFFF; // the block's signed 32 bits
-
 void fill(QComboBox* list, const QStringList& items, int initial) {
     list->addItems(items);
     list->setCurrentIndex(initial);
@@ -57,7 +47,7 @@ CDLG1::CDLG1(Notifier& notifier, QWidget* parent)
     for (QComboBox* l : {ui_->format1Combo, ui_->format2Combo, ui_->format3Combo})
         fill(l, kFormatItems, 0);
     for (QComboBox* l : {ui_->protocol1Combo, ui_->protocol2Combo})
-        fill(l, kProtocolItems, 1);
+        fill(l, kChannelProtocolItems, 1);
     // TCP and UDP exclude each other once one is checked; both start unchecked.
     auto* protocol = new QButtonGroup(this);
     protocol->addButton(ui_->tcpRadio);

@@ -21,6 +21,8 @@ CDLG3::CDLG3(QWidget* parent) : PageView(parent), ui_(std::make_unique<Ui::CDLG3
                ui_->in4RangeCombo, ui_->in5RangeCombo, ui_->in6RangeCombo, ui_->in7RangeCombo};
 
     for (int i = 0; i < kIoInputs; ++i) {
+        types_[i]->addItems(kIoTypeItems);
+        ranges_[i]->addItems(kIoRangeItems);
         setCtrlId(types_[i], kTypeListBase + i);
         setCtrlId(ranges_[i], kRangeListBase + i);
         // Any change but show()'s is the user's (a screen reader may select without

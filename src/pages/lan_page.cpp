@@ -19,13 +19,15 @@ constexpr int kPort1Edit = 1015;
 constexpr int kTargetIp2Edit = 1017;
 constexpr int kPort2Edit = 1018;
 
-constexpr qint64 kPortMax = 0xFFFF;
-
 } // namespace
 
 CDLG6::CDLG6(Notifier& notifier, QWidget* parent) : PageView(parent), ui_(std::make_unique<Ui::CDLG6>()) {
     ui_->setupUi(this);
 
+    for (QComboBox* l : {ui_->protocol1Combo, ui_->protocol2Combo}) {
+        l->addItems(kLanProtocolItems);
+        l->setCurrentIndex(kLanTcpServer);
+    }
     setCtrlId(ui_->protocol1Combo, kProtocol1List);
     setCtrlId(ui_->protocol2Combo, kProtocol2List);
     setCtrlId(ui_->ownIpEdit, kOwnIpEdit);

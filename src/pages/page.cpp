@@ -11,12 +11,6 @@ Step readStep(Area area, quint16 offset, quint16 length,
         [accepted = std::move(accepted)](QByteArrayView rx) { accepted(rx.sliced(kHeaderSize)); }};
 }
 
-bool isB7706Firmware(const QString& v) {
-    const QStringView series = QStringView(v).left(3);
-    return (series == u"W41" || series == u"W42" || series == u"W45") &&
-           QStringView(v).mid(5, 5) == u"B7706";
-}
-
 Step writeStep(Area area, quint16 offset, std::function<QByteArray()> payload) {
     return {[=] { return writeBlock(area, offset, payload()); }, nullptr};
 }

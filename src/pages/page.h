@@ -3,6 +3,7 @@
 // A page as the main window drives it: a passive view, the sequences that read and write its
 // blocks through the engine, and hooks for what the window passes to particular pages.
 
+#include "device_identity.h"
 #include "engine.h"
 
 #include <QWidget>
@@ -19,17 +20,6 @@ Step readStep(Area area, quint16 offset, quint16 length,
               std::function<void(QByteArrayView payload)> accepted);
 // A write of one block; payload is called at every send, so a resend re-reads the controls.
 Step writeStep(Area area, quint16 offset, std::function<QByteArray()> payload);
-
-// What identification found out about the device.
-struct DeviceIdentity {
-    QString mcuVersion;
-    QString userProgramVersion;
-    quint8 station = 0; // the Modbus station number the handshake read
-};
-
-// "B7706 firmware": W41, W42 or W45 in characters 0..2 and B7706 in characters 5..9 of the
-// user-program version. On it the RTU page is edited through its friendly controls.
-bool isB7706Firmware(const QString& userProgramVersion);
 
 // The values the window carries between pages every 100 ms. A page that owns a value fills it
 // in (publish); the window drops cloudOptOut when it has not changed since the last tick, and

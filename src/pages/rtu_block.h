@@ -10,6 +10,7 @@
 //
 // The other bytes are plain numbers 0..255.
 
+#include "codec_rules.h"
 #include "frames.h"
 
 #include <QByteArray>
@@ -37,6 +38,11 @@ inline constexpr int kRtuPeriodLow = 19;
 
 inline constexpr int kRtuChannelCount = 11;
 inline constexpr int kRtuChannelNone = 10; // "无"
+
+// "备用" stands twice: the list index, not the text, names a channel.
+inline const QStringList kRtuChannelItems = {"串口1",    "4G云",  "备用", "网络通道1",
+                                             "网口云",   "备用",  "串口2", "串口3",
+                                             "标准UDP",  "网络通道2", "无"};
 
 inline constexpr int kByteMax = 0xFF;
 inline constexpr int kWordMax = 0xFFFF;

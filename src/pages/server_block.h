@@ -22,6 +22,7 @@
 // Texts are code page 936, not terminated: the length byte counts the bytes used and the rest
 // of the area is zero. A packet field in hex mode holds "01 02 03" for the bytes 01 02 03.
 
+#include "codec_rules.h"
 #include "frames.h"
 
 #include <QByteArray>
@@ -43,6 +44,8 @@ inline constexpr quint16 kCountsOffset = 0x0013;  // W2, 4 bytes
 inline constexpr quint16 kServersOffset = 0x0018; // W3, 134 bytes
 inline constexpr quint16 kApnOffset = 0x0148;     // W4, 60 bytes
 inline constexpr quint16 kPacketsOffset = 0x0185; // W5, 104 bytes
+
+inline constexpr qint64 kCountMax = 0xFF; // a failure count or an interval, one byte
 
 // The text fields and their capacities in bytes.
 enum class TextField {

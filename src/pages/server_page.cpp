@@ -14,9 +14,6 @@ namespace velqo {
 
 namespace {
 
-constexpr qint64 kStationMax = 0xFFFF;
-constexpr qint64 kPortMax = 0xFFFF;
-constexpr qint64 kCountMax = 0xFF;
 
 // A box set to a query's value: no rule or conversion runs.
 void setQuietly(QAbstractButton* box, bool checked) {

@@ -9,10 +9,6 @@
 
 namespace velqo {
 
-bool hasLanPort(const DeviceIdentity& device) {
-    return device.mcuVersion.left(3) == QLatin1String("M12");
-}
-
 std::vector<PageEntry> pageTable() {
     return {
         {QStringLiteral("通讯参数"), {}, true,

@@ -24,7 +24,5 @@ struct PageEntry {
 
 std::vector<PageEntry> pageTable();
 
-// "M12..." devices have the LAN port.
-bool hasLanPort(const DeviceIdentity& device);
 
 } // namespace velqo

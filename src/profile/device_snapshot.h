@@ -1,0 +1,76 @@
+#pragma once
+
+// Every page's record at once, with the blocks a full query reads and the ranges the pages'
+// sets write for it. The encoding is the pages' own (the *_block codecs).
+
+#include "comm_block.h"
+#include "io_block.h"
+#include "lan_block.h"
+#include "rtu_block.h"
+#include "server_block.h"
+
+#include <vector>
+
+namespace velqo {
+
+// Packet groups in hex form, empty.
+inline PacketRecord hexForm() {
+    PacketRecord r;
+    for (PacketGroup* g : {&r.login, &r.heartbeat, &r.header, &r.answer})
+        g->hex = true;
+    return r;
+}
+
+// The packet groups are held in hex form: each field's text is the hex text of the bytes the
+// device holds, so no byte is lost to the code page.
+struct DeviceSnapshot {
+    CloudRecord cloud{};
+    NetRecord net{};
+    PortRecord port{};
+    ServerRecord server{};
+    PacketRecord packets = hexForm();
+    IoRecord io{};
+    RtuCells rtu{};
+    LanRecord lan{};
+
+    bool operator==(const DeviceSnapshot&) const = default;
+};
+
+inline constexpr HexModes kAllHex{true, true, true, true};
+
+// One block a full query reads.
+struct BlockRead {
+    const char* page; // the profile's page key: comm, server, io, rtu, lan
+    Area area;
+    quint16 offset;
+    quint16 length;
+    void (*decode)(DeviceSnapshot&, QByteArrayView payload);
+};
+
+// The blocks in the start-up chain's order; the LAN block only for a device with the LAN port.
+std::vector<BlockRead> snapshotReads(bool lan);
+
+// One write of a set.
+struct WriteRange {
+    const char* page;
+    Area area;
+    quint16 offset;
+    QByteArray bytes;
+
+    bool operator==(const WriteRange&) const = default;
+};
+
+// Every range the pages' sets write for these values, in the pages' order (comm, server, io,
+// rtu, lan).
+std::vector<WriteRange> writeRanges(const DeviceSnapshot& values, bool lan);
+
+// The ranges of wanted whose bytes differ from what the same range holds for device: a range
+// that device's values would not write (the channel 1 name) counts as changed.
+std::vector<WriteRange> changedRanges(const DeviceSnapshot& device, const DeviceSnapshot& wanted,
+                                      bool lan);
+
+// Packet groups as a page shows them (text or hex per group) in hex form, with the bytes the
+// page's set would write.
+PacketRecord packetsInHexForm(const PacketRecord& shown);
+
+} // namespace velqo

@@ -1,0 +1,87 @@
+#pragma once
+
+// A field of a profile: its dotted path ("comm.port1.baud"; a number stands for an array
+// index, "rtu.grid.18"), how it reads from a snapshot and how a value from a file goes into one.
+
+#include "device_snapshot.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace velqo {
+
+struct ProfileField {
+    QString path{};
+    std::function<QJsonValue(const DeviceSnapshot&)> get{};
+    // Puts a checked value; the reason when it is refused (the snapshot is then unchanged).
+    // parent is the file's object that holds the value (a packet field reads its group's "hex").
+    std::function<std::optional<QString>(DeviceSnapshot&, const QJsonValue&,
+                                         const QJsonObject& parent)>
+        put{};
+    // How the file writes its siblings, not a value the device holds: never compared.
+    bool representation = false;
+    // What equality is judged on when the value's form may vary (a packet field in text or hex);
+    // empty: get.
+    std::function<QJsonValue(const DeviceSnapshot&)> key{};
+
+    QJsonValue keyOf(const DeviceSnapshot& s) const { return key ? key(s) : get(s); }
+
+    QString page() const { return path.section(u'.', 0, 0); }
+};
+
+// Every field, page by page in the pages' order (comm, server, io, rtu, lan); within a page a
+// field that others depend on comes first (a group's "hex" before its texts, the RTU grid
+// before its named fields).
+const std::vector<ProfileField>& profileFields();
+const ProfileField* findProfileField(const QString& path);
+
+// The pages' tables (profile_fields_*.cpp).
+void addCommFields(std::vector<ProfileField>& out);
+void addServerFields(std::vector<ProfileField>& out);
+void addIoFields(std::vector<ProfileField>& out);
+void addRtuFields(std::vector<ProfileField>& out);
+void addLanFields(std::vector<ProfileField>& out);
+
+// Building blocks for the tables. ref returns the member a field maps to.
+template <class T> using FieldRef = std::function<T&(DeviceSnapshot&)>;
+
+// A decimal edit text as a JSON number within min..max (the edit's bound).
+ProfileField numberField(QString path, FieldRef<QString> ref, qint64 min, qint64 max);
+// A list selection as its item's text (a number when numeric), null for no selection.
+ProfileField choiceField(QString path, FieldRef<int> ref, const QStringList& items,
+                         bool numeric = false);
+ProfileField flagField(QString path, FieldRef<bool> ref);
+// "TCP" or "UDP" for a TCP box.
+ProfileField tcpField(QString path, FieldRef<bool> ref);
+// A dotted IPv4 address, written back in its plain form ("1.2.3.010" -> "1.2.3.10").
+ProfileField ipv4Field(QString path, FieldRef<QString> ref);
+// Text of at most capacity bytes in the device's code page.
+ProfileField textField(QString path, FieldRef<QString> ref, int capacity);
+
+// f whose put then calls after, for a value two records show.
+ProfileField mirrored(ProfileField f, std::function<void(DeviceSnapshot&)> after);
+
+// The reasons, shared by the tables.
+namespace reasons {
+QString notNumber();
+QString outOfRange(qint64 min, qint64 max);
+QString notFlag();
+QString notString();
+QString notItem(const QStringList& items);
+QString tooLong(int bytes, int capacity);
+QString notEncodable();
+QString notDotted();
+QString notHex();
+} // namespace reasons
+
+// The field's value as the file would hold it after put (the form get gives back).
+std::optional<qint64> integral(const QJsonValue& v);
+// The device's code page holds text exactly.
+bool encodable(const QString& text);
+
+} // namespace velqo

@@ -1,0 +1,150 @@
+// The server page's fields. A packet group's texts are written in the file as text when every
+// byte of the group reads as text in the device's code page, else as hex ("hex": true).
+
+#include "packet_text.h"
+#include "profile_field.h"
+#include "text.h"
+
+namespace velqo {
+
+namespace {
+
+using GroupRef = FieldRef<PacketGroup>;
+using Text = QString PacketGroup::*;
+
+// The group's bytes as the snapshot holds them (hex form).
+QByteArray groupBytes(const PacketGroup& g, Text member, int capacity) {
+    return HexTextToBytes(g.*member, capacity);
+}
+
+bool readsAsText(const QByteArray& bytes) {
+    return !bytes.contains('\0') && toAnsi(fromAnsi(bytes)) == bytes;
+}
+
+// A group is shown as text when both its fields read as text.
+bool groupAsText(const PacketGroup& g, int packetCapacity, int responseCapacity) {
+    return readsAsText(groupBytes(g, &PacketGroup::packet, packetCapacity)) &&
+           readsAsText(groupBytes(g, &PacketGroup::response, responseCapacity));
+}
+
+// Strict hex text: pairs of hex digits, spaces between bytes allowed.
+std::optional<QByteArray> strictHex(const QString& text) {
+    QString digits;
+    for (const QString& part : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (part.size() % 2 != 0)
+            return std::nullopt;
+        for (QChar c : part)
+            if (!isxdigit(c.toLatin1()))
+                return std::nullopt;
+        digits += part;
+    }
+    return QByteArray::fromHex(digits.toLatin1());
+}
+
+struct Group {
+    const char* name;
+    GroupRef ref;
+    int packetCapacity;
+    int responseCapacity; // 0: the group has no response (the data header)
+};
+
+const PacketGroup& readGroup(const Group& g, const DeviceSnapshot& s) {
+    return g.ref(const_cast<DeviceSnapshot&>(s));
+}
+
+ProfileField hexField(const Group& g) {
+    return {QStringLiteral("server.%1.hex").arg(QLatin1String(g.name)),
+            [g](const DeviceSnapshot& s) {
+                return QJsonValue(!groupAsText(readGroup(g, s), g.packetCapacity, g.responseCapacity));
+            },
+            [](DeviceSnapshot&, const QJsonValue& v, const QJsonObject&) -> std::optional<QString> {
+                if (!v.isBool())
+                    return reasons::notFlag();
+                return std::nullopt;
+            },
+            true};
+}
+
+ProfileField contentField(const Group& g, const char* name, Text member, int capacity) {
+    ProfileField f{
+        QStringLiteral("server.%1.%2").arg(QLatin1String(g.name), QLatin1String(name)),
+        [g, member, capacity](const DeviceSnapshot& s) {
+            const PacketGroup& group = readGroup(g, s);
+            const QByteArray bytes = groupBytes(group, member, capacity);
+            return QJsonValue(groupAsText(group, g.packetCapacity, g.responseCapacity)
+                                  ? fromAnsi(bytes)
+                                  : BytesToHexText(bytes));
+        },
+        [g, member, capacity](DeviceSnapshot& s, const QJsonValue& v,
+                              const QJsonObject& parent) -> std::optional<QString> {
+            if (!v.isString())
+                return reasons::notString();
+            const QString text = v.toString();
+            QByteArray bytes;
+            if (parent.value(QStringLiteral("hex")).toBool(false)) {
+                const auto hex = strictHex(text);
+                if (!hex)
+                    return reasons::notHex();
+                bytes = *hex;
+            } else {
+                if (!encodable(text))
+                    return reasons::notEncodable();
+                bytes = toAnsi(text);
+            }
+            if (bytes.size() > capacity)
+                return reasons::tooLong(int(bytes.size()), capacity);
+            g.ref(s).*member = BytesToHexText(bytes);
+            return std::nullopt;
+        }};
+    f.key = [g, member](const DeviceSnapshot& s) { return QJsonValue(readGroup(g, s).*member); };
+    return f;
+}
+
+} // namespace
+
+void addServerFields(std::vector<ProfileField>& out) {
+    using S = DeviceSnapshot;
+    out.insert(out.end(), {
+        mirrored(numberField("server.station", [](S& s) -> QString& { return s.server.station; },
+                             0, kStationMax),
+                 [](S& s) { s.cloud.station = s.server.station; }),
+        numberField("server.login_failures", [](S& s) -> QString& { return s.server.loginFailures; }, 0, kCountMax),
+        numberField("server.login_interval", [](S& s) -> QString& { return s.server.loginInterval; }, 0, kCountMax),
+        numberField("server.heartbeat_failures", [](S& s) -> QString& { return s.server.heartbeatFailures; }, 0, kCountMax),
+        numberField("server.heartbeat_interval", [](S& s) -> QString& { return s.server.heartbeatInterval; }, 0, kCountMax),
+        mirrored(tcpField("server.protocol", [](S& s) -> bool& { return s.server.tcp; }),
+                 [](S& s) { s.cloud.tcp = s.server.tcp; }),
+        ipv4Field("server.main.ip", [](S& s) -> QString& { return s.server.mainIp; }),
+        numberField("server.main.port", [](S& s) -> QString& { return s.server.mainPort; }, 0, kPortMax),
+        textField("server.main.domain", [](S& s) -> QString& { return s.server.mainDomain; },
+                  capacity(TextField::MainDomain)),
+        flagField("server.backup.enabled", [](S& s) -> bool& { return s.server.backup; }),
+        ipv4Field("server.backup.ip", [](S& s) -> QString& { return s.server.backupIp; }),
+        numberField("server.backup.port", [](S& s) -> QString& { return s.server.backupPort; }, 0, kPortMax),
+        textField("server.backup.domain", [](S& s) -> QString& { return s.server.backupDomain; },
+                  capacity(TextField::BackupDomain)),
+        flagField("server.apn.enabled", [](S& s) -> bool& { return s.packets.apnEnabled; }),
+        textField("server.apn.name", [](S& s) -> QString& { return s.packets.apn; },
+                  capacity(TextField::Apn)),
+    });
+    const Group groups[] = {
+        {"login", [](S& s) -> PacketGroup& { return s.packets.login; },
+         capacity(TextField::LoginPacket), capacity(TextField::LoginResponse)},
+        {"heartbeat", [](S& s) -> PacketGroup& { return s.packets.heartbeat; },
+         capacity(TextField::HeartbeatPacket), capacity(TextField::HeartbeatResponse)},
+        {"answer", [](S& s) -> PacketGroup& { return s.packets.answer; },
+         capacity(TextField::AnswerPacket), capacity(TextField::AnswerResponse)},
+        {"header", [](S& s) -> PacketGroup& { return s.packets.header; },
+         capacity(TextField::DataHeader), 0},
+    };
+    for (const Group& g : groups) {
+        out.push_back(flagField(QStringLiteral("server.%1.enabled").arg(QLatin1String(g.name)),
+                                [ref = g.ref](S& s) -> bool& { return ref(s).enabled; }));
+        out.push_back(hexField(g));
+        out.push_back(contentField(g, "packet", &PacketGroup::packet, g.packetCapacity));
+        if (g.responseCapacity > 0)
+            out.push_back(contentField(g, "response", &PacketGroup::response, g.responseCapacity));
+    }
+}
+
+} // namespace velqo
