@@ -4,21 +4,6 @@
 
 namespace velqo {
 
-Step readStep(Area area, quint16 offset, quint16 length,
-              std::function<void(QByteArrayView payload)> accepted) {
-    return {
-        [=] { return readBlock(area, offset, length); },
-        [accepted = std::move(accepted)](QByteArrayView rx) { accepted(rx.sliced(kHeaderSize)); }};
-}
-
-Step writeStep(Area area, quint16 offset, std::function<QByteArray()> payload) {
-    return {[=] { return writeBlock(area, offset, payload()); }, nullptr};
-}
-
-} // namespace velqo
-
-namespace velqo {
-
 Page::Page(Engine& engine, QWidget* view, Sequence query, Sequence set, PageHooks hooks)
     : engine_(engine), view_(view), query_(std::move(query)), set_(std::move(set)),
       hooks_(std::move(hooks)) {

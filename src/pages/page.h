@@ -3,6 +3,7 @@
 // A page as the main window drives it: a passive view, the sequences that read and write its
 // blocks through the engine, and hooks for what the window passes to particular pages.
 
+#include "block_steps.h"
 #include "device_identity.h"
 #include "engine.h"
 
@@ -13,13 +14,6 @@
 #include <optional>
 
 namespace velqo {
-
-// A read of one block; accepted hands over the payload (bytes from 14 on of the zero-filled
-// receive buffer, so a short reply reads as zeros past its end).
-Step readStep(Area area, quint16 offset, quint16 length,
-              std::function<void(QByteArrayView payload)> accepted);
-// A write of one block; payload is called at every send, so a resend re-reads the controls.
-Step writeStep(Area area, quint16 offset, std::function<QByteArray()> payload);
 
 // The values the window carries between pages every 100 ms. A page that owns a value fills it
 // in (publish); the window drops cloudOptOut when it has not changed since the last tick, and

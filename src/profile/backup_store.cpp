@@ -1,0 +1,69 @@
+#include "backup_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace velqo {
+
+QString backupFolder() {
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return base + QStringLiteral("/velqo/backups");
+}
+
+namespace {
+
+// Letters, digits and '-' only: a value from the device never names a folder.
+QString safe(const QString& text) {
+    static const QRegularExpression other(QStringLiteral("[^A-Za-z0-9-]+"));
+    return QString(text).replace(other, QStringLiteral("_"));
+}
+
+} // namespace
+
+SavedBackup saveBackup(const QByteArray& json, const ProfileSource& device, const QDateTime& when,
+                       const QString& folder) {
+    if (!QDir().mkpath(folder))
+        return {{}, QStringLiteral("无法创建备份文件夹 %1").arg(folder)};
+    QStringList parts;
+    if (!device.mcu.isEmpty())
+        parts << safe(modelCode(device.mcu));
+    if (device.station)
+        parts << QStringLiteral("st%1").arg(*device.station);
+    if (!device.mac.isEmpty())
+        parts << safe(device.mac);
+    parts << when.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    const QString stem = QDir(folder).filePath(parts.join(u'-'));
+    for (int n = 1; n < 1000; ++n) {
+        const QString path = n == 1 ? stem + QStringLiteral(".json")
+                                    : QStringLiteral("%1-%2.json").arg(stem).arg(n);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (QFile::exists(path))
+                continue;
+            return {{}, QStringLiteral("无法写入备份文件 %1：%2").arg(path, f.errorString())};
+        }
+        const bool written = f.write(json) == json.size() && f.flush();
+#ifdef Q_OS_UNIX
+        const bool synced = written && ::fsync(f.handle()) == 0;
+#else
+        const bool synced = written;
+#endif
+        f.close();
+        if (!synced) {
+            QFile::remove(path);
+            return {{}, QStringLiteral("无法写入备份文件 %1").arg(path)};
+        }
+        return {path, {}};
+    }
+    return {{}, QStringLiteral("无法写入备份文件 %1").arg(stem)};
+}
+
+} // namespace velqo

@@ -1,0 +1,137 @@
+#include "profile_job.h"
+
+#include "text.h"
+
+#include "block_steps.h"
+
+#include <memory>
+
+namespace velqo {
+
+void readDevice(Engine& engine, bool lan, std::function<void(std::optional<DeviceSnapshot>)> done) {
+    auto snapshot = std::make_shared<DeviceSnapshot>();
+    std::vector<Step> steps;
+    for (const BlockRead& r : snapshotReads(lan))
+        steps.push_back(readStep(r.area, r.offset, r.length,
+                                 [snapshot, decode = r.decode](QByteArrayView p) { decode(*snapshot, p); }));
+    Exchange e = queryExchange(std::move(steps));
+    e.finished = [snapshot, done = std::move(done)](const Outcome& o) {
+        done(o.accepted ? std::optional<DeviceSnapshot>(*snapshot) : std::nullopt);
+    };
+    if (!engine.start(std::move(e)))
+        done(std::nullopt);
+}
+
+void writeDevice(Engine& engine, const std::vector<WriteRange>& ranges,
+                 std::function<void(bool)> done) {
+    if (ranges.empty()) {
+        done(true);
+        return;
+    }
+    std::vector<Step> steps;
+    for (const WriteRange& w : ranges)
+        steps.push_back(writeStep(w.area, w.offset, [bytes = w.bytes] { return bytes; }));
+    Exchange e = setExchange(std::move(steps));
+    e.success.reset();
+    e.finished = [done](const Outcome& o) { done(o.accepted); };
+    if (!engine.start(std::move(e)))
+        done(false);
+}
+
+ProfileSource sourceOf(const DeviceIdentity& device, const DeviceSnapshot& values,
+                       const QDateTime& when) {
+    return {when.toString(Qt::ISODate), device.mcuVersion, device.userProgramVersion,
+            atoi32(values.cloud.station), values.net.mac};
+}
+
+std::vector<FieldCheck> verify(const DeviceSnapshot& readBack, const Profile& profile) {
+    std::vector<FieldCheck> out;
+    for (const ProfileValue& v : profile.values) {
+        if (v.field->representation)
+            continue;
+        out.push_back({v.field->path, v.field->keyOf(readBack) == v.field->keyOf(profile.alone(v)),
+                       v.field->get(readBack), v.value});
+    }
+    return out;
+}
+
+namespace {
+
+// One run of applyProfile; it owns itself until done is called.
+struct ApplyRun : std::enable_shared_from_this<ApplyRun> {
+    Engine& engine;
+    DeviceIdentity device;
+    Profile profile;
+    ApplyOptions options;
+    std::function<void(ApplyReport)> done;
+    ApplyReport report;
+
+    ApplyRun(Engine& e, DeviceIdentity d, Profile p, ApplyOptions o, std::function<void(ApplyReport)> f)
+        : engine(e), device(std::move(d)), profile(std::move(p)), options(std::move(o)), done(std::move(f)) {}
+
+    void finish(ApplyReport::Result r) {
+        report.result = r;
+        done(report);
+    }
+
+    void start() {
+        report.refused = profileMismatch(profile, device, options.checkModel);
+        if (!report.refused.isEmpty())
+            return finish(ApplyReport::Result::Refused);
+        readDevice(engine, hasLanPort(device),
+                   [self = shared_from_this()](std::optional<DeviceSnapshot> s) { self->plan(s); });
+    }
+
+    void plan(const std::optional<DeviceSnapshot>& before) {
+        if (!before)
+            return finish(ApplyReport::Result::NoAnswer);
+        report.before = before;
+        report.refused = conflicts(*before, profile);
+        if (!report.refused.isEmpty())
+            return finish(ApplyReport::Result::Refused);
+        report.changes = differences(*before, profile);
+        report.ranges = changedRanges(*before, overlay(*before, profile), hasLanPort(device));
+        if (options.dryRun || report.ranges.empty())
+            return finish(ApplyReport::Result::Done);
+        if (options.backup) {
+            const QDateTime now = QDateTime::currentDateTime();
+            const SavedBackup saved = saveBackup(
+                profileJson(*before, sourceOf(device, *before, now), hasLanPort(device)),
+                sourceOf(device, *before, now), now, options.backupFolder);
+            if (saved.path.isEmpty()) {
+                report.refused << saved.error;
+                return finish(ApplyReport::Result::BackupFailed);
+            }
+            report.backupPath = saved.path;
+        }
+        writeDevice(engine, report.ranges, [self = shared_from_this()](bool ok) { self->written(ok); });
+    }
+
+    void written(bool ok) {
+        if (!ok)
+            return finish(ApplyReport::Result::NoAnswer);
+        if (!options.verify)
+            return finish(ApplyReport::Result::Done);
+        readDevice(engine, hasLanPort(device),
+                   [self = shared_from_this()](std::optional<DeviceSnapshot> s) { self->check(s); });
+    }
+
+    void check(const std::optional<DeviceSnapshot>& after) {
+        if (!after)
+            return finish(ApplyReport::Result::NoAnswer);
+        report.checks = verify(*after, profile);
+        for (const FieldCheck& c : report.checks)
+            if (!c.held)
+                return finish(ApplyReport::Result::NotVerified);
+        finish(ApplyReport::Result::Done);
+    }
+};
+
+} // namespace
+
+void applyProfile(Engine& engine, const DeviceIdentity& device, const Profile& profile,
+                  const ApplyOptions& options, std::function<void(ApplyReport)> done) {
+    std::make_shared<ApplyRun>(engine, device, profile, options, std::move(done))->start();
+}
+
+} // namespace velqo

@@ -1,0 +1,68 @@
+#pragma once
+
+// Profiles against a device through the engine: read every block, write ranges, apply a
+// profile (check, back up, write what changed, read back and verify). Used by the command line
+// and the window alike.
+
+#include "backup_store.h"
+#include "engine.h"
+#include "profile.h"
+
+#include <functional>
+#include <optional>
+
+namespace velqo {
+
+// Every block of snapshotReads into a snapshot; none when the device gave up on a block (the
+// engine's give-up message has then been shown).
+void readDevice(Engine& engine, bool lan, std::function<void(std::optional<DeviceSnapshot>)> done);
+
+// The ranges in order, with the set's resend limit and message; done(true) when every one was
+// accepted. No success message: the caller reports.
+void writeDevice(Engine& engine, const std::vector<WriteRange>& ranges,
+                 std::function<void(bool)> done);
+
+ProfileSource sourceOf(const DeviceIdentity& device, const DeviceSnapshot& values,
+                       const QDateTime& when);
+
+struct FieldCheck {
+    QString path;
+    bool held = false;
+    QJsonValue device; // as read back
+    QJsonValue file;
+};
+
+// Whether the device read back holds each value of the profile.
+std::vector<FieldCheck> verify(const DeviceSnapshot& readBack, const Profile& profile);
+
+struct ApplyOptions {
+    bool dryRun = false;    // stop after planning: nothing written, no backup
+    bool verify = true;     // read back and check every field of the profile
+    bool checkModel = false; // the profile's MCU model must be the device's
+    bool backup = true;     // save the device's profile before writing
+    QString backupFolder = velqo::backupFolder();
+};
+
+struct ApplyReport {
+    enum class Result {
+        Done,        // written (or nothing to write) and, when asked, verified
+        Refused,     // the profile cannot go to this device: nothing written
+        NoAnswer,    // the device gave up on a read or a write
+        NotVerified, // written, but a field does not read back as the profile has it
+        BackupFailed // the backup could not be saved: nothing written
+    };
+    Result result = Result::Done;
+    QStringList refused;                   // Refused, BackupFailed: why
+    std::optional<DeviceSnapshot> before;  // as read first
+    std::vector<FieldDifference> changes;  // the fields that differed
+    std::vector<WriteRange> ranges;        // written (planned, on a dry run)
+    QString backupPath;
+    std::vector<FieldCheck> checks;        // when verified
+};
+
+// Reads the device, plans the writes of the profile's changed ranges, backs up, writes and
+// verifies, as options say; done gets the report. The engine must be idle.
+void applyProfile(Engine& engine, const DeviceIdentity& device, const Profile& profile,
+                  const ApplyOptions& options, std::function<void(ApplyReport)> done);
+
+} // namespace velqo
