@@ -46,10 +46,9 @@ const Verb& verbOf(Kind kind) {
                          [kind](const Verb& v) { return v.kind == kind; });
 }
 
-constexpr std::initializer_list<Kind> kOnPort = {Kind::Read,  Kind::Write,  Kind::Identify,
-                                                 Kind::Dump,  Kind::Diff,   Kind::Apply,
-                                                 Kind::Relay, Kind::Inputs, Kind::Analog,
-                                                 Kind::Clock};
+constexpr std::initializer_list<Kind> kOnPort = {
+    Kind::Read,  Kind::Write, Kind::Identify, Kind::Dump,   Kind::Diff,
+    Kind::Apply, Kind::Relay, Kind::Inputs,   Kind::Analog, Kind::Clock};
 constexpr std::initializer_list<Kind> kModbus = {Kind::Relay, Kind::Inputs, Kind::Analog,
                                                  Kind::Clock};
 
@@ -62,8 +61,10 @@ struct Option {
 // --line on provision is the line of the units whose row names none.
 const Option kOptions[] = {
     {"--port", true, kOnPort},
-    {"--line", true, {Kind::Read, Kind::Write, Kind::Identify, Kind::Dump, Kind::Diff, Kind::Apply,
-                      Kind::Provision, Kind::Relay, Kind::Inputs, Kind::Analog, Kind::Clock}},
+    {"--line",
+     true,
+     {Kind::Read, Kind::Write, Kind::Identify, Kind::Dump, Kind::Diff, Kind::Apply, Kind::Provision,
+      Kind::Relay, Kind::Inputs, Kind::Analog, Kind::Clock}},
     {"--json", false, {}},
     {"--timeout", true, {Kind::Identify, Kind::Dump, Kind::Diff, Kind::Apply, Kind::Provision}},
     {"--station", true, kModbus},
@@ -346,7 +347,8 @@ Parsed parseArgs(const QStringList& args) {
         c.timeoutSeconds = kProvisionTimeoutSeconds;
     for (const auto& [o, value] : given) {
         if (!applies(*o, c.kind))
-            return fail(QStringLiteral("%1 does not apply to %2").arg(QLatin1String(o->name), word));
+            return fail(
+                QStringLiteral("%1 does not apply to %2").arg(QLatin1String(o->name), word));
         if (const auto why = parseOption(c, *o, value))
             return fail(*why);
     }

@@ -34,7 +34,7 @@ struct Command {
     QString port;
     QString line = QStringLiteral("115200,N,8,1");
     bool json = false;
-    int timeoutSeconds = 30;      // identification limit
+    int timeoutSeconds = 30;       // identification limit
     std::optional<quint8> station; // Modbus commands: address it directly, with no handshake
     quint8 area = 1;
     quint16 offset = 0;

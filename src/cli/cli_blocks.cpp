@@ -26,14 +26,14 @@ void runRead(Session& s) {
         return;
     const Command& c = s.command();
     auto hex = std::make_shared<QString>();
-    Exchange e = queryExchange({Step{
-        [area = Area(c.area), offset = c.offset, length = c.length] {
-            return readBlock(area, offset, length);
-        },
-        [hex, length = c.length](QByteArrayView rx) {
-            *hex = QString::fromLatin1(
-                rx.sliced(kHeaderSize, length).toByteArray().toHex(' ').toUpper());
-        }}});
+    Exchange e = queryExchange(
+        {Step{[area = Area(c.area), offset = c.offset, length = c.length] {
+                  return readBlock(area, offset, length);
+              },
+              [hex, length = c.length](QByteArrayView rx) {
+                  *hex = QString::fromLatin1(
+                      rx.sliced(kHeaderSize, length).toByteArray().toHex(' ').toUpper());
+              }}});
     s.run(std::move(e), [&s, hex] {
         QJsonObject data = blockJson(s.command(), s.command().length);
         data.insert(QStringLiteral("hex"), *hex);

@@ -76,12 +76,12 @@ void runRelay(Session& s) {
         const int k = s.command().relay;
         const bool on = s.command().relayOn;
         // The switch, then the relays as the device has them after it.
-        s.run(modbusExchange([station, k, on] { return relayRequest(station, k, on); }, nullptr,
-                             kRelayFailure),
-              [&s, station, k, on] {
-                  readRelays(s, station,
-                             {{QStringLiteral("relay"), k}, {QStringLiteral("on"), on}});
-              });
+        s.run(
+            modbusExchange([station, k, on] { return relayRequest(station, k, on); }, nullptr,
+                           kRelayFailure),
+            [&s, station, k, on] {
+                readRelays(s, station, {{QStringLiteral("relay"), k}, {QStringLiteral("on"), on}});
+            });
     });
 }
 
@@ -124,8 +124,7 @@ namespace {
 void readClock(Session& s, quint8 station, QJsonObject data) {
     auto time = std::make_shared<ClockFields>();
     s.run(modbusExchange([station] { return readClockRequest(station); },
-                         [time](QByteArrayView rx) { *time = clockFields(rx); },
-                         kReadClockFailure),
+                         [time](QByteArrayView rx) { *time = clockFields(rx); }, kReadClockFailure),
           [&s, station, time, data]() mutable {
               const QString text = isoClockText(*time);
               data.insert(QStringLiteral("station"), station);

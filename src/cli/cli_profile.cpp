@@ -9,8 +9,8 @@ namespace velqo::cli {
 namespace {
 
 void notBuilt(Session& s) {
-    s.output().failure(BadArgs, QStringLiteral("velqo-cli: %1: not built yet")
-                                    .arg(commandName(s.command().kind)));
+    s.output().failure(
+        BadArgs, QStringLiteral("velqo-cli: %1: not built yet").arg(commandName(s.command().kind)));
     s.finish(BadArgs);
 }
 

@@ -22,10 +22,10 @@ struct Entry {
 };
 
 const Entry kCommands[] = {
-    {Kind::Read, runRead},     {Kind::Write, runWrite},         {Kind::Identify, runIdentify},
-    {Kind::Dump, runDump},     {Kind::Diff, runDiff},           {Kind::Apply, runApply},
-    {Kind::Provision, runProvision}, {Kind::Relay, runRelay},   {Kind::Inputs, runInputs},
-    {Kind::Analog, runAnalog}, {Kind::Clock, runClock},
+    {Kind::Read, runRead},           {Kind::Write, runWrite}, {Kind::Identify, runIdentify},
+    {Kind::Dump, runDump},           {Kind::Diff, runDiff},   {Kind::Apply, runApply},
+    {Kind::Provision, runProvision}, {Kind::Relay, runRelay}, {Kind::Inputs, runInputs},
+    {Kind::Analog, runAnalog},       {Kind::Clock, runClock},
 };
 
 } // namespace

@@ -31,8 +31,7 @@ public:
     void run(Exchange exchange, std::function<void()> done);
 
     // Keeps obj (an identifier, a timer) until the session ends, before the engine goes.
-    template <class T>
-    T* keep(std::unique_ptr<T> obj) {
+    template <class T> T* keep(std::unique_ptr<T> obj) {
         T* raw = obj.get();
         kept_.push_back(std::move(obj));
         return raw;

@@ -61,12 +61,12 @@ private:
     }
 
     void switchRelay(int k, bool on) {
-        auto e = prepare([k, on](quint8 st) { return relayRequest(st, k, on); },
-                         kRelayFailure, nullptr,
-                         [view = view_, k](bool ok) {
-                             if (!ok)
-                                 view->setRelay(k, IoState::Unknown);
-                         });
+        auto e =
+            prepare([k, on](quint8 st) { return relayRequest(st, k, on); }, kRelayFailure, nullptr,
+                    [view = view_, k](bool ok) {
+                        if (!ok)
+                            view->setRelay(k, IoState::Unknown);
+                    });
         if (!e)
             return;
         view_->setRelay(k, on ? IoState::On : IoState::Off);
@@ -90,22 +90,20 @@ private:
     }
 
     void readRelays() {
-        readStates(readRelaysRequest, relayStates, &CDLG5::setRelay,
-                   kReadRelaysFailure);
+        readStates(readRelaysRequest, relayStates, &CDLG5::setRelay, kReadRelaysFailure);
     }
 
     void readInputs() {
-        readStates(readInputsRequest, inputStates, &CDLG5::setInput,
-                   kReadInputsFailure);
+        readStates(readInputsRequest, inputStates, &CDLG5::setInput, kReadInputsFailure);
     }
 
     void readAnalogue() {
-        auto e = prepare(readAnalogueRequest, kReadAnalogueFailure,
-                         [view = view_](QByteArrayView rx) {
-                             const auto values = analogueValues(rx);
-                             for (int k = 0; k < kAnalogueCount; ++k)
-                                 view->setAnalogueText(k, analogueText(values[k]));
-                         });
+        auto e =
+            prepare(readAnalogueRequest, kReadAnalogueFailure, [view = view_](QByteArrayView rx) {
+                const auto values = analogueValues(rx);
+                for (int k = 0; k < kAnalogueCount; ++k)
+                    view->setAnalogueText(k, analogueText(values[k]));
+            });
         if (!e)
             return;
         for (int k = 0; k < kAnalogueCount; ++k)
@@ -114,10 +112,9 @@ private:
     }
 
     void readClock() {
-        auto e = prepare(readClockRequest, kReadClockFailure,
-                         [view = view_](QByteArrayView rx) {
-                             view->setClockTexts(clockTexts(clockFields(rx)));
-                         });
+        auto e = prepare(readClockRequest, kReadClockFailure, [view = view_](QByteArrayView rx) {
+            view->setClockTexts(clockTexts(clockFields(rx)));
+        });
         if (!e)
             return;
         // The PC clock stops first, so that the device's time stays in the edits.

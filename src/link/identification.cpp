@@ -103,8 +103,7 @@ void Identifier::begin(Stage stage) {
     stage_ = stage;
     sends_ = 0;
     switch (stage) {
-    case Stage::StationNumber:
-    {
+    case Stage::StationNumber: {
         const Request station = stationQuery();
         request_ = station.frame;
         expected_ = station.replyPrefix;

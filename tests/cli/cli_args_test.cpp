@@ -97,25 +97,32 @@ TEST(CliArgs, EveryCommandParsesWithItsOptionsBeforeOrAfterIt) {
         QStringList args;
         Command expected;
     } cases[] = {
-        {{"read", "1", "0x0126", "26", "--port=p"}, with(K::Read, [](Command& c) {
-             c.offset = 0x0126;
-             c.length = 26;
-         })},
-        {{"write", "3", "0", "01 0a", "--json", "--port", "p"}, with(K::Write, [](Command& c) {
-             c.area = 3;
-             c.payload = QByteArray::fromHex("010a");
-             c.json = true;
-         })},
-        {{"--port", "p", "relay", "3", "on"}, with(K::Relay, [](Command& c) {
-             c.relay = 3;
-             c.relayOn = true;
-         })},
+        {{"read", "1", "0x0126", "26", "--port=p"},
+         with(K::Read,
+              [](Command& c) {
+                  c.offset = 0x0126;
+                  c.length = 26;
+              })},
+        {{"write", "3", "0", "01 0a", "--json", "--port", "p"},
+         with(K::Write,
+              [](Command& c) {
+                  c.area = 3;
+                  c.payload = QByteArray::fromHex("010a");
+                  c.json = true;
+              })},
+        {{"--port", "p", "relay", "3", "on"},
+         with(K::Relay,
+              [](Command& c) {
+                  c.relay = 3;
+                  c.relayOn = true;
+              })},
         {{"relay", "--station=0x11", "7", "--port", "p", "off", "--json"},
-         with(K::Relay, [](Command& c) {
-             c.relay = 7;
-             c.station = 17;
-             c.json = true;
-         })},
+         with(K::Relay,
+              [](Command& c) {
+                  c.relay = 7;
+                  c.station = 17;
+                  c.json = true;
+              })},
         {{"--station", "247", "--port", "p", "inputs"},
          with(K::Inputs, [](Command& c) { c.station = 247; })},
         {{"analog", "--line=9600,E,8,1", "--port", "p"},
@@ -123,44 +130,53 @@ TEST(CliArgs, EveryCommandParsesWithItsOptionsBeforeOrAfterIt) {
         {{"--port", "p", "clock"}, with(K::Clock)},
         {{"clock", "--set", "now", "--port", "p"},
          with(K::Clock, [](Command& c) { c.clockSet = Command::ClockSet::Now; })},
-        {{"--set=2024-02-29T23:59:59", "--port", "p", "clock"}, with(K::Clock, [](Command& c) {
-             c.clockSet = Command::ClockSet::At;
-             c.clockTime = {2024, 2, 29, 23, 59, 59};
-         })},
-        {{"clock", "--port", "p", "--set", "2255-12-31T00:00:00"}, with(K::Clock, [](Command& c) {
-             c.clockSet = Command::ClockSet::At;
-             c.clockTime = {2255, 12, 31, 0, 0, 0};
-         })},
+        {{"--set=2024-02-29T23:59:59", "--port", "p", "clock"},
+         with(K::Clock,
+              [](Command& c) {
+                  c.clockSet = Command::ClockSet::At;
+                  c.clockTime = {2024, 2, 29, 23, 59, 59};
+              })},
+        {{"clock", "--port", "p", "--set", "2255-12-31T00:00:00"},
+         with(K::Clock,
+              [](Command& c) {
+                  c.clockSet = Command::ClockSet::At;
+                  c.clockTime = {2255, 12, 31, 0, 0, 0};
+              })},
         {{"--timeout", "7", "identify", "--port", "p"},
          with(K::Identify, [](Command& c) { c.timeoutSeconds = 7; })},
         {{"dump", "--port", "p"}, with(K::Dump)},
-        {{"diff", "a.json", "--port", "p", "--timeout=9"}, with(K::Diff, [](Command& c) {
-             c.file = QStringLiteral("a.json");
-             c.timeoutSeconds = 9;
-         })},
+        {{"diff", "a.json", "--port", "p", "--timeout=9"},
+         with(K::Diff,
+              [](Command& c) {
+                  c.file = QStringLiteral("a.json");
+                  c.timeoutSeconds = 9;
+              })},
         {{"--no-verify", "apply", "--port", "p", "a.json", "--dry-run"},
-         with(K::Apply, [](Command& c) {
-             c.file = QStringLiteral("a.json");
-             c.dryRun = true;
-             c.noVerify = true;
-         })},
+         with(K::Apply,
+              [](Command& c) {
+                  c.file = QStringLiteral("a.json");
+                  c.dryRun = true;
+                  c.noVerify = true;
+              })},
         // No port: the CSV names them. Its own default limit.
         {{"provision", "t.json", "--units", "u.csv", "--report=r.csv"},
-         with(K::Provision, [](Command& c) {
-             c.port.clear();
-             c.file = QStringLiteral("t.json");
-             c.units = QStringLiteral("u.csv");
-             c.report = QStringLiteral("r.csv");
-             c.timeoutSeconds = 5;
-         })},
+         with(K::Provision,
+              [](Command& c) {
+                  c.port.clear();
+                  c.file = QStringLiteral("t.json");
+                  c.units = QStringLiteral("u.csv");
+                  c.report = QStringLiteral("r.csv");
+                  c.timeoutSeconds = 5;
+              })},
         {{"--timeout", "12", "--units=u.csv", "provision", "t.json", "--line", "1200,N,8,1"},
-         with(K::Provision, [](Command& c) {
-             c.port.clear();
-             c.file = QStringLiteral("t.json");
-             c.units = QStringLiteral("u.csv");
-             c.timeoutSeconds = 12;
-             c.line = QStringLiteral("1200,N,8,1");
-         })},
+         with(K::Provision,
+              [](Command& c) {
+                  c.port.clear();
+                  c.file = QStringLiteral("t.json");
+                  c.units = QStringLiteral("u.csv");
+                  c.timeoutSeconds = 12;
+                  c.line = QStringLiteral("1200,N,8,1");
+              })},
         // Help wins wherever it stands, before any other check.
         {{"relay", "9", "--bogus", "--help"}, Command{}},
     };

@@ -29,6 +29,7 @@ const auto* kQtEnv = ::testing::AddGlobalTestEnvironment(new velqo::test::QtEnvi
 namespace {
 
 using velqo::test::ModbusSlave;
+using velqo::test::stateLines;
 
 constexpr int kStation = 17;
 
@@ -44,14 +45,6 @@ void putFloat(ModbusSlave::Map& m, int k, float value) {
 // Two clock fields in one register, the first in the high byte.
 quint16 pair(int high, int low) {
     return quint16(high << 8 | low);
-}
-
-QString lines(const char* prefix, quint32 bits, int count) {
-    QStringList out;
-    for (int i = 0; i < count; ++i)
-        out << QStringLiteral("%1%2 %3").arg(QLatin1String(prefix)).arg(i).arg(
-                   bits >> i & 1 ? QStringLiteral("on") : QStringLiteral("off"));
-    return out.join(u'\n');
 }
 
 } // namespace
@@ -78,19 +71,22 @@ TEST(CliSlave, RelayInputsAnalogAndClockWorkALibmodbusSlaveAtTheGivenStation) {
         QString out;
         std::function<void(const ModbusSlave::Map&)> check;
     } cases[] = {
-        {{"--station", station, "--port", port, "relay", "3", "on"}, lines("DO", 0x0D, 8),
+        {{"--station", station, "--port", port, "relay", "3", "on"},
+         stateLines("DO", 0x0D, 8),
          [](const ModbusSlave::Map& m) { EXPECT_EQ(m.coils[3], 1); }},
-        {{"relay", "0", "off", "--port", port, "--station=" + station}, lines("DO", 0x0C, 8),
+        {{"relay", "0", "off", "--port", port, "--station=" + station},
+         stateLines("DO", 0x0C, 8),
          [](const ModbusSlave::Map& m) {
              EXPECT_EQ(m.coils[0], 0);
              EXPECT_EQ(m.coils[2], 1);
          }},
-        {{"inputs", "--station", station, "--port", port}, lines("DI", 0x8002, 16), nullptr},
+        {{"inputs", "--station", station, "--port", port}, stateLines("DI", 0x8002, 16), nullptr},
         {{"--port", port, "analog", "--station", station},
          QStringLiteral("AI0 1.00\nAI1 2.50\nAI2 4.13\nAI3 20.00\nAI4 0.00\nAI5 -3.25\n"
                         "AI6 12.35\nAI7 10.00"),
          nullptr},
-        {{"--port", port, "--station", station, "clock"}, QStringLiteral("2024-12-31T23:59:58"),
+        {{"--port", port, "--station", station, "clock"},
+         QStringLiteral("2024-12-31T23:59:58"),
          nullptr},
         // The set lands in 0x2713..0x2716; the read after it shows what 0x2710 holds, which a
         // plain register map does not move.

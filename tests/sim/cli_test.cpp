@@ -267,14 +267,7 @@ void setStation(SimThread& sim, quint16 station) {
     });
 }
 
-// "DO0 on\nDO1 off..." for the bits of a state word.
-QString stateLines(const char* prefix, quint32 bits, int count) {
-    QStringList lines;
-    for (int i = 0; i < count; ++i)
-        lines << QStringLiteral("%1%2 %3").arg(QLatin1String(prefix)).arg(i).arg(
-                     bits >> i & 1 ? QStringLiteral("on") : QStringLiteral("off"));
-    return lines.join(u'\n');
-}
+using velqo::test::stateLines;
 
 // stdout as one JSON object and nothing else; an empty object (and a failure) otherwise.
 QJsonObject jsonOf(const Run& r) {
@@ -489,4 +482,25 @@ TEST(Cli, RefusedRequestsEndInExit5AndBadArgumentsSendNothing) {
     // Station 7 is not this device: no answer.
     EXPECT_EQ(runs[6].code, 5);
     EXPECT_TRUE(runs[6].err.contains(QStringLiteral("无法查询开关量输入！")));
+}
+
+TEST(Cli, APortThatHangsUpMidRunEndsInExit4WithOneDocument) {
+    SimThread sim;
+    sim.with([](sim::Simulator& s) { s.device().setReplyDelay(1500); });
+    ASSERT_TRUE(sim.start());
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(velqo::test::binDir() + QStringLiteral("/velqo-cli"),
+            {"--json", "relay", "2", "on", "--station", "1", "--port", sim.portPath()});
+    ASSERT_TRUE(p.waitForStarted());
+    QThread::msleep(400);
+    ASSERT_TRUE(sim.control(QStringLiteral("hangup")).ok);
+    ASSERT_TRUE(p.waitForFinished(15000));
+    velqo::test::CliRun r;
+    r.code = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    EXPECT_EQ(r.code, 4) << p.readAllStandardError().toStdString();
+    const QJsonObject o = jsonOf(r);
+    EXPECT_EQ(o["exit"].toInt(), 4);
+    EXPECT_TRUE(o["error"].toString().contains(QStringLiteral("port failed")));
 }

@@ -42,4 +42,15 @@ inline std::vector<CliRun> runCli(const QString& program,
     return runs;
 }
 
+// What the Modbus commands print for a state word: "DO0 on", "DO1 off", ... one a line.
+inline QString stateLines(const char* prefix, quint32 bits, int count) {
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines << QStringLiteral("%1%2 %3")
+                     .arg(QLatin1String(prefix))
+                     .arg(i)
+                     .arg(bits >> i & 1 ? QStringLiteral("on") : QStringLiteral("off"));
+    return lines.join(u'\n');
+}
+
 } // namespace velqo::test

@@ -70,16 +70,15 @@ bool ModbusSlave::start(int station, const Map& initial, std::string* error) {
     if (modbus_set_slave(ctx, station) != 0 || modbus_set_socket(ctx, master_) != 0)
         return fail("modbus_set_slave");
     modbus_mapping_t* m = modbus_mapping_new_start_address(
-        0, int(initial.coils.size()), 0, int(initial.discreteInputs.size()),
-        kHoldingRegisterStart, int(initial.holdingRegisters.size()), kInputRegisterStart,
+        0, int(initial.coils.size()), 0, int(initial.discreteInputs.size()), kHoldingRegisterStart,
+        int(initial.holdingRegisters.size()), kInputRegisterStart,
         int(initial.inputRegisters.size()));
     if (!m)
         return fail("modbus_mapping_new_start_address");
     mapping_ = m;
     std::copy(initial.coils.begin(), initial.coils.end(), m->tab_bits);
     std::copy(initial.discreteInputs.begin(), initial.discreteInputs.end(), m->tab_input_bits);
-    std::copy(initial.inputRegisters.begin(), initial.inputRegisters.end(),
-              m->tab_input_registers);
+    std::copy(initial.inputRegisters.begin(), initial.inputRegisters.end(), m->tab_input_registers);
     std::copy(initial.holdingRegisters.begin(), initial.holdingRegisters.end(), m->tab_registers);
     thread_ = std::thread([this] { serve(); });
     return true;

@@ -16,9 +16,9 @@ namespace velqo::test {
 class ModbusSlave {
 public:
     struct Map {
-        std::array<uint8_t, 8> coils{};            // 0..7
-        std::array<uint8_t, 16> discreteInputs{};  // 0..15
-        std::array<uint16_t, 16> inputRegisters{}; // 0x7530..
+        std::array<uint8_t, 8> coils{};             // 0..7
+        std::array<uint8_t, 16> discreteInputs{};   // 0..15
+        std::array<uint16_t, 16> inputRegisters{};  // 0x7530..
         std::array<uint16_t, 8> holdingRegisters{}; // 0x2710..
     };
     static constexpr int kInputRegisterStart = 0x7530;
