@@ -2,7 +2,197 @@
 
 #include "line_settings.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
 namespace velqo::cli {
+
+namespace {
+
+using Kind = Command::Kind;
+
+struct Verb {
+    const char* name;
+    Kind kind;
+    const char* operands; // what follows the word, for messages; empty when nothing
+};
+
+const Verb kVerbs[] = {
+    {"read", Kind::Read, "AREA OFFSET LENGTH"},
+    {"write", Kind::Write, "AREA OFFSET HEX"},
+    {"identify", Kind::Identify, ""},
+    {"dump", Kind::Dump, ""},
+    {"diff", Kind::Diff, "FILE"},
+    {"apply", Kind::Apply, "FILE"},
+    {"provision", Kind::Provision, "TEMPLATE.json"},
+    {"relay", Kind::Relay, "K on|off"},
+    {"inputs", Kind::Inputs, ""},
+    {"analog", Kind::Analog, ""},
+    {"clock", Kind::Clock, ""},
+};
+
+const Verb* verbNamed(const QString& name) {
+    for (const Verb& v : kVerbs)
+        if (name == QLatin1String(v.name))
+            return &v;
+    return nullptr;
+}
+
+const Verb& verbOf(Kind kind) {
+    return *std::find_if(std::begin(kVerbs), std::end(kVerbs),
+                         [kind](const Verb& v) { return v.kind == kind; });
+}
+
+constexpr std::initializer_list<Kind> kOnPort = {
+    Kind::Read,  Kind::Write, Kind::Identify, Kind::Dump,   Kind::Diff,
+    Kind::Apply, Kind::Relay, Kind::Inputs,   Kind::Analog, Kind::Clock};
+constexpr std::initializer_list<Kind> kModbus = {Kind::Relay, Kind::Inputs, Kind::Analog,
+                                                 Kind::Clock};
+
+struct Option {
+    const char* name;
+    bool takesValue;
+    std::initializer_list<Kind> commands; // empty: every command
+};
+
+// --line on provision is the line of the units whose row names none.
+const Option kOptions[] = {
+    {"--port", true, kOnPort},
+    {"--line",
+     true,
+     {Kind::Read, Kind::Write, Kind::Identify, Kind::Dump, Kind::Diff, Kind::Apply, Kind::Provision,
+      Kind::Relay, Kind::Inputs, Kind::Analog, Kind::Clock}},
+    {"--json", false, {}},
+    {"--timeout", true, {Kind::Identify, Kind::Dump, Kind::Diff, Kind::Apply, Kind::Provision}},
+    {"--station", true, kModbus},
+    {"--dry-run", false, {Kind::Apply}},
+    {"--no-verify", false, {Kind::Apply}},
+    {"--units", true, {Kind::Provision}},
+    {"--report", true, {Kind::Provision}},
+    {"--set", true, {Kind::Clock}},
+};
+
+const Option* optionNamed(const QString& name) {
+    for (const Option& o : kOptions)
+        if (name == QLatin1String(o.name))
+            return &o;
+    return nullptr;
+}
+
+bool applies(const Option& o, Kind kind) {
+    return o.commands.size() == 0 ||
+           std::find(o.commands.begin(), o.commands.end(), kind) != o.commands.end();
+}
+
+Parsed fail(const QString& why) {
+    return Parsed{std::nullopt, why};
+}
+
+// The operands of read and write: AREA OFFSET, then LENGTH or HEX.
+std::optional<QString> parseBlock(Command& c, const QStringList& operands) {
+    const auto area = parseNumber(operands[0], 255);
+    if (!area || *area < 1 || *area > 3)
+        return QStringLiteral("AREA must be 1, 2 or 3, not '%1'").arg(operands[0]);
+    const auto offset = parseNumber(operands[1], 0xFFFF);
+    if (!offset)
+        return QStringLiteral("OFFSET must be 0..65535 (decimal or 0x-hex), not '%1'")
+            .arg(operands[1]);
+    c.area = quint8(*area);
+    c.offset = quint16(*offset);
+    qsizetype length = 0;
+    if (c.kind == Kind::Read) {
+        const auto n = parseNumber(operands[2], kMaxPayload);
+        if (!n || *n == 0)
+            return QStringLiteral("LENGTH must be 1..%1 (decimal or 0x-hex), not '%2'")
+                .arg(kMaxPayload)
+                .arg(operands[2]);
+        c.length = quint16(*n);
+        length = c.length;
+    } else {
+        const auto payload = parseHexBytes(operands[2]);
+        if (!payload)
+            return QStringLiteral("HEX must be an even number of hex digits, not '%1'")
+                .arg(operands[2]);
+        if (payload->size() > kMaxPayload)
+            return QStringLiteral("HEX is longer than %1 bytes").arg(kMaxPayload);
+        c.payload = *payload;
+        length = payload->size();
+    }
+    if (c.offset + length > 0x10000)
+        return QStringLiteral("OFFSET plus length passes the end of the 64 KiB area");
+    return std::nullopt;
+}
+
+std::optional<QString> parseRelay(Command& c, const QStringList& operands) {
+    const auto k = parseNumber(operands[0], kRelayCount - 1);
+    if (!k)
+        return QStringLiteral("K must be a relay number 0..7 (DO0..DO7), not '%1'")
+            .arg(operands[0]);
+    if (operands[1] != QLatin1String("on") && operands[1] != QLatin1String("off"))
+        return QStringLiteral("relay %1 needs on or off, not '%2'").arg(*k).arg(operands[1]);
+    c.relay = int(*k);
+    c.relayOn = operands[1] == QLatin1String("on");
+    return std::nullopt;
+}
+
+// The value of each option given, checked; nullopt when all are good.
+std::optional<QString> parseOption(Command& c, const Option& o, const QString& value) {
+    const QString name = QLatin1String(o.name);
+    if (name == QLatin1String("--port")) {
+        if (value.isEmpty())
+            return QStringLiteral("--port needs a port name or path");
+        c.port = value;
+    } else if (name == QLatin1String("--line")) {
+        if (!parseLineSettings(value))
+            return QStringLiteral("invalid line settings '%1' (expected e.g. 9600,E,8,1)")
+                .arg(value);
+        c.line = value;
+    } else if (name == QLatin1String("--json")) {
+        c.json = true;
+    } else if (name == QLatin1String("--timeout")) {
+        const auto n = parseNumber(value, 86400);
+        if (!n || *n == 0)
+            return QStringLiteral("--timeout needs a number of seconds, 1..86400");
+        c.timeoutSeconds = int(*n);
+    } else if (name == QLatin1String("--station")) {
+        const auto n = parseNumber(value, 255);
+        if (n && *n == 0)
+            return QStringLiteral("--station 0 is the broadcast address, which no device "
+                                  "answers: give 1..247");
+        if (!n || *n > 247)
+            return QStringLiteral("--station needs a Modbus station 1..247, not '%1'").arg(value);
+        c.station = quint8(*n);
+    } else if (name == QLatin1String("--dry-run")) {
+        c.dryRun = true;
+    } else if (name == QLatin1String("--no-verify")) {
+        c.noVerify = true;
+    } else if (name == QLatin1String("--units")) {
+        if (value.isEmpty())
+            return QStringLiteral("--units needs a CSV file");
+        c.units = value;
+    } else if (name == QLatin1String("--report")) {
+        if (value.isEmpty())
+            return QStringLiteral("--report needs a CSV file to write");
+        c.report = value;
+    } else if (name == QLatin1String("--set")) {
+        if (value == QLatin1String("now")) {
+            c.clockSet = Command::ClockSet::Now;
+        } else if (const auto t = parseIsoClock(value)) {
+            c.clockSet = Command::ClockSet::At;
+            c.clockTime = *t;
+        } else {
+            return QStringLiteral("--set needs now or a time YYYY-MM-DDTHH:MM:SS that exists, "
+                                  "the year 2000..2255, not '%1'")
+                .arg(value);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 std::optional<quint32> parseNumber(const QString& text, quint32 max) {
     QString t = text.trimmed();
@@ -40,122 +230,157 @@ std::optional<QByteArray> parseHexBytes(const QString& text) {
     return QByteArray::fromHex(digits.toLatin1());
 }
 
+std::optional<ClockFields> parseIsoClock(const QString& text) {
+    static const QRegularExpression iso(
+        QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})$"));
+    const auto m = iso.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    std::array<QString, kClockFieldCount> fields;
+    for (int i = 0; i < kClockFieldCount; ++i)
+        fields[i] = m.captured(i + 1);
+    return parseClock(fields);
+}
+
+QString isoClockText(const ClockFields& time) {
+    const auto t = clockTexts(time);
+    return QStringLiteral("%1-%2-%3T%4:%5:%6").arg(t[0], t[1], t[2], t[3], t[4], t[5]);
+}
+
+QString commandName(Command::Kind kind) {
+    return kind == Kind::Help ? QString() : QLatin1String(verbOf(kind).name);
+}
+
 QString usage() {
     return QStringLiteral(
-        "Usage:\n"
-        "  velqo-cli --port PATH [--line SETTINGS] read AREA OFFSET LENGTH\n"
-        "  velqo-cli --port PATH [--line SETTINGS] write AREA OFFSET HEX\n"
-        "  velqo-cli --port PATH [--line SETTINGS] [--timeout SECONDS] identify\n"
+        "Usage: velqo-cli COMMAND [OPERANDS] [OPTIONS]   (options before or after the command)\n"
         "\n"
-        "Raw parameter-block work on an RK20/RK60 device, with the tool's own exchange rules:\n"
-        "first send 100 ms after start, a poll every 100 ms, a resend when no good reply came\n"
-        "within 1000 ms of the request leaving the port; a read is sent at most 5 times, a\n"
-        "write at most 3 times.\n"
+        "Parameter blocks, over the device's own frames:\n"
+        "  read AREA OFFSET LENGTH      print LENGTH bytes of AREA from OFFSET, in hex\n"
+        "  write AREA OFFSET HEX        write the bytes; prints \"设置参数完成！\"\n"
+        "  identify                     the handshake: station, MCU and user-program versions\n"
+        "  dump                         every page's record as a JSON profile\n"
+        "  diff FILE                    compare the device with a profile\n"
+        "  apply FILE [--dry-run] [--no-verify]\n"
+        "                               write a profile, then read it back\n"
+        "  provision TEMPLATE.json --units CSV [--report CSV]\n"
+        "                               apply a template to every unit the CSV lists (the CSV\n"
+        "                               names the ports; no --port)\n"
+        "Live I/O, over Modbus RTU:\n"
+        "  relay K on|off               switch relay DOK (K 0..7), then print DO0..DO7\n"
+        "  inputs                       print the digital inputs DI0..DI15\n"
+        "  analog                       print the analogue inputs AI0..AI7 (\"%0.02f\")\n"
+        "  clock [--set now|YYYY-MM-DDTHH:MM:SS]\n"
+        "                               set the device clock (now: the PC's local time),\n"
+        "                               then print the device clock\n"
         "\n"
+        "Options:\n"
         "  --port PATH       serial port name or path (ttyUSB0, /dev/ttyUSB0, /dev/pts/3, COM3)\n"
         "  --line SETTINGS   baud,parity,data bits,stop bits; parity N, O, E or M\n"
         "                    (default 115200,N,8,1)\n"
-        "  --timeout SECONDS identify gives up after this long (default 30)\n"
+        "  --json            stdout holds exactly one JSON document; messages go to stderr\n"
+        "  --timeout SECONDS identification gives up after this long (identify, dump, diff,\n"
+        "                    apply: default 30; provision: default 5 per unit)\n"
+        "  --station N       Modbus commands: address station N (1..247) directly, with no\n"
+        "                    handshake; without it the station is the one the device reports\n"
         "  AREA              1, 2 or 3\n"
         "  OFFSET, LENGTH    decimal or 0x-hex; LENGTH 1..984\n"
         "  HEX               payload bytes in hex, with or without spaces (one argument)\n"
         "\n"
-        "read prints the payload in hex. write prints \"设置参数完成！\".\n"
-        "identify prints the station number, MCU version and user-program version.\n"
+        "Every exchange keeps the tool's rules: first send 100 ms after start, a poll every\n"
+        "100 ms, a resend when no good reply came within 1000 ms of the request leaving the\n"
+        "port; a read or Modbus request is sent at most 5 times, a write at most 3 times.\n"
+        "No command reads stdin.\n"
         "\n"
-        "Exit codes: 0 done; 1 the device did not answer (message on stderr); 2 bad arguments;\n"
-        "3 the port could not be opened; 4 the port failed while in use.\n");
+        "Exit codes:\n"
+        "  0  done (diff: the device equals the profile)\n"
+        "  1  diff: differences found; apply: a field not verified on read-back;\n"
+        "     provision: at least one unit failed\n"
+        "  2  bad arguments, a bad profile or CSV (nothing was sent)\n"
+        "  3  the port could not be opened (missing, or busy: \"串口被占用\")\n"
+        "  4  the port failed while in use\n"
+        "  5  the device did not answer, refused the request (Modbus exception) or failed\n"
+        "     identification\n");
 }
 
 Parsed parseArgs(const QStringList& args) {
-    Command c;
-    QStringList positional;
-    auto fail = [](const QString& why) { return Parsed{std::nullopt, why}; };
+    QStringList operands;
+    std::vector<std::pair<const Option*, QString>> given;
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h")))
+        return {Command{}, {}};
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        auto takeValue = [&](QString* out) {
-            const int eq = a.indexOf(u'=');
-            if (a.startsWith(QLatin1String("--")) && eq > 0) {
-                *out = a.mid(eq + 1);
-                return true;
-            }
-            if (i + 1 >= args.size())
-                return false;
-            *out = args[++i];
-            return true;
-        };
-        const QString name = a.section(u'=', 0, 0);
-        if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
-            c.kind = Command::Kind::Help;
-            return {c, {}};
-        } else if (name == QLatin1String("--port")) {
-            if (!takeValue(&c.port) || c.port.isEmpty())
-                return fail(QStringLiteral("--port needs a port name or path"));
-        } else if (name == QLatin1String("--line")) {
-            if (!takeValue(&c.line))
-                return fail(QStringLiteral("--line needs settings such as 9600,E,8,1"));
-            if (!parseLineSettings(c.line))
-                return fail(QStringLiteral("invalid line settings '%1' (expected e.g. 9600,E,8,1)")
-                                .arg(c.line));
-        } else if (name == QLatin1String("--timeout")) {
-            QString v;
-            const auto n = takeValue(&v) ? parseNumber(v, 86400) : std::nullopt;
-            if (!n || *n == 0)
-                return fail(QStringLiteral("--timeout needs a number of seconds, 1..86400"));
-            c.timeoutSeconds = int(*n);
-        } else if (a.startsWith(QLatin1String("--"))) {
-            return fail(QStringLiteral("unknown option '%1'").arg(a));
-        } else {
-            positional << a;
+        if (!a.startsWith(QLatin1String("--"))) {
+            operands << a;
+            continue;
         }
+        const qsizetype eq = a.indexOf(u'=');
+        const QString name = eq < 0 ? a : a.left(eq);
+        const Option* o = optionNamed(name);
+        if (!o)
+            return fail(QStringLiteral("unknown option '%1'").arg(a));
+        if (std::any_of(given.begin(), given.end(), [o](const auto& g) { return g.first == o; }))
+            return fail(QStringLiteral("%1 is given twice").arg(name));
+        QString value;
+        if (!o->takesValue) {
+            if (eq >= 0)
+                return fail(QStringLiteral("%1 takes no value").arg(name));
+        } else if (eq >= 0) {
+            value = a.mid(eq + 1);
+        } else if (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--"))) {
+            value = args[++i];
+        } else {
+            return fail(QStringLiteral("%1 needs a value").arg(name));
+        }
+        given.emplace_back(o, value);
     }
-    if (positional.isEmpty())
-        return fail(QStringLiteral("no command given (read, write or identify)"));
-    if (c.port.isEmpty())
-        return fail(QStringLiteral("--port is required"));
+    if (operands.isEmpty())
+        return fail(QStringLiteral("no command given (try --help)"));
+    const QString word = operands.takeFirst();
+    const Verb* verb = verbNamed(word);
+    if (!verb)
+        return fail(QStringLiteral("unknown command '%1' (try --help)").arg(word));
 
-    const QString verb = positional.takeFirst();
-    if (verb == QLatin1String("identify")) {
-        if (!positional.isEmpty())
-            return fail(QStringLiteral("identify takes no arguments"));
-        c.kind = Command::Kind::Identify;
-        return {c, {}};
+    Command c;
+    c.kind = verb->kind;
+    if (c.kind == Kind::Provision)
+        c.timeoutSeconds = kProvisionTimeoutSeconds;
+    for (const auto& [o, value] : given) {
+        if (!applies(*o, c.kind))
+            return fail(
+                QStringLiteral("%1 does not apply to %2").arg(QLatin1String(o->name), word));
+        if (const auto why = parseOption(c, *o, value))
+            return fail(*why);
     }
-    if (verb != QLatin1String("read") && verb != QLatin1String("write"))
-        return fail(QStringLiteral("unknown command '%1' (read, write or identify)").arg(verb));
-    if (positional.size() != 3)
-        return fail(QStringLiteral("%1 needs AREA OFFSET %2")
-                        .arg(verb, verb == QLatin1String("read") ? "LENGTH" : "HEX"));
-    const auto area = parseNumber(positional[0], 255);
-    if (!area || *area < 1 || *area > 3)
-        return fail(QStringLiteral("AREA must be 1, 2 or 3, not '%1'").arg(positional[0]));
-    const auto offset = parseNumber(positional[1], 0xFFFF);
-    if (!offset)
-        return fail(QStringLiteral("OFFSET must be 0..65535 (decimal or 0x-hex), not '%1'")
-                        .arg(positional[1]));
-    c.area = quint8(*area);
-    c.offset = quint16(*offset);
-    if (verb == QLatin1String("read")) {
-        const auto length = parseNumber(positional[2], kMaxPayload);
-        if (!length || *length == 0)
-            return fail(QStringLiteral("LENGTH must be 1..%1 (decimal or 0x-hex), not '%2'")
-                            .arg(kMaxPayload)
-                            .arg(positional[2]));
-        c.kind = Command::Kind::Read;
-        c.length = quint16(*length);
-    } else {
-        const auto payload = parseHexBytes(positional[2]);
-        if (!payload)
-            return fail(QStringLiteral("HEX must be an even number of hex digits, not '%1'")
-                            .arg(positional[2]));
-        if (payload->size() > kMaxPayload)
-            return fail(QStringLiteral("HEX is longer than %1 bytes").arg(kMaxPayload));
-        c.kind = Command::Kind::Write;
-        c.payload = *payload;
+
+    const QString wanted = QLatin1String(verb->operands);
+    const qsizetype count = wanted.isEmpty() ? 0 : wanted.count(u' ') + 1;
+    if (operands.size() != count)
+        return fail(count == 0 ? QStringLiteral("%1 takes no operands").arg(word)
+                               : QStringLiteral("%1 needs %2").arg(word, wanted));
+    std::optional<QString> why;
+    switch (c.kind) {
+    case Kind::Read:
+    case Kind::Write:
+        why = parseBlock(c, operands);
+        break;
+    case Kind::Relay:
+        why = parseRelay(c, operands);
+        break;
+    case Kind::Diff:
+    case Kind::Apply:
+    case Kind::Provision:
+        c.file = operands[0];
+        break;
+    default:
+        break;
     }
-    if (quint32(c.offset) + quint32(c.kind == Command::Kind::Read ? c.length : c.payload.size()) >
-        0x10000)
-        return fail(QStringLiteral("OFFSET plus length passes the end of the 64 KiB area"));
+    if (why)
+        return fail(*why);
+    if (c.kind == Kind::Provision && c.units.isEmpty())
+        return fail(QStringLiteral("provision needs --units CSV"));
+    if (c.kind != Kind::Provision && c.port.isEmpty())
+        return fail(QStringLiteral("--port is required"));
     return {c, {}};
 }
 

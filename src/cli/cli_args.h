@@ -1,5 +1,9 @@
 #pragma once
 
+// velqo-cli's argument grammar, as a pure function of the argument list.
+
+#include "debug_modbus.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -9,15 +13,44 @@
 namespace velqo::cli {
 
 struct Command {
-    enum class Kind { Read, Write, Identify, Help };
+    enum class Kind {
+        Help,
+        Read,
+        Write,
+        Identify,
+        Dump,
+        Diff,
+        Apply,
+        Provision,
+        Relay,
+        Inputs,
+        Analog,
+        Clock,
+    };
+    // What clock sets before it reads: nothing, the PC's local time, or the time given.
+    enum class ClockSet { None, Now, At };
+
     Kind kind = Kind::Help;
     QString port;
     QString line = QStringLiteral("115200,N,8,1");
-    int timeoutSeconds = 30; // identify only
+    bool json = false;
+    int timeoutSeconds = 30;       // identification limit
+    std::optional<quint8> station; // Modbus commands: address it directly, with no handshake
     quint8 area = 1;
     quint16 offset = 0;
-    quint16 length = 0; // read
-    QByteArray payload; // write
+    quint16 length = 0;  // read
+    QByteArray payload;  // write
+    QString file;        // diff, apply: the profile; provision: the template
+    bool dryRun = false; // apply
+    bool noVerify = false;
+    QString units;  // provision: the CSV of units
+    QString report; // provision: where the report CSV goes (empty: none)
+    int relay = 0;  // relay
+    bool relayOn = false;
+    ClockSet clockSet = ClockSet::None;
+    ClockFields clockTime; // ClockSet::At
+
+    bool operator==(const Command&) const = default;
 };
 
 struct Parsed {
@@ -27,14 +60,24 @@ struct Parsed {
 
 // Largest payload one exchange can carry: a read reply must fit the 1000-byte receive buffer.
 inline constexpr int kMaxPayload = 1000 - 16;
+inline constexpr int kDefaultTimeoutSeconds = 30;
+inline constexpr int kProvisionTimeoutSeconds = 5;
 
-// Parses the arguments after the program name.
+// Parses the arguments after the program name. Options may stand before or after the command,
+// as --opt value or --opt=value.
 Parsed parseArgs(const QStringList& args);
+
+// The command's word on the command line ("read", "relay", ...); empty for Help.
+QString commandName(Command::Kind kind);
 
 // "123" or "0x7B"; nullopt for anything else or a value above max.
 std::optional<quint32> parseNumber(const QString& text, quint32 max);
 // Hex bytes with or without spaces ("01 0a", "010A"); nullopt for odd digits or other text.
 std::optional<QByteArray> parseHexBytes(const QString& text);
+// "YYYY-MM-DDTHH:MM:SS" naming a time the device clock can keep; nullopt otherwise.
+std::optional<ClockFields> parseIsoClock(const QString& text);
+// The clock fields as "YYYY-MM-DDTHH:MM:SS", whatever their values.
+QString isoClockText(const ClockFields& time);
 
 QString usage();
 

@@ -3,8 +3,7 @@
 #include "crc.h"
 #include "text.h"
 
-#include <QDate>
-#include <QTime>
+#include <QDateTime>
 #include <QtEndian>
 
 namespace velqo {
@@ -170,6 +169,13 @@ std::optional<ClockFields> parseClock(const std::array<QString, kClockFieldCount
     return t;
 }
 
+ClockFields localClock() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    return {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()};
+}
+
 std::optional<quint8> exceptionCode(QByteArrayView request, QByteArrayView received) {
     if (request.size() < 2 || received.size() != kExceptionReplySize || received[0] != request[0] ||
         quint8(received[1]) != (quint8(request[1]) | kExceptionBit) || !crcOk(received))
@@ -180,6 +186,16 @@ std::optional<quint8> exceptionCode(QByteArrayView request, QByteArrayView recei
 QString exceptionNote(quint8 code) {
     return QStringLiteral(" (异常码 %1)")
         .arg(QString::number(code, 16).toUpper().rightJustified(2, u'0'));
+}
+
+Exchange modbusExchange(std::function<Request()> build,
+                        std::function<void(QByteArrayView rx)> accepted, const QString& failure) {
+    return debugExchange(Step{std::move(build), std::move(accepted),
+                              [](QByteArrayView request, QByteArrayView received) {
+                                  const auto code = exceptionCode(request, received);
+                                  return code ? exceptionNote(*code) : QString();
+                              }},
+                         failure);
 }
 
 } // namespace velqo

@@ -19,6 +19,7 @@
 #include <QStringView>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace velqo {
@@ -66,11 +67,27 @@ std::array<QString, kClockFieldCount> clockTexts(const ClockFields& time);
 // 2000 on the wire). None otherwise.
 std::optional<ClockFields> parseClock(const std::array<QString, kClockFieldCount>& texts);
 
+// The PC's local time as the clock fields.
+ClockFields localClock();
+
 // The code of a Modbus exception reply to request (the request's station, its function with
 // bit 7 set, one code byte, a good CRC, nothing more); none for anything else.
 std::optional<quint8> exceptionCode(QByteArrayView request, QByteArrayView received);
 // What a give-up message adds for a refusal: " (异常码 02)", the code in hexadecimal as Modbus
 // lists its exception codes.
 QString exceptionNote(quint8 code);
+
+// What a give-up says for each exchange.
+inline const QString kRelayFailure = QStringLiteral("无法控制继电器输出！");
+inline const QString kReadRelaysFailure = QStringLiteral("无法查询开关量输出！");
+inline const QString kReadInputsFailure = QStringLiteral("无法查询开关量输入！");
+inline const QString kReadAnalogueFailure = QStringLiteral("无法查询模拟量输入！");
+inline const QString kReadClockFailure = QStringLiteral("无法查询时间！");
+inline const QString kSetClockFailure = QStringLiteral("无法设置时间！");
+
+// A debug exchange of one Modbus request, built afresh at every send. When the device refused
+// it, the give-up message names the exception code.
+Exchange modbusExchange(std::function<Request()> build,
+                        std::function<void(QByteArrayView rx)> accepted, const QString& failure);
 
 } // namespace velqo

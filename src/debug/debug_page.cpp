@@ -3,7 +3,6 @@
 #include "ctrl_id.h"
 #include "ui_debug_page.h"
 
-#include <QDateTime>
 #include <QKeyEvent>
 
 namespace velqo {
@@ -155,11 +154,7 @@ void CDLG5::applyPcClock(bool on) {
 }
 
 void CDLG5::showPcClock() {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate d = now.date();
-    const QTime t = now.time();
-    setClockTexts(
-        velqo::clockTexts({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()}));
+    setClockTexts(velqo::clockTexts(localClock()));
 }
 
 void CDLG5::setButtonsEnabled(bool enabled) {

@@ -47,16 +47,12 @@ private:
             engine_.notifier().notify(messages::warning(noStationWarning()));
             return std::nullopt;
         }
-        Step step{[view = view_, make = std::move(make), station = *first]() mutable {
-                      station = stationAddress(view->stationText()).value_or(station);
-                      return make(station);
-                  },
-                  std::move(accepted),
-                  [](QByteArrayView request, QByteArrayView received) {
-                      const auto code = exceptionCode(request, received);
-                      return code ? exceptionNote(*code) : QString();
-                  }};
-        Exchange e = debugExchange(std::move(step), failure);
+        Exchange e = modbusExchange(
+            [view = view_, make = std::move(make), station = *first]() mutable {
+                station = stationAddress(view->stationText()).value_or(station);
+                return make(station);
+            },
+            std::move(accepted), failure);
         if (finished)
             e.finished = [finished = std::move(finished)](const Outcome& o) {
                 finished(o.accepted);
@@ -65,12 +61,12 @@ private:
     }
 
     void switchRelay(int k, bool on) {
-        auto e = prepare([k, on](quint8 st) { return relayRequest(st, k, on); },
-                         QStringLiteral("无法控制继电器输出！"), nullptr,
-                         [view = view_, k](bool ok) {
-                             if (!ok)
-                                 view->setRelay(k, IoState::Unknown);
-                         });
+        auto e =
+            prepare([k, on](quint8 st) { return relayRequest(st, k, on); }, kRelayFailure, nullptr,
+                    [view = view_, k](bool ok) {
+                        if (!ok)
+                            view->setRelay(k, IoState::Unknown);
+                    });
         if (!e)
             return;
         view_->setRelay(k, on ? IoState::On : IoState::Off);
@@ -94,22 +90,20 @@ private:
     }
 
     void readRelays() {
-        readStates(readRelaysRequest, relayStates, &CDLG5::setRelay,
-                   QStringLiteral("无法查询开关量输出！"));
+        readStates(readRelaysRequest, relayStates, &CDLG5::setRelay, kReadRelaysFailure);
     }
 
     void readInputs() {
-        readStates(readInputsRequest, inputStates, &CDLG5::setInput,
-                   QStringLiteral("无法查询开关量输入！"));
+        readStates(readInputsRequest, inputStates, &CDLG5::setInput, kReadInputsFailure);
     }
 
     void readAnalogue() {
-        auto e = prepare(readAnalogueRequest, QStringLiteral("无法查询模拟量输入！"),
-                         [view = view_](QByteArrayView rx) {
-                             const auto values = analogueValues(rx);
-                             for (int k = 0; k < kAnalogueCount; ++k)
-                                 view->setAnalogueText(k, analogueText(values[k]));
-                         });
+        auto e =
+            prepare(readAnalogueRequest, kReadAnalogueFailure, [view = view_](QByteArrayView rx) {
+                const auto values = analogueValues(rx);
+                for (int k = 0; k < kAnalogueCount; ++k)
+                    view->setAnalogueText(k, analogueText(values[k]));
+            });
         if (!e)
             return;
         for (int k = 0; k < kAnalogueCount; ++k)
@@ -118,10 +112,9 @@ private:
     }
 
     void readClock() {
-        auto e = prepare(readClockRequest, QStringLiteral("无法查询时间！"),
-                         [view = view_](QByteArrayView rx) {
-                             view->setClockTexts(clockTexts(clockFields(rx)));
-                         });
+        auto e = prepare(readClockRequest, kReadClockFailure, [view = view_](QByteArrayView rx) {
+            view->setClockTexts(clockTexts(clockFields(rx)));
+        });
         if (!e)
             return;
         // The PC clock stops first, so that the device's time stays in the edits.
@@ -143,7 +136,7 @@ private:
                 last = parseClock(view->clockTexts()).value_or(last);
                 return setClockRequest(st, last);
             },
-            QStringLiteral("无法设置时间！"), nullptr);
+            kSetClockFailure, nullptr);
         if (e)
             engine_.start(std::move(*e));
     }

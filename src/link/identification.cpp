@@ -31,6 +31,14 @@ const QString kDefaultCodes = QStringLiteral("M11,M12,M14");
 
 } // namespace
 
+Request stationQuery() {
+    return readBlock(Area::Params, kStationOffset, kStationLength);
+}
+
+quint8 stationInReply(QByteArrayView reply) {
+    return reply.size() > kHeaderSize ? quint8(reply[kHeaderSize]) : 0;
+}
+
 std::optional<Message> messageFor(const IdentifyResult& result) {
     switch (result.status) {
     case IdentifyResult::Status::Identified:
@@ -95,11 +103,12 @@ void Identifier::begin(Stage stage) {
     stage_ = stage;
     sends_ = 0;
     switch (stage) {
-    case Stage::StationNumber:
-        request_ = readRequest(Area::Params, kStationOffset, kStationLength);
-        expected_ =
-            expectedReplyHeader(Area::Params, Command::ReadReply, kStationOffset, kStationLength);
+    case Stage::StationNumber: {
+        const Request station = stationQuery();
+        request_ = station.frame;
+        expected_ = station.replyPrefix;
         break;
+    }
     case Stage::ModbusWrite:
         request_ = modbusRequest(result_.station, kWriteMultipleRegisters,
                                  QByteArrayView(kModbusWriteData, sizeof kModbusWriteData));
@@ -167,7 +176,7 @@ void Identifier::judge() {
             begin(Stage::StationNumber);
             return;
         }
-        result_.station = quint8(engine_.rxFrame().at(kHeaderSize));
+        result_.station = stationInReply(engine_.rxFrame());
         writeMismatches_ = 0;
         begin(Stage::ModbusWrite);
         return;

@@ -11,9 +11,11 @@
 // send, wait 600 ms, gather, and resend until bytes come. Replies are judged on their leading
 // bytes only; no CRC is checked.
 
+#include "engine.h"
 #include "notifier.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -21,8 +23,6 @@
 #include <optional>
 
 namespace velqo {
-
-class Engine;
 
 inline constexpr int kIdentifyWaitMs = 600;
 // Sends of the user-program version read before it counts as unanswered.
@@ -44,6 +44,11 @@ struct IdentifyResult {
     QString mcuVersion;         // at most 6 characters
     QString userProgramVersion; // at most 18 characters, empty unless Identified
 };
+
+// Step 1 on its own, as an exchange can run it: the station-number read and the station in its
+// reply (reply byte 14, the block's one byte).
+Request stationQuery();
+quint8 stationInReply(QByteArrayView reply);
 
 // The warning the dialog shows for a result; none when the device was identified.
 std::optional<Message> messageFor(const IdentifyResult& result);

@@ -150,7 +150,8 @@ QByteArray profileJson(const DeviceSnapshot& values, const ProfileSource& source
     return QJsonDocument(root.toObject()).toJson(QJsonDocument::Indented);
 }
 
-std::variant<Profile, QStringList> readProfile(const QByteArray& json) {
+std::variant<Profile, QStringList> readProfile(const QByteArray& json,
+                                               const FieldOverrides& overrides) {
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError)
@@ -159,7 +160,10 @@ std::variant<Profile, QStringList> readProfile(const QByteArray& json) {
                                .arg(parseError.errorString())};
     if (!doc.isObject())
         return QStringList{QStringLiteral("不是配置文件：应为JSON对象")};
-    const QJsonObject root = doc.object();
+    QJsonValue rootValue = doc.object();
+    for (const auto& [path, value] : overrides)
+        insertAt(rootValue, path.split(u'.'), value);
+    const QJsonObject root = rootValue.toObject();
     if (root.value(kFormatKey).toString() != QLatin1String(kProfileFormat))
         return QStringList{
             fieldError(kFormatKey, QStringLiteral("应为 \"%1\"").arg(kProfileFormat))};

@@ -63,7 +63,11 @@ QByteArray profileJson(const DeviceSnapshot& values, const ProfileSource& source
 // A file checked whole: its format and version, every field known, every value within its
 // limits, and no two fields that write the same bytes with different values. The errors name
 // each field and its reason ("comm.station: 超出范围 0..65535").
-std::variant<Profile, QStringList> readProfile(const QByteArray& json);
+// overrides are put into the file's text first, at their dotted paths (a unit's own values on
+// top of a template).
+using FieldOverrides = std::vector<std::pair<QString, QJsonValue>>;
+std::variant<Profile, QStringList> readProfile(const QByteArray& json,
+                                               const FieldOverrides& overrides = {});
 
 // Why this profile cannot go to a device of this model (a LAN page for a device without the
 // port, another model than the profile was taken from when checkModel); empty when it can.

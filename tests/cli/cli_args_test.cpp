@@ -1,5 +1,7 @@
 #include "cli_args.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace velqo::cli;
@@ -73,4 +75,170 @@ TEST(CliArgs, Numbers) {
     EXPECT_FALSE(parseNumber("65536", 0xFFFF));
     EXPECT_EQ(parseHexBytes("4F3F 2f1f"), QByteArray::fromHex("4F3F2F1F"));
     EXPECT_FALSE(parseHexBytes(""));
+}
+
+namespace {
+
+// A command as parsed from a line of arguments: the defaults with the fields a case sets.
+Command with(Command::Kind kind, const std::function<void(Command&)>& set = {}) {
+    Command c;
+    c.kind = kind;
+    c.port = QStringLiteral("p");
+    if (set)
+        set(c);
+    return c;
+}
+
+} // namespace
+
+TEST(CliArgs, EveryCommandParsesWithItsOptionsBeforeOrAfterIt) {
+    using K = Command::Kind;
+    const struct {
+        QStringList args;
+        Command expected;
+    } cases[] = {
+        {{"read", "1", "0x0126", "26", "--port=p"},
+         with(K::Read,
+              [](Command& c) {
+                  c.offset = 0x0126;
+                  c.length = 26;
+              })},
+        {{"write", "3", "0", "01 0a", "--json", "--port", "p"},
+         with(K::Write,
+              [](Command& c) {
+                  c.area = 3;
+                  c.payload = QByteArray::fromHex("010a");
+                  c.json = true;
+              })},
+        {{"--port", "p", "relay", "3", "on"},
+         with(K::Relay,
+              [](Command& c) {
+                  c.relay = 3;
+                  c.relayOn = true;
+              })},
+        {{"relay", "--station=0x11", "7", "--port", "p", "off", "--json"},
+         with(K::Relay,
+              [](Command& c) {
+                  c.relay = 7;
+                  c.station = 17;
+                  c.json = true;
+              })},
+        {{"--station", "247", "--port", "p", "inputs"},
+         with(K::Inputs, [](Command& c) { c.station = 247; })},
+        {{"analog", "--line=9600,E,8,1", "--port", "p"},
+         with(K::Analog, [](Command& c) { c.line = QStringLiteral("9600,E,8,1"); })},
+        {{"--port", "p", "clock"}, with(K::Clock)},
+        {{"clock", "--set", "now", "--port", "p"},
+         with(K::Clock, [](Command& c) { c.clockSet = Command::ClockSet::Now; })},
+        {{"--set=2024-02-29T23:59:59", "--port", "p", "clock"},
+         with(K::Clock,
+              [](Command& c) {
+                  c.clockSet = Command::ClockSet::At;
+                  c.clockTime = {2024, 2, 29, 23, 59, 59};
+              })},
+        {{"clock", "--port", "p", "--set", "2255-12-31T00:00:00"},
+         with(K::Clock,
+              [](Command& c) {
+                  c.clockSet = Command::ClockSet::At;
+                  c.clockTime = {2255, 12, 31, 0, 0, 0};
+              })},
+        {{"--timeout", "7", "identify", "--port", "p"},
+         with(K::Identify, [](Command& c) { c.timeoutSeconds = 7; })},
+        {{"dump", "--port", "p"}, with(K::Dump)},
+        {{"diff", "a.json", "--port", "p", "--timeout=9"},
+         with(K::Diff,
+              [](Command& c) {
+                  c.file = QStringLiteral("a.json");
+                  c.timeoutSeconds = 9;
+              })},
+        {{"--no-verify", "apply", "--port", "p", "a.json", "--dry-run"},
+         with(K::Apply,
+              [](Command& c) {
+                  c.file = QStringLiteral("a.json");
+                  c.dryRun = true;
+                  c.noVerify = true;
+              })},
+        // No port: the CSV names them. Its own default limit.
+        {{"provision", "t.json", "--units", "u.csv", "--report=r.csv"},
+         with(K::Provision,
+              [](Command& c) {
+                  c.port.clear();
+                  c.file = QStringLiteral("t.json");
+                  c.units = QStringLiteral("u.csv");
+                  c.report = QStringLiteral("r.csv");
+                  c.timeoutSeconds = 5;
+              })},
+        {{"--timeout", "12", "--units=u.csv", "provision", "t.json", "--line", "1200,N,8,1"},
+         with(K::Provision,
+              [](Command& c) {
+                  c.port.clear();
+                  c.file = QStringLiteral("t.json");
+                  c.units = QStringLiteral("u.csv");
+                  c.timeoutSeconds = 12;
+                  c.line = QStringLiteral("1200,N,8,1");
+              })},
+        // Help wins wherever it stands, before any other check.
+        {{"relay", "9", "--bogus", "--help"}, Command{}},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.args.join(u' ').toStdString());
+        const Parsed p = parseArgs(tc.args);
+        ASSERT_TRUE(p.command) << p.error.toStdString();
+        EXPECT_TRUE(*p.command == tc.expected);
+        EXPECT_EQ(p.command->kind, tc.expected.kind);
+        EXPECT_EQ(p.command->timeoutSeconds, tc.expected.timeoutSeconds);
+    }
+}
+
+TEST(CliArgs, OptionsAndOperandsOutsideTheGrammarAreRefusedWithTheirReason) {
+    const struct {
+        const char* line;
+        const char* reason;
+    } cases[] = {
+        {"--port p relay 8 on", "K must be a relay number 0..7"},
+        {"--port p relay DO3 on", "K must be a relay number 0..7"},
+        {"--port p relay 3 toggle", "needs on or off"},
+        {"--port p relay 3", "relay needs K on|off"},
+        {"--port p inputs --station 0", "broadcast"},
+        {"--port p inputs --station=0x00", "broadcast"},
+        {"--port p analog --station 248", "1..247"},
+        {"--port p clock --station st", "1..247"},
+        {"--port p read 1 0 4 --station 5", "--station does not apply to read"},
+        {"--port p inputs --timeout 5", "--timeout does not apply to inputs"},
+        {"--port p inputs --set now", "--set does not apply to inputs"},
+        {"--port p diff a.json --dry-run", "--dry-run does not apply to diff"},
+        {"--port p --no-verify dump", "--no-verify does not apply to dump"},
+        {"--port p identify --units u.csv", "--units does not apply to identify"},
+        {"--port p provision t.json --units u.csv", "--port does not apply to provision"},
+        {"provision t.json --report r.csv", "provision needs --units"},
+        {"provision --units u.csv", "provision needs TEMPLATE.json"},
+        {"--port p apply", "apply needs FILE"},
+        {"--port p dump extra", "dump takes no operands"},
+        {"--port p clock 2024-01-01T00:00:00", "clock takes no operands"},
+        {"--port p --port q inputs", "--port is given twice"},
+        {"--port p --json=yes inputs", "--json takes no value"},
+        {"--port p inputs --station", "--station needs a value"},
+        {"--port --json inputs", "--port needs a value"},
+        {"inputs", "--port is required"},
+        {"--port p", "no command given"},
+        {"--port p erase", "unknown command 'erase'"},
+        {"--port p inputs --x", "unknown option '--x'"},
+        // Times that do not exist, or that the device's one year byte cannot hold.
+        {"--port p clock --set 2023-02-29T00:00:00", "--set needs now or a time"},
+        {"--port p clock --set 2024-04-31T12:00:00", "--set needs now or a time"},
+        {"--port p clock --set 2024-13-01T00:00:00", "--set needs now or a time"},
+        {"--port p clock --set 2024-01-01T24:00:00", "--set needs now or a time"},
+        {"--port p clock --set 2024-01-01T23:60:00", "--set needs now or a time"},
+        {"--port p clock --set 1999-12-31T23:59:59", "--set needs now or a time"},
+        {"--port p clock --set 2256-01-01T00:00:00", "--set needs now or a time"},
+        {"--port p clock --set 2024-1-1T00:00:00", "--set needs now or a time"},
+        {"--port p clock --set 2024-01-01", "--set needs now or a time"},
+        {"--port p clock --set NOW", "--set needs now or a time"},
+    };
+    for (const auto& tc : cases) {
+        const Parsed p = parse(tc.line);
+        EXPECT_FALSE(p.command) << tc.line;
+        EXPECT_TRUE(p.error.contains(QLatin1String(tc.reason)))
+            << tc.line << ": " << p.error.toStdString();
+    }
 }

@@ -1,15 +1,21 @@
 // velqo-cli against the simulator: the tool's own engine, exchange rules and serial link.
 
+#include "cli_runner.h"
 #include "frames.h"
 #include "memory_file.h"
 #include "sim_process.h"
+#include "qt_print.h"
 #include "sim_test_env.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -22,32 +28,10 @@ namespace {
 
 const auto* kQtEnv = ::testing::AddGlobalTestEnvironment(new velqo::test::QtEnvironment);
 
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using Run = velqo::test::CliRun;
 
-// Runs velqo-cli processes side by side and waits for all of them.
 std::vector<Run> runAll(const std::vector<QStringList>& argLists) {
-    std::vector<std::unique_ptr<QProcess>> procs;
-    for (const auto& args : argLists) {
-        auto p = std::make_unique<QProcess>();
-        p->start(velqo::test::binDir() + QStringLiteral("/velqo-cli"), args);
-        procs.push_back(std::move(p));
-    }
-    std::vector<Run> runs;
-    for (auto& p : procs) {
-        Run r;
-        if (p->waitForFinished(15000) && p->exitStatus() == QProcess::NormalExit)
-            r.code = p->exitCode();
-        else
-            p->kill(), p->waitForFinished(1000);
-        r.out = QString::fromUtf8(p->readAllStandardOutput()).trimmed();
-        r.err = QString::fromUtf8(p->readAllStandardError());
-        runs.push_back(r);
-    }
-    return runs;
+    return velqo::test::runCli(velqo::test::binDir() + QStringLiteral("/velqo-cli"), argLists);
 }
 
 QString hexText(const QByteArray& b) {
@@ -210,7 +194,7 @@ TEST(Cli, SilentDeviceGetsTheSpecifiedSendsThenTheMessageAndExitCode) {
     ASSERT_TRUE(sim.start());
     const QStringList port = {"--port", sim.portPath()};
     const auto runs = runAll({port + QStringList{"read", "1", "0x0126", "26"}});
-    EXPECT_EQ(runs[0].code, 1);
+    EXPECT_EQ(runs[0].code, 5);
     EXPECT_TRUE(runs[0].out.isEmpty());
     EXPECT_TRUE(runs[0].err.contains(QStringLiteral("无法查询参数！")))
         << runs[0].err.toStdString();
@@ -221,7 +205,7 @@ TEST(Cli, SilentDeviceGetsTheSpecifiedSendsThenTheMessageAndExitCode) {
         EXPECT_NEAR(double(reads[k]), 1200.0 * double(k), 150.0) << "send " << k + 1;
 
     const auto writes = runAll({port + QStringList{"write", "1", "0x0126", "0101"}});
-    EXPECT_EQ(writes[0].code, 1);
+    EXPECT_EQ(writes[0].code, 5);
     EXPECT_TRUE(writes[0].err.contains(QStringLiteral("设置参数失败！")));
     const auto sets = loggedTimes(
         log, QRegularExpression(QStringLiteral("4F 3F 2F 1F 5F 6F FF FE 01 01 26 01 02 00 ")));
@@ -265,10 +249,258 @@ TEST(Cli, IdentifyTimeoutIsNeverCutShort) {
         const auto runs = runAll({{"--port", sim.portPath(), "--timeout", QString::number(seconds),
                                    "identify"}});
         const double elapsed = t.elapsed() / 1000.0;
-        EXPECT_EQ(runs[0].code, 1);
+        EXPECT_EQ(runs[0].code, 5);
         EXPECT_TRUE(runs[0].err.contains(QStringLiteral("within %1 s").arg(seconds)))
             << runs[0].err.toStdString();
         EXPECT_GE(elapsed, seconds) << seconds;
         EXPECT_LE(elapsed, seconds + 0.6) << seconds;
     }
+}
+
+namespace {
+
+// The station number in area 01 (2 bytes, big-endian); Modbus uses its low byte.
+void setStation(SimThread& sim, quint16 station) {
+    sim.with([&](sim::Simulator& s) {
+        s.device().setMemory(1, 0x0008, QByteArray::fromHex(QByteArray::number(station, 16)
+                                                                 .rightJustified(4, '0')));
+    });
+}
+
+using velqo::test::stateLines;
+
+// stdout as one JSON object and nothing else; an empty object (and a failure) otherwise.
+QJsonObject jsonOf(const Run& r) {
+    QJsonParseError e;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.out.toUtf8(), &e);
+    EXPECT_EQ(e.error, QJsonParseError::NoError) << r.out.toStdString();
+    EXPECT_TRUE(doc.isObject()) << r.out.toStdString();
+    return doc.object();
+}
+
+// The station read of the handshake and any Modbus request, as the device's log shows them.
+const QRegularExpression kStationReadRx(
+    QStringLiteral(" RX +4F 3F 2F 1F 5F 6F FF FE 01 02 09 00 01 00 "));
+const QRegularExpression kAnyRx(QStringLiteral(" RX "));
+
+qint64 secsFrom(const QDateTime& device, const QDateTime& expected) {
+    return qAbs(device.secsTo(expected));
+}
+
+} // namespace
+
+TEST(Cli, ModbusCommandsWorkTheDeviceWithTheReportedStationOrTheOneGiven) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("sim.log"));
+    SimThread sim;
+    ASSERT_TRUE(sim.start());
+    setStation(sim, 0x012A); // station number 298: Modbus address 42
+    const float analogue[8] = {1.0f, 0.004f, 4.126f, 20.0f, 19.996f, -1.5f, 0.0f, 9.87f};
+    sim.with([&](sim::Simulator& s) {
+        EXPECT_TRUE(s.setLogFile(log));
+        s.device().io().setRelays(0x05);
+        s.device().io().pinDigitalInputs(0x8001);
+        for (int k = 0; k < 8; ++k)
+            s.device().io().pinAnalogue(k, analogue[k]);
+        s.device().io().setClock(sim::LiveIo::clockFromFields(2024, 12, 31, 23, 59, 0), s.now());
+    });
+    const QString port = sim.portPath();
+    const QDateTime typed = sim::LiveIo::clockFromFields(2031, 7, 15, 12, 34, 56);
+    const struct {
+        QStringList args;
+        QString out; // a whole-match pattern
+        std::function<void(sim::Simulator&)> check;
+    } cases[] = {
+        {{"--port", port, "relay", "3", "on"},
+         QRegularExpression::escape(stateLines("DO", 0x0D, 8)),
+         [](sim::Simulator& s) { EXPECT_EQ(s.device().io().relays(), 0x0D); }},
+        {{"relay", "0", "off", "--station", "42", "--port", port},
+         QRegularExpression::escape(stateLines("DO", 0x0C, 8)),
+         [](sim::Simulator& s) { EXPECT_EQ(s.device().io().relays(), 0x0C); }},
+        {{"--station=42", "inputs", "--port", port},
+         QRegularExpression::escape(stateLines("DI", 0x8001, 16)), nullptr},
+        {{"analog", "--port=" + port},
+         QRegularExpression::escape(QStringLiteral("AI0 1.00\nAI1 0.00\nAI2 4.13\nAI3 20.00\n"
+                                                   "AI4 20.00\nAI5 -1.50\nAI6 0.00\nAI7 9.87")),
+         nullptr},
+        {{"--port", port, "clock"}, QStringLiteral("2024-12-31T23:59:0[0-9]"), nullptr},
+        // The clock set, then read back from the device.
+        {{"clock", "--station", "42", "--set", "2031-07-15T12:34:56", "--port", port},
+         QStringLiteral("2031-07-15T12:34:5[6-9]"),
+         [&](sim::Simulator& s) { EXPECT_LE(secsFrom(s.device().io().clock(s.now()), typed), 2); }},
+        {{"clock", "--set=now", "--port", port},
+         QStringLiteral("20[0-9]{2}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}"),
+         [](sim::Simulator& s) {
+             EXPECT_LE(secsFrom(s.device().io().clock(s.now()), QDateTime::currentDateTime()), 2);
+         }},
+    };
+    int withoutStation = 0;
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.args.join(u' ').toStdString());
+        const auto r = runAll({tc.args})[0];
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(tc.out))
+                        .match(r.out)
+                        .hasMatch())
+            << r.out.toStdString();
+        if (tc.check)
+            sim.with(tc.check);
+        if (!tc.args.join(u' ').contains(QLatin1String("--station")))
+            ++withoutStation;
+    }
+    // --station goes straight to the station: the handshake's station read only without it.
+    EXPECT_EQ(countLines(log, kStationReadRx), withoutStation);
+}
+
+TEST(Cli, JsonOutputIsExactlyOneDocumentOnStdoutForEveryCommand) {
+    SimThread sim;
+    ASSERT_TRUE(sim.start());
+    setStation(sim, 42);
+    sim.with([](sim::Simulator& s) {
+        s.device().io().pinDigitalInputs(0x0004);
+        s.device().io().pinAnalogue(1, 2.5f);
+        s.device().io().pinAnalogue(2, std::numeric_limits<float>::quiet_NaN());
+    });
+    const QString port = sim.portPath();
+    const struct {
+        QStringList args;
+        int code;
+        std::function<void(const QJsonObject&)> check;
+    } cases[] = {
+        {{"--json", "--port", port, "relay", "6", "on"}, 0,
+         [](const QJsonObject& o) {
+             EXPECT_EQ(o["relay"].toInt(), 6);
+             EXPECT_TRUE(o["on"].toBool());
+             EXPECT_EQ(o["station"].toInt(), 42);
+             const QJsonObject relays = o["relays"].toObject();
+             for (int k = 0; k < 8; ++k)
+                 EXPECT_EQ(relays[QStringLiteral("DO%1").arg(k)].toBool(), k == 6) << k;
+         }},
+        {{"inputs", "--port", port, "--json"}, 0,
+         [](const QJsonObject& o) {
+             const QJsonObject inputs = o["inputs"].toObject();
+             EXPECT_EQ(inputs.size(), 16);
+             for (int n = 0; n < 16; ++n)
+                 EXPECT_EQ(inputs[QStringLiteral("DI%1").arg(n)].toBool(), n == 2) << n;
+         }},
+        // A value JSON cannot carry is null, not a broken document.
+        {{"--port", port, "--station", "42", "analog", "--json"}, 0,
+         [](const QJsonObject& o) {
+             const QJsonObject ai = o["analog"].toObject();
+             EXPECT_DOUBLE_EQ(ai["AI1"].toDouble(), 2.5);
+             EXPECT_TRUE(ai["AI2"].isNull());
+         }},
+        {{"--json", "clock", "--set", "2030-01-02T03:04:05", "--port", port}, 0,
+         [](const QJsonObject& o) {
+             EXPECT_EQ(o["set"].toString(), QStringLiteral("2030-01-02T03:04:05"));
+             EXPECT_TRUE(o["clock"].toString().startsWith(QStringLiteral("2030-01-02T03:04:0")))
+                 << o["clock"].toString().toStdString();
+         }},
+        {{"--json", "--port", port, "write", "1", "0x0126", "0102"}, 0,
+         [](const QJsonObject& o) {
+             EXPECT_EQ(o["offset"].toInt(), 0x0126);
+             EXPECT_EQ(o["length"].toInt(), 2);
+         }},
+        {{"--json", "--port", port, "read", "1", "0x0126", "2"}, 0,
+         [](const QJsonObject& o) { EXPECT_EQ(o["hex"].toString(), QStringLiteral("01 02")); }},
+        {{"--json", "--port", port, "identify"}, 0,
+         [](const QJsonObject& o) {
+             EXPECT_EQ(o["station"].toInt(), 42);
+             EXPECT_EQ(o["mcu"].toString(), QStringLiteral("M12V21"));
+             EXPECT_EQ(o["userProgram"].toString(), QStringLiteral("W42-2B7706-V1.03"));
+         }},
+        {{"--json", "--port", port, "relay", "1", "on", "--station", "0"}, 2,
+         [](const QJsonObject& o) {
+             EXPECT_TRUE(o["error"].toString().contains(QStringLiteral("broadcast")));
+         }},
+        {{"--json", "--port", port + "-gone", "inputs"}, 3, nullptr},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.args.join(u' ').toStdString());
+        const auto r = runAll({tc.args})[0];
+        EXPECT_EQ(r.code, tc.code) << r.err.toStdString();
+        const QJsonObject o = jsonOf(r);
+        EXPECT_EQ(o["ok"].toBool(), tc.code == 0);
+        if (tc.code != 0) {
+            EXPECT_EQ(o["exit"].toInt(), tc.code);
+            EXPECT_FALSE(o["error"].toString().isEmpty());
+        }
+        if (tc.check)
+            tc.check(o);
+    }
+}
+
+TEST(Cli, RefusedRequestsEndInExit5AndBadArgumentsSendNothing) {
+    QTemporaryDir dir;
+    const auto logged = [&](SimThread& sim, const char* name) {
+        const QString log = dir.filePath(QLatin1String(name));
+        sim.with([&](sim::Simulator& s) { EXPECT_TRUE(s.setLogFile(log)); });
+        return log;
+    };
+    SimThread refusing, refusingToo, idle, noStation, other;
+    for (SimThread* s : {&refusing, &refusingToo, &idle, &noStation, &other})
+        ASSERT_TRUE(s->start());
+    for (SimThread* s : {&refusing, &refusingToo, &idle, &other})
+        setStation(*s, 42);
+    setStation(noStation, 0);
+    for (SimThread* s : {&refusing, &refusingToo})
+        s->with([](sim::Simulator& s) { s.device().setExceptionCode(2); });
+    const QString idleLog = logged(idle, "idle.log");
+    const QString noStationLog = logged(noStation, "none.log");
+
+    const auto runs = runAll({
+        {"relay", "1", "on", "--station", "42", "--port", refusing.portPath()},
+        {"--json", "inputs", "--port", refusingToo.portPath()},
+        {"--port", idle.portPath(), "relay", "1", "on", "--station", "0"},
+        {"--port", idle.portPath(), "clock", "--set", "2023-02-29T00:00:00"},
+        {"--port", idle.portPath(), "clock", "--set", "2256-01-01T00:00:00"},
+        {"--port", noStation.portPath(), "relay", "1", "on"},
+        {"--port", other.portPath(), "inputs", "--station", "7"},
+    });
+    // The refusal names its exception code, as the debug page's message does.
+    EXPECT_EQ(runs[0].code, 5);
+    EXPECT_TRUE(runs[0].err.contains(QStringLiteral("无法控制继电器输出！ (异常码 02)")))
+        << runs[0].err.toStdString();
+    EXPECT_TRUE(runs[0].out.isEmpty());
+    EXPECT_EQ(runs[1].code, 5);
+    EXPECT_EQ(jsonOf(runs[1])["error"].toString(), QStringLiteral("无法查询开关量输入！ (异常码 02)"));
+    EXPECT_TRUE(runs[1].err.contains(QStringLiteral("无法查询开关量输入！ (异常码 02)")));
+    refusing.with([](sim::Simulator& s) { EXPECT_EQ(s.device().io().relays(), 0); });
+
+    for (int i : {2, 3, 4}) {
+        EXPECT_EQ(runs[i].code, 2) << i;
+        EXPECT_TRUE(runs[i].out.isEmpty()) << i;
+    }
+    EXPECT_EQ(countLines(idleLog, kAnyRx), 0);
+
+    // A device whose station number gives 0: the station read, then nothing to broadcast.
+    EXPECT_EQ(runs[5].code, 5);
+    EXPECT_TRUE(runs[5].err.contains(QStringLiteral("station 0"))) << runs[5].err.toStdString();
+    EXPECT_EQ(countLines(noStationLog, kAnyRx), 1);
+    EXPECT_EQ(countLines(noStationLog, kStationReadRx), 1);
+
+    // Station 7 is not this device: no answer.
+    EXPECT_EQ(runs[6].code, 5);
+    EXPECT_TRUE(runs[6].err.contains(QStringLiteral("无法查询开关量输入！")));
+}
+
+TEST(Cli, APortThatHangsUpMidRunEndsInExit4WithOneDocument) {
+    SimThread sim;
+    sim.with([](sim::Simulator& s) { s.device().setReplyDelay(1500); });
+    ASSERT_TRUE(sim.start());
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(velqo::test::binDir() + QStringLiteral("/velqo-cli"),
+            {"--json", "relay", "2", "on", "--station", "1", "--port", sim.portPath()});
+    ASSERT_TRUE(p.waitForStarted());
+    QThread::msleep(400);
+    ASSERT_TRUE(sim.control(QStringLiteral("hangup")).ok);
+    ASSERT_TRUE(p.waitForFinished(15000));
+    velqo::test::CliRun r;
+    r.code = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    EXPECT_EQ(r.code, 4) << p.readAllStandardError().toStdString();
+    const QJsonObject o = jsonOf(r);
+    EXPECT_EQ(o["exit"].toInt(), 4);
+    EXPECT_TRUE(o["error"].toString().contains(QStringLiteral("port failed")));
 }

@@ -1,0 +1,110 @@
+// read, write and identify: parameter blocks and the handshake, on the GUI's engine.
+
+#include "commands.h"
+#include "exit_codes.h"
+#include "settings_file.h"
+
+#include <QDir>
+#include <QJsonObject>
+#include <QMetaEnum>
+#include <QTimer>
+
+namespace velqo::cli {
+
+namespace {
+
+QJsonObject blockJson(const Command& c, int length) {
+    return {{QStringLiteral("area"), c.area},
+            {QStringLiteral("offset"), c.offset},
+            {QStringLiteral("length"), length}};
+}
+
+} // namespace
+
+void runRead(Session& s) {
+    if (!s.open())
+        return;
+    const Command& c = s.command();
+    auto hex = std::make_shared<QString>();
+    Exchange e = queryExchange(
+        {Step{[area = Area(c.area), offset = c.offset, length = c.length] {
+                  return readBlock(area, offset, length);
+              },
+              [hex, length = c.length](QByteArrayView rx) {
+                  *hex = QString::fromLatin1(
+                      rx.sliced(kHeaderSize, length).toByteArray().toHex(' ').toUpper());
+              }}});
+    s.run(std::move(e), [&s, hex] {
+        QJsonObject data = blockJson(s.command(), s.command().length);
+        data.insert(QStringLiteral("hex"), *hex);
+        s.output().result({*hex}, data);
+        s.finish(Done);
+    });
+}
+
+void runWrite(Session& s) {
+    if (!s.open())
+        return;
+    const Command& c = s.command();
+    Exchange e = setExchange({Step{[area = Area(c.area), offset = c.offset, payload = c.payload] {
+                                       return writeBlock(area, offset, payload);
+                                   },
+                                   nullptr}});
+    s.run(std::move(e), [&s] {
+        // In text the confirmation, a message, is on stdout already.
+        s.output().result({}, blockJson(s.command(), int(s.command().payload.size())));
+        s.finish(Done);
+    });
+}
+
+void identifyDevice(Session& s, std::function<void(const IdentifyResult&)> identified) {
+    // The accepted MCU codes come from the settings file in the current directory, as the
+    // port dialog reads them.
+    const QString codes = ProfileFile::load(QDir::current().filePath(kSettingsFileName))
+                              .value(kMcuSection, kMcuVersionKey);
+    Identifier* identifier = s.keep(std::make_unique<Identifier>(s.engine(), codes));
+    QTimer* limit = s.keep(std::make_unique<QTimer>());
+    QObject::connect(identifier, &Identifier::finished, identifier,
+                     [&s, limit, identified = std::move(identified)](const IdentifyResult& r) {
+                         limit->stop();
+                         if (const auto message = messageFor(r)) {
+                             s.output().note(QStringLiteral("station: %1").arg(r.station));
+                             s.output().note(QStringLiteral("mcu: %1").arg(r.mcuVersion));
+                             s.output().failure(NoAnswer, message->text);
+                             s.finish(NoAnswer);
+                             return;
+                         }
+                         identified(r);
+                     });
+    limit->setSingleShot(true);
+    limit->setTimerType(Qt::PreciseTimer); // a coarse timer may end a stated limit 5% early
+    QObject::connect(limit, &QTimer::timeout, identifier, [&s, identifier] {
+        const char* stage =
+            QMetaEnum::fromType<Identifier::Stage>().valueToKey(int(identifier->stage()));
+        identifier->stop();
+        s.output().failure(NoAnswer,
+                           QStringLiteral("velqo-cli: the device did not complete identification "
+                                          "within %1 s (waiting at %2)")
+                               .arg(s.command().timeoutSeconds)
+                               .arg(QLatin1String(stage)));
+        s.finish(NoAnswer);
+    });
+    limit->start(s.command().timeoutSeconds * 1000);
+    identifier->start();
+}
+
+void runIdentify(Session& s) {
+    if (!s.open())
+        return;
+    identifyDevice(s, [&s](const IdentifyResult& r) {
+        s.output().result({QStringLiteral("station: %1").arg(r.station),
+                           QStringLiteral("mcu: %1").arg(r.mcuVersion),
+                           QStringLiteral("user program: %1").arg(r.userProgramVersion)},
+                          {{QStringLiteral("station"), r.station},
+                           {QStringLiteral("mcu"), r.mcuVersion},
+                           {QStringLiteral("userProgram"), r.userProgramVersion}});
+        s.finish(Done);
+    });
+}
+
+} // namespace velqo::cli

@@ -1,0 +1,175 @@
+// relay, inputs, analog and clock: the debug page's Modbus requests and reply checks on the
+// same engine, to the station --station names or, without it, the one the device reports.
+
+#include "commands.h"
+#include "debug_modbus.h"
+#include "exit_codes.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <cmath>
+#include <memory>
+
+namespace velqo::cli {
+
+namespace {
+
+// The station for the requests: --station as given (no handshake at all), else the station
+// number the device answers to the handshake's station query.
+void withStation(Session& s, std::function<void(quint8)> then) {
+    if (s.command().station) {
+        then(*s.command().station);
+        return;
+    }
+    auto station = std::make_shared<quint8>(0);
+    Exchange e = queryExchange(
+        {Step{stationQuery, [station](QByteArrayView rx) { *station = stationInReply(rx); }}});
+    s.run(std::move(e), [&s, station, then = std::move(then)] {
+        if (*station == 0) {
+            // 0 is the broadcast address: every device on the bus would act, none would reply.
+            s.output().failure(NoAnswer,
+                               QStringLiteral("velqo-cli: the device reports station 0, the "
+                                              "broadcast address; give --station N"));
+            s.finish(NoAnswer);
+            return;
+        }
+        then(*station);
+    });
+}
+
+// Opens the port, finds the station and hands it to start.
+void onStation(Session& s, std::function<void(quint8)> start) {
+    if (s.open())
+        withStation(s, std::move(start));
+}
+
+template <size_t N>
+void printStates(Session& s, quint8 station, const char* prefix, const QString& key,
+                 const std::array<bool, N>& on, QJsonObject data = {}) {
+    QStringList lines;
+    QJsonObject states;
+    for (size_t i = 0; i < N; ++i) {
+        const QString name = QLatin1String(prefix) + QString::number(i);
+        lines << name + (on[i] ? QStringLiteral(" on") : QStringLiteral(" off"));
+        states.insert(name, on[i]);
+    }
+    data.insert(QStringLiteral("station"), station);
+    data.insert(key, states);
+    s.output().result(lines, data);
+    s.finish(Done);
+}
+
+void readRelays(Session& s, quint8 station, QJsonObject data) {
+    auto on = std::make_shared<std::array<bool, kRelayCount>>();
+    s.run(modbusExchange([station] { return readRelaysRequest(station); },
+                         [on](QByteArrayView rx) { *on = relayStates(rx); }, kReadRelaysFailure),
+          [&s, station, on, data] {
+              printStates(s, station, "DO", QStringLiteral("relays"), *on, data);
+          });
+}
+
+} // namespace
+
+void runRelay(Session& s) {
+    onStation(s, [&s](quint8 station) {
+        const int k = s.command().relay;
+        const bool on = s.command().relayOn;
+        // The switch, then the relays as the device has them after it.
+        s.run(
+            modbusExchange([station, k, on] { return relayRequest(station, k, on); }, nullptr,
+                           kRelayFailure),
+            [&s, station, k, on] {
+                readRelays(s, station, {{QStringLiteral("relay"), k}, {QStringLiteral("on"), on}});
+            });
+    });
+}
+
+void runInputs(Session& s) {
+    onStation(s, [&s](quint8 station) {
+        auto on = std::make_shared<std::array<bool, kDigitalInputCount>>();
+        s.run(modbusExchange([station] { return readInputsRequest(station); },
+                             [on](QByteArrayView rx) { *on = inputStates(rx); },
+                             kReadInputsFailure),
+              [&s, station, on] { printStates(s, station, "DI", QStringLiteral("inputs"), *on); });
+    });
+}
+
+void runAnalog(Session& s) {
+    onStation(s, [&s](quint8 station) {
+        auto values = std::make_shared<std::array<float, kAnalogueCount>>();
+        s.run(modbusExchange([station] { return readAnalogueRequest(station); },
+                             [values](QByteArrayView rx) { *values = analogueValues(rx); },
+                             kReadAnalogueFailure),
+              [&s, station, values] {
+                  QStringList lines;
+                  QJsonObject inputs;
+                  for (int k = 0; k < kAnalogueCount; ++k) {
+                      const QString name = QStringLiteral("AI%1").arg(k);
+                      const QString text = analogueText((*values)[k]);
+                      lines << name + u' ' + text;
+                      // The number as shown; JSON has no NaN or infinity.
+                      inputs.insert(name, std::isfinite((*values)[k]) ? QJsonValue(text.toDouble())
+                                                                      : QJsonValue());
+                  }
+                  s.output().result(lines, {{QStringLiteral("station"), station},
+                                            {QStringLiteral("analog"), inputs}});
+                  s.finish(Done);
+              });
+    });
+}
+
+namespace {
+
+void readClock(Session& s, quint8 station, QJsonObject data) {
+    auto time = std::make_shared<ClockFields>();
+    s.run(modbusExchange([station] { return readClockRequest(station); },
+                         [time](QByteArrayView rx) { *time = clockFields(rx); }, kReadClockFailure),
+          [&s, station, time, data]() mutable {
+              const QString text = isoClockText(*time);
+              data.insert(QStringLiteral("station"), station);
+              data.insert(QStringLiteral("clock"), text);
+              s.output().result({text}, data);
+              s.finish(Done);
+          });
+}
+
+// The PC's local time when the device can keep it.
+std::optional<ClockFields> pcClock() {
+    return parseClock(clockTexts(localClock()));
+}
+
+} // namespace
+
+void runClock(Session& s) {
+    const Command& c = s.command();
+    if (c.clockSet == Command::ClockSet::None) {
+        onStation(s, [&s](quint8 station) { readClock(s, station, {}); });
+        return;
+    }
+    const auto first = c.clockSet == Command::ClockSet::Now ? pcClock() : c.clockTime;
+    if (!first) {
+        s.output().failure(BadArgs, QStringLiteral("velqo-cli: the PC clock (%1) is outside "
+                                                   "the device's years 2000..2255")
+                                        .arg(isoClockText(localClock())));
+        s.finish(BadArgs);
+        return;
+    }
+    onStation(s, [&s, first](quint8 station) {
+        // now: every send takes the PC clock afresh, as the page does with "系统时间" ticked.
+        auto sent = std::make_shared<ClockFields>(*first);
+        const bool now = s.command().clockSet == Command::ClockSet::Now;
+        s.run(modbusExchange(
+                  [station, sent, now] {
+                      if (now)
+                          *sent = pcClock().value_or(*sent);
+                      return setClockRequest(station, *sent);
+                  },
+                  nullptr, kSetClockFailure),
+              [&s, station, sent] {
+                  readClock(s, station, {{QStringLiteral("set"), isoClockText(*sent)}});
+              });
+    });
+}
+
+} // namespace velqo::cli

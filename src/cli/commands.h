@@ -1,0 +1,32 @@
+#pragma once
+
+// Each command starts its work on the session and ends it with Session::finish.
+
+#include "identification.h"
+#include "session.h"
+
+#include <functional>
+
+namespace velqo::cli {
+
+// cli_blocks.cpp: parameter blocks and the handshake.
+void runRead(Session& s);
+void runWrite(Session& s);
+void runIdentify(Session& s);
+// The whole handshake within --timeout, with the accepted MCU codes of the settings file in
+// the current directory; anything but an identified device ends the run with exit 5.
+void identifyDevice(Session& s, std::function<void(const IdentifyResult&)> identified);
+
+// cli_modbus.cpp: the live I/O over Modbus RTU.
+void runRelay(Session& s);
+void runInputs(Session& s);
+void runAnalog(Session& s);
+void runClock(Session& s);
+
+// cli_profile.cpp: profiles of the pages' records.
+void runDump(Session& s);
+void runDiff(Session& s);
+void runApply(Session& s);
+void runProvision(Session& s);
+
+} // namespace velqo::cli

@@ -1,0 +1,60 @@
+#include "session.h"
+
+#include "exit_codes.h"
+
+#include <QCoreApplication>
+
+namespace velqo::cli {
+
+Session::Session(const Command& command, Output& output) : command_(command), output_(output) {}
+
+Session::~Session() {
+    if (engine_)
+        engine_->abort();
+}
+
+bool Session::open() {
+    if (!link_.open(command_.port, command_.line)) {
+        output_.failure(OpenFailed, QStringLiteral("velqo-cli: cannot open %1: %2")
+                                        .arg(command_.port, link_.errorString()));
+        finish(OpenFailed);
+        return false;
+    }
+    engine_ = std::make_unique<Engine>(link_, scheduler_, output_);
+    QObject::connect(&link_, &SerialLink::failed, engine_.get(), [this](const QString& reason) {
+        engine_->abort();
+        output_.failure(PortFailed, QStringLiteral("velqo-cli: port failed: %1").arg(reason));
+        finish(PortFailed);
+    });
+    return true;
+}
+
+void Session::run(Exchange exchange, std::function<void()> done) {
+    exchange.finished = [this, done = std::move(done)](const Outcome& o) {
+        if (finished_)
+            return;
+        if (!o.accepted) {
+            output_.failure(NoAnswer);
+            finish(NoAnswer);
+            return;
+        }
+        done();
+    };
+    engine_->start(std::move(exchange));
+}
+
+void Session::finish(int code) {
+    if (finished_)
+        return;
+    finished_ = true;
+    code_ = code;
+    QCoreApplication::exit(code);
+}
+
+int Session::exec() {
+    if (finished_)
+        return code_;
+    return QCoreApplication::exec();
+}
+
+} // namespace velqo::cli

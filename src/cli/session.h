@@ -1,0 +1,56 @@
+#pragma once
+
+// One velqo-cli run: the command, its output, and (once opened) the port and the engine on the
+// program's event loop. A run ends with finish(code); the first code counts.
+
+#include "cli_args.h"
+#include "engine.h"
+#include "output.h"
+#include "scheduler.h"
+#include "serial_link.h"
+
+#include <memory>
+#include <vector>
+
+namespace velqo::cli {
+
+class Session {
+public:
+    Session(const Command& command, Output& output);
+    ~Session();
+
+    const Command& command() const { return command_; }
+    Output& output() { return output_; }
+
+    // Opens --port with --line and starts an engine on it; a port that fails later ends the
+    // run with exit 4. False, after a failure with exit 3, when the port cannot be opened.
+    bool open();
+    Engine& engine() { return *engine_; }
+
+    // Runs the exchange; its give-up ends the run with exit 5 (the message is on stderr).
+    void run(Exchange exchange, std::function<void()> done);
+
+    // Keeps obj (an identifier, a timer) until the session ends, before the engine goes.
+    template <class T> T* keep(std::unique_ptr<T> obj) {
+        T* raw = obj.get();
+        kept_.push_back(std::move(obj));
+        return raw;
+    }
+
+    void finish(int code);
+    bool finished() const { return finished_; }
+    // The event loop until finish; the exit code.
+    int exec();
+
+private:
+    const Command& command_;
+    Output& output_;
+    SerialLink link_;
+    QtScheduler scheduler_;
+    std::unique_ptr<Engine> engine_;
+    std::vector<std::unique_ptr<QObject>> kept_; // destroyed first
+    bool finished_ = false;
+    int code_ = 0;
+};
+
+} // namespace velqo::cli
