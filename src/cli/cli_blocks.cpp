@@ -57,40 +57,51 @@ void runWrite(Session& s) {
     });
 }
 
-void identifyDevice(Session& s, std::function<void(const IdentifyResult&)> identified) {
+std::unique_ptr<QObject> identifyOn(Engine& engine, int seconds,
+                                    std::function<void(const IdentifyResult*, const QString&)> done) {
     // The accepted MCU codes come from the settings file in the current directory, as the
     // port dialog reads them.
     const QString codes = ProfileFile::load(QDir::current().filePath(kSettingsFileName))
                               .value(kMcuSection, kMcuVersionKey);
-    Identifier* identifier = s.keep(std::make_unique<Identifier>(s.engine(), codes));
-    QTimer* limit = s.keep(std::make_unique<QTimer>());
-    QObject::connect(identifier, &Identifier::finished, identifier,
-                     [&s, limit, identified = std::move(identified)](const IdentifyResult& r) {
+    auto identifier = std::make_unique<Identifier>(engine, codes);
+    auto* limit = new QTimer(identifier.get());
+    Identifier* raw = identifier.get();
+    QObject::connect(raw, &Identifier::finished, raw,
+                     [limit, done](const IdentifyResult& r) {
                          limit->stop();
-                         if (const auto message = messageFor(r)) {
-                             s.output().note(QStringLiteral("station: %1").arg(r.station));
-                             s.output().note(QStringLiteral("mcu: %1").arg(r.mcuVersion));
-                             s.output().failure(NoAnswer, message->text);
-                             s.finish(NoAnswer);
-                             return;
-                         }
-                         identified(r);
+                         const auto message = messageFor(r);
+                         done(&r, message ? message->text : QString());
                      });
     limit->setSingleShot(true);
     limit->setTimerType(Qt::PreciseTimer); // a coarse timer may end a stated limit 5% early
-    QObject::connect(limit, &QTimer::timeout, identifier, [&s, identifier] {
-        const char* stage =
-            QMetaEnum::fromType<Identifier::Stage>().valueToKey(int(identifier->stage()));
-        identifier->stop();
-        s.output().failure(NoAnswer,
-                           QStringLiteral("velqo-cli: the device did not complete identification "
-                                          "within %1 s (waiting at %2)")
-                               .arg(s.command().timeoutSeconds)
-                               .arg(QLatin1String(stage)));
-        s.finish(NoAnswer);
+    QObject::connect(limit, &QTimer::timeout, raw, [raw, seconds, done] {
+        const char* stage = QMetaEnum::fromType<Identifier::Stage>().valueToKey(int(raw->stage()));
+        raw->stop();
+        done(nullptr, QStringLiteral("the device did not complete identification within %1 s "
+                                     "(waiting at %2)")
+                          .arg(seconds)
+                          .arg(QLatin1String(stage)));
     });
-    limit->start(s.command().timeoutSeconds * 1000);
-    identifier->start();
+    limit->start(seconds * 1000);
+    raw->start();
+    return identifier;
+}
+
+void identifyDevice(Session& s, std::function<void(const IdentifyResult&)> identified) {
+    s.keep(identifyOn(s.engine(), s.command().timeoutSeconds,
+                      [&s, identified = std::move(identified)](const IdentifyResult* r,
+                                                               const QString& failure) {
+                          if (!failure.isEmpty()) {
+                              if (r) {
+                                  s.output().note(QStringLiteral("station: %1").arg(r->station));
+                                  s.output().note(QStringLiteral("mcu: %1").arg(r->mcuVersion));
+                              }
+                              s.output().failure(NoAnswer, r ? failure : QStringLiteral("velqo-cli: %1").arg(failure));
+                              s.finish(NoAnswer);
+                              return;
+                          }
+                          identified(*r);
+                      }));
 }
 
 void runIdentify(Session& s) {

@@ -6,6 +6,7 @@
 #include "session.h"
 
 #include <functional>
+#include <memory>
 
 namespace velqo::cli {
 
@@ -16,6 +17,11 @@ void runIdentify(Session& s);
 // The whole handshake within --timeout, with the accepted MCU codes of the settings file in
 // the current directory; anything but an identified device ends the run with exit 5.
 void identifyDevice(Session& s, std::function<void(const IdentifyResult&)> identified);
+// The same on any engine: done gets the result (none after a timeout) and, when the device is
+// not identified, why not. The object returned
+// runs the handshake; dropping it stops it.
+std::unique_ptr<QObject> identifyOn(Engine& engine, int seconds,
+                                    std::function<void(const IdentifyResult*, const QString&)> done);
 
 // cli_modbus.cpp: the live I/O over Modbus RTU.
 void runRelay(Session& s);

@@ -119,6 +119,7 @@ struct ApplyRun : std::enable_shared_from_this<ApplyRun> {
     void check(const std::optional<DeviceSnapshot>& after) {
         if (!after)
             return finish(ApplyReport::Result::NoAnswer);
+        report.after = after;
         report.checks = verify(*after, profile);
         for (const FieldCheck& c : report.checks)
             if (!c.held)

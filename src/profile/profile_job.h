@@ -54,6 +54,7 @@ struct ApplyReport {
     Result result = Result::Done;
     QStringList refused;                   // Refused, BackupFailed: why
     std::optional<DeviceSnapshot> before;  // as read first
+    std::optional<DeviceSnapshot> after;   // as read back
     std::vector<FieldDifference> changes;  // the fields that differed
     std::vector<WriteRange> ranges;        // written (planned, on a dry run)
     QString backupPath;
