@@ -69,7 +69,7 @@ bool ProfileActions::saveTo(const QString& path) {
 }
 
 void ProfileActions::load() {
-    auto* dialog = new PathDialog(PathDialog::Mode::Open, QStringLiteral("加载配置"),
+    auto* dialog = new PathDialog(PathDialog::Mode::Open, QStringLiteral("打开配置"),
                                   QDir(folder_).path() + u'/', window_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] { loadFrom(dialog->path()); });
