@@ -2,7 +2,7 @@
 
 // The fields of a profile against the device before anything is written: a row per field of
 // the file with its check box (named by the field's path), the device's value and the file's;
-// the rows that differ come checked. After a write each row says whether the device holds the
+// the rows that differ come first and checked. After a write each row says whether the device holds the
 // file's value.
 
 #include "profile_job.h"

@@ -5,6 +5,8 @@
 #include "text.h"
 #include "view_snapshot.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -117,6 +119,8 @@ void ProfileActions::compare(const Profile& profile, const DeviceSnapshot& devic
             }
         rows.push_back(std::move(row));
     }
+    // The changes first, each part in the file's order.
+    std::stable_partition(rows.begin(), rows.end(), [](const DiffDialog::Row& r) { return r.differs; });
     delete diff_;
     diff_ = new DiffDialog(std::move(rows), window_);
     diff_->setAttribute(Qt::WA_DeleteOnClose);
