@@ -206,6 +206,7 @@ void Engine::judge() {
     if (acceptReply(request_, rxFrame_, rxCount_)) {
         retryCount_ = 0;
         failureNote_.clear(); // a refusal counts for its own step only
+        emit replyAccepted(request_.frame, rxFrame_);
         if (step.accepted)
             step.accepted(rxFrame_);
         if (stepIndex_ + 1 < current_.steps.size()) {

@@ -119,6 +119,8 @@ public:
 
 signals:
     void busyChanged(bool busy);
+    // A step's reply was accepted: the request as sent and the whole receive buffer.
+    void replyAccepted(const QByteArray& request, const QByteArray& reply);
 
 private:
     void arm(int ms, void (Engine::*step)());

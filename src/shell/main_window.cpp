@@ -80,11 +80,29 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     about->setAutoDefault(false);
     setButton_->setAutoDefault(false);
     queryButton_->setAutoDefault(false);
+    saveProfileButton_ = new QPushButton(QStringLiteral("保存配置…"), this);
+    loadProfileButton_ = new QPushButton(QStringLiteral("加载配置…"), this);
+    for (QPushButton* b : {saveProfileButton_, loadProfileButton_}) {
+        b->setAccessibleName(b->text());
+        b->setAutoDefault(false);
+    }
+    backup_ = new SessionBackup(*engine_, this);
+    profiles_ = new ProfileActions(*engine_, *backup_, this,
+                                   {[this] {
+                                        std::vector<QWidget*> views;
+                                        for (const auto& p : pages_)
+                                            if (p)
+                                                views.push_back(p->view());
+                                        return views;
+                                    },
+                                    [this] { startChain(); }});
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(versionLabel_, 1);
     bottom->addWidget(about);
     bottom->addSpacing(24);
+    bottom->addWidget(saveProfileButton_);
+    bottom->addWidget(loadProfileButton_);
     bottom->addWidget(setButton_);
     bottom->addWidget(queryButton_);
     auto* layout = new QVBoxLayout(this);
@@ -94,10 +112,12 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     connect(setButton_, &QPushButton::clicked, this, &CVelqoDlg::dispatchSet);
     connect(queryButton_, &QPushButton::clicked, this, &CVelqoDlg::dispatchQuery);
     connect(about, &QPushButton::clicked, this, &CVelqoDlg::showAbout);
-    // Set and Query follow the one busy signal: no second exchange while one runs.
+    connect(saveProfileButton_, &QPushButton::clicked, profiles_, &ProfileActions::save);
+    connect(loadProfileButton_, &QPushButton::clicked, profiles_, &ProfileActions::load);
+    // The buttons follow the one busy signal: no second exchange while one runs.
     connect(engine_.get(), &Engine::busyChanged, this, [this](bool busy) {
-        setButton_->setEnabled(!busy);
-        queryButton_->setEnabled(!busy);
+        for (QPushButton* b : {setButton_, queryButton_, saveProfileButton_, loadProfileButton_})
+            b->setEnabled(!busy);
     });
     connect(&link_, &SerialLink::failed, this, [this](const QString& reason) {
         notifier_.notify(messages::warning(QStringLiteral("通信串口已断开：%1").arg(reason)));
@@ -198,6 +218,7 @@ void CVelqoDlg::createPages() {
 }
 
 void CVelqoDlg::insertTabs(const DeviceIdentity& device) {
+    backup_->setDevice(device);
     for (size_t i = 0; i < table_.size(); ++i) {
         if (!table_[i].present || table_[i].present(device))
             continue;
@@ -284,8 +305,8 @@ void CVelqoDlg::syncTick() {
 }
 
 void CVelqoDlg::dispatchSet() {
-    if (Page* p = currentPage())
-        p->StartSet();
+    if (Page* p = currentPage(); p && p->hasSet() && !engine_->busy())
+        backup_->beforeWrite([p] { p->StartSet(); });
 }
 
 void CVelqoDlg::dispatchQuery() {

@@ -6,6 +6,8 @@
 
 #include "page_table.h"
 #include "port_dialog.h"
+#include "profile_actions.h"
+#include "session_backup.h"
 #include "scheduler.h"
 #include "serial_link.h"
 
@@ -46,6 +48,10 @@ public:
     // The close question while it is up.
     QMessageBox* closeQuestion() const { return closeQuestion_; }
 
+    SessionBackup& sessionBackup() { return *backup_; }
+    ProfileActions& profileActions() { return *profiles_; }
+
+    // The current page's set, after the session's backup.
     void dispatchSet();
     void dispatchQuery();
     void showAbout();
@@ -86,6 +92,10 @@ private:
     QTabWidget* tabs_ = nullptr;
     QPushButton* setButton_ = nullptr;
     QPushButton* queryButton_ = nullptr;
+    QPushButton* saveProfileButton_ = nullptr;
+    QPushButton* loadProfileButton_ = nullptr;
+    SessionBackup* backup_ = nullptr;
+    ProfileActions* profiles_ = nullptr;
     QLabel* versionLabel_ = nullptr;
     QLabel* statusLabel_ = nullptr;
     std::vector<PageEntry> table_;

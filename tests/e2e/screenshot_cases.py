@@ -36,4 +36,18 @@ def screenshots(s):
     about = wait_for("the About box", lambda: [w for w in v.windows() if "关于" in w.name], 5)[0]
     capture(about, os.path.join(out, "about.png"))
     about.press("确定")
+
+    # The diff dialog: a profile saved, the device changed behind the program's back, loaded.
+    profile = os.path.join(s.dir, "unit.json")
+    for button, title, path in (("保存配置…", "保存配置", profile), ("加载配置…", "打开配置", None)):
+        if path is None:
+            dev.control("write 1 134 6401A8C0")
+            path = profile
+        win.press(button)
+        d = v.window(title, "dialog")
+        d.set_text("文件", path)
+        d.press("确定")
+        if button == "保存配置…":
+            v.dismiss("完成")
+    capture(v.window("加载配置", "dialog", 10), os.path.join(out, "profile-diff.png"))
     check(v.running(), "velqo ended")

@@ -1,0 +1,59 @@
+#include "path_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velqo {
+
+PathDialog::PathDialog(Mode mode, const QString& title, const QString& path, QWidget* parent)
+    : QDialog(parent), mode_(mode), edit_(new QLineEdit(path, this)) {
+    setWindowTitle(title);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    auto* label = new QLabel(QStringLiteral("文件："), this);
+    label->setBuddy(edit_);
+    edit_->setAccessibleName(QStringLiteral("文件"));
+    edit_->setMinimumWidth(420);
+    auto* browse = new QPushButton(QStringLiteral("浏览…"), this);
+    browse->setAutoDefault(false);
+    connect(browse, &QPushButton::clicked, this, &PathDialog::browse);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        if (!edit_->text().trimmed().isEmpty())
+            accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(edit_, 1);
+    row->addWidget(browse);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addWidget(buttons);
+}
+
+QString PathDialog::path() const {
+    return edit_->text().trimmed();
+}
+
+void PathDialog::browse() {
+    QFileDialog dialog(this, windowTitle(), path(), QStringLiteral("配置文件 (*.json);;所有文件 (*)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(mode_ == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(mode_ == Mode::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("json"));
+    if (!path().isEmpty())
+        dialog.selectFile(path());
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        edit_->setText(dialog.selectedFiles().first());
+}
+
+} // namespace velqo

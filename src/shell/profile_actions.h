@@ -1,0 +1,58 @@
+#pragma once
+
+// The window's profile buttons: "保存配置…" writes what the pages show to a file, "加载配置…"
+// reads one, compares it with a fresh read of the device in the diff dialog and writes the
+// checked fields through applyProfile, after the session's backup.
+
+#include "diff_dialog.h"
+#include "notifier.h"
+#include "profile.h"
+#include "session_backup.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+namespace velqo {
+
+class ProfileActions final : public QObject {
+    Q_OBJECT
+public:
+    struct Hooks {
+        std::function<std::vector<QWidget*>()> views; // the pages' views
+        std::function<void()> requery;                // the pages read the device again
+    };
+    ProfileActions(Engine& engine, SessionBackup& backup, QWidget* window, Hooks hooks);
+
+    // The file dialogs; on OK the same as saveTo and loadFrom.
+    void save();
+    void load();
+
+    // false and a "警告" when the file cannot be written.
+    bool saveTo(const QString& path);
+    // Refusals in one "警告"; else the device is read and the diff dialog opens.
+    void loadFrom(const QString& path);
+
+    // The name a saved profile gets by default: model, station and time.
+    QString defaultName(const QDateTime& when) const;
+    DiffDialog* diffDialog() const { return diff_; }
+
+private:
+    void compare(const Profile& profile, const DeviceSnapshot& device);
+    void write(const Profile& profile, const QStringList& paths);
+    void warn(const QString& text);
+
+    Engine& engine_;
+    SessionBackup& backup_;
+    QWidget* window_;
+    Hooks hooks_;
+    QString folder_; // where the last profile was saved or loaded
+    QPointer<DiffDialog> diff_;
+};
+
+// The profile with only the values of these paths (and the fields that say how the file
+// writes its siblings, which are never compared).
+Profile selectedValues(const Profile& profile, const QStringList& paths);
+
+} // namespace velqo

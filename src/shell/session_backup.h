@@ -1,0 +1,52 @@
+#pragma once
+
+// The backup of a session: before Velqo first writes to the device it saves the device's
+// profile as it was. The blocks come from the replies the engine already accepted (the
+// start-up chain, the pages' queries); only a block never read is read first.
+
+#include "device_identity.h"
+#include "device_snapshot.h"
+#include "engine.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <map>
+
+namespace velqo {
+
+class SessionBackup final : public QObject {
+    Q_OBJECT
+public:
+    explicit SessionBackup(Engine& engine, QObject* parent = nullptr);
+
+    void setDevice(const DeviceIdentity& device) { device_ = device; }
+    const DeviceIdentity& device() const { return device_; }
+    void setFolder(const QString& folder) { folder_ = folder; }
+    const QString& folder() const { return folder_; }
+
+    // Runs write once the backup is saved, or at once when the session has one. A backup that
+    // cannot be saved is shown in a "警告" box, and so is a device that does not answer the
+    // read: write is then not called. The engine must be idle.
+    void beforeWrite(std::function<void()> write);
+    // A write that made its own backup of the device as it was (a profile's apply).
+    void markSaved(const QString& path) { path_ = path; }
+    bool saved() const { return !path_.isEmpty(); }
+    const QString& path() const { return path_; }
+
+    // The device as the accepted replies show it; none while some block was never read.
+    std::optional<DeviceSnapshot> lastRead() const;
+
+private:
+    void record(const QByteArray& request, const QByteArray& reply);
+    void save(const DeviceSnapshot& snapshot, const std::function<void()>& write);
+
+    Engine& engine_;
+    DeviceIdentity device_;
+    QString folder_;
+    QString path_;
+    std::map<QByteArray, QByteArray> replies_; // read request frame -> its payload
+};
+
+} // namespace velqo

@@ -1,0 +1,87 @@
+"""Profiles in the window: 保存配置…, 加载配置…, the diff dialog before a write, the backup."""
+
+import glob
+import json
+import os
+
+from e2e import case, check, check_equal, hex_bytes, wait_for
+from lan_cases import LAN_MEMORY
+
+OWN_IP = (1, 0x0134)  # the LAN page's own address, 192.168.1.10 in LAN_MEMORY
+
+
+def open_file(v, win, button, dialog, path):
+    win.press(button)
+    d = v.window(dialog, "dialog")
+    d.set_text("文件", path)
+    d.press("确定")
+
+
+def backups():
+    return sorted(glob.glob(os.path.join(os.environ["XDG_DATA_HOME"], "velqo", "backups", "*.json")))
+
+
+def diff_dialog(v, win, path):
+    open_file(v, win, "加载配置…", "打开配置", path)
+    return v.window("加载配置", "dialog", 10)
+
+
+def saved_profile(s):
+    """Connected to a device with the LAN page, its profile saved; the device then changed."""
+    dev, v, win = s.connected(LAN_MEMORY)
+    saved = os.path.join(s.dir, "unit.json")
+    open_file(v, win, "保存配置…", "保存配置", saved)
+    box = v.box("完成")
+    check(any(saved in t for t in box.labels()), f"the save box says {box.labels()}")
+    box.press("确定")
+    with open(saved) as f:
+        check_equal(json.load(f)["lan"]["own_ip"], "192.168.1.10", "the saved lan.own_ip")
+    dev.control("write 1 134 6401A8C0")  # 192.168.1.100 behind the program's back
+    return dev, v, win, saved
+
+
+@case
+def profile_refused_and_cancelled(s):
+    dev, v, win, saved = saved_profile(s)
+    changed = {OWN_IP: hex_bytes("6401A8C0")}
+
+    # A file with a bad value and an unknown field: one warning naming both, nothing sent.
+    bad = os.path.join(s.dir, "bad.json")
+    with open(bad, "w") as f:
+        json.dump({"format": "velqo-profile", "version": 1,
+                   "lan": {"own_ip": "300.1.1.1"}, "comm": {"colour": 1}}, f)
+    open_file(v, win, "加载配置…", "打开配置", bad)
+    text = "\n".join(v.box("警告").labels())
+    check("lan.own_ip" in text and "comm.colour" in text, f"the refusal says {text!r}")
+    v.dismiss("警告")
+
+    # Cancel: the changed field is listed checked, an unchanged one unchecked; nothing written.
+    d = diff_dialog(v, win, saved)
+    check(d.find("lan.own_ip", "check box").checked, "lan.own_ip is not checked")
+    check(not d.find("lan.mask", "check box").checked, "lan.mask is checked")
+    check_equal(d.find("lan.own_ip 设备的值", "label").description, "192.168.1.100", "device value")
+    check_equal(d.find("lan.own_ip 文件的值", "label").description, "192.168.1.10", "file value")
+    d.press("取消")
+    dev.expect_memory(changed)
+    check_equal(backups(), [], "backups after a cancel")
+
+
+@case
+def profile_write_selected(s):
+    dev, v, win, saved = saved_profile(s)
+    # 写入所选: the backup of the device as it was, then the file's value read back.
+    d = diff_dialog(v, win, saved)
+    check(d.find("lan.own_ip", "check box").checked, "lan.own_ip is not checked")
+    d.press("写入所选")
+    wait_for("the read-back",
+             lambda: d.find("lan.own_ip 结果", "label").description == "设备已保存", 15)
+    dev.expect_memory({})
+    files = backups()
+    check_equal(len(files), 1, f"backup files {files}")
+    with open(files[0]) as f:
+        check_equal(json.load(f)["lan"]["own_ip"], "192.168.1.100", "the backup's lan.own_ip")
+    # The pages read the device again.
+    v.dismiss("完成", "已完成查询", 15)
+    d.press("关闭")
+    win.select_tab("LAN网口参数")
+    check_equal(win.find("本机IP").text, "192.168.1.10", "the LAN page after the write")
