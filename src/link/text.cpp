@@ -19,6 +19,18 @@ bool isAscii(QStringView text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
+// Opening a converter by name looks the name up in ICU's tables and loads its data, far more
+// than a conversion costs: one of each per thread (settings are saved off the UI thread).
+QStringDecoder& gbkDecoder() {
+    thread_local QStringDecoder decoder("GBK");
+    return decoder;
+}
+
+QStringEncoder& gbkEncoder() {
+    thread_local QStringEncoder encoder("GBK");
+    return encoder;
+}
+
 } // namespace
 
 // GBK is ASCII below 0x80: plain text needs no converter (opening one costs far more than
@@ -26,18 +38,20 @@ bool isAscii(QStringView text) {
 QString fromAnsi(QByteArrayView bytes) {
     if (isAscii(bytes))
         return QString::fromLatin1(bytes);
-    QStringDecoder dec("GBK");
+    QStringDecoder& dec = gbkDecoder();
     if (!dec.isValid())
         return QString::fromLatin1(bytes);
+    dec.resetState(); // each text on its own: nothing carried over from the last one
     return dec.decode(bytes);
 }
 
 QByteArray toAnsi(QStringView text) {
     if (isAscii(text))
         return text.toLatin1();
-    QStringEncoder enc("GBK");
+    QStringEncoder& enc = gbkEncoder();
     if (!enc.isValid())
         return text.toLatin1();
+    enc.resetState();
     return enc.encode(text);
 }
 

@@ -120,7 +120,20 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
             b->setEnabled(!busy);
     });
     connect(&link_, &SerialLink::failed, this, [this](const QString& reason) {
-        notifier_.notify(messages::warning(QStringLiteral("通信串口已断开：%1").arg(reason)));
+        const Message lost = messages::warning(
+            QStringLiteral("通信串口已断开：%1（%2）。请重新选择串口。").arg(link_.portName(), reason));
+        if (!connected_) {
+            notifier_.notify(lost); // the port dialog is still up and starts over by itself
+            return;
+        }
+        // The window goes: the exchange under way ends without a message of its own (its
+        // give-up would be a second box about the same loss), and the port is chosen again.
+        chainTimer_.stop();
+        syncTimer_.stop();
+        engine_->abort();
+        closeConfirmed_ = true;
+        hide();
+        emit portLost(lost);
     });
 
     chainTimer_.setTimerType(Qt::PreciseTimer);
@@ -163,6 +176,7 @@ void CVelqoDlg::onPortDialogFinished(int result) {
         emit ended();
         return;
     }
+    connected_ = true;
     insertTabs({dialog->mcuVersion(), dialog->userProgramVersion(), dialog->station()});
     startChain();
     syncTimer_.start();

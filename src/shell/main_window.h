@@ -61,6 +61,9 @@ signals:
     void startupChainEnded(bool completed);
     // The program should end: the port dialog was cancelled or closing was confirmed.
     void ended();
+    // The port went away while the window was up: the window has hidden and stopped; lost
+    // says so, naming the port. The owner shows it and lets the user choose a port again.
+    void portLost(const velqo::Message& lost);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -105,6 +108,7 @@ private:
     QPointer<CDLGUart> portDialog_;
     QPointer<QMessageBox> closeQuestion_;
     bool closeConfirmed_ = false;
+    bool connected_ = false; // the port dialog closed with OK: the window is up
     bool systemMenuAdded_ = false; // Windows: the About entry is in the system menu
 
     QTimer chainTimer_; // timers 1..5: the 10 ms watch on the current chain step

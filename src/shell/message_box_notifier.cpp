@@ -22,9 +22,11 @@ QMessageBox::Icon toQt(Message::Icon icon) {
 } // namespace
 
 void MessageBoxNotifier::notify(const Message& message) {
-    // Over the main window once it is up; before that over whatever window is active.
-    QWidget* parent =
-        parent_ && parent_->isVisible() ? parent_.data() : QApplication::activeWindow();
+    // Over the main window once it is up; before that over whatever window is active. Never
+    // over a hidden window: one that has gone (a lost port's main window) takes its boxes along.
+    QWidget* parent = parent_ && parent_->isVisible() ? parent_.data() : QApplication::activeWindow();
+    if (parent && !parent->isVisible())
+        parent = nullptr;
     auto* box =
         new QMessageBox(toQt(message.icon), message.title, message.text, QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);

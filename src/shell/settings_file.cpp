@@ -193,6 +193,8 @@ void ProfileFile::readBytes(QByteArray bytes) {
                         static_cast<unsigned char>(bytes[i + 1]) << 8);
     };
     const qsizetype whole = bytes.size() - bytes.size() % unit;
+    // One allocation for the lines: at most one a line break, and one after the last.
+    profile.lines_.reserve(bytes.count('\n') + bytes.count('\r') + 1);
     bool newLineSeen = false;
     qsizetype start = 0;
     qsizetype i = 0;
@@ -202,9 +204,10 @@ void ProfileFile::readBytes(QByteArray bytes) {
             i += unit;
             continue;
         }
-        QString eol = c == u'\r' && i + unit < whole && unitAt(i + unit) == u'\n'
-                          ? QStringLiteral("\r\n")
-                          : QString(QChar(c));
+        // Literals: a line break costs no allocation.
+        QString eol = c == u'\n'                                          ? QStringLiteral("\n")
+                      : i + unit < whole && unitAt(i + unit) == u'\n' ? QStringLiteral("\r\n")
+                                                                       : QStringLiteral("\r");
         const QByteArray text = bytes.sliced(start, i - start);
         i += eol.size() * unit;
         if (!newLineSeen) {

@@ -49,7 +49,7 @@ ControlResult applyControl(Device& device, QStringView line, qint64 nowMs) {
         return done(*on ? QStringLiteral("silent") : QStringLiteral("answering"));
     }
     if (cmd == u"drop" || cmd == u"badcrc" || cmd == u"split" || cmd == u"delay" ||
-        cmd == u"short" || cmd == u"header") {
+        cmd == u"short" || cmd == u"header" || cmd == u"late") {
         const auto n = count(arg);
         if (!n)
             return refused(cmd.toString() + QStringLiteral(" needs a number"));
@@ -63,6 +63,8 @@ ControlResult applyControl(Device& device, QStringView line, qint64 nowMs) {
             device.shortenReplies(*n);
         else if (cmd == u"header")
             device.damageHeaders(*n);
+        else if (cmd == u"late")
+            device.delayReplies(*n);
         else
             device.setReplyDelay(*n);
         return done(QStringLiteral("%1 %2").arg(cmd).arg(*n));

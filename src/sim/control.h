@@ -8,6 +8,7 @@
 //   header N             a wrong byte 1 in the next N replies, with a good CRC
 //   split G              send the next reply in two halves, G ms apart (0 off)
 //   delay MS             wait MS before every reply (0 off)
+//   late N               hold the next N replies back 1500 ms, past the resend point
 //   station N|off        send Modbus replies as station N
 //   exception N          answer Modbus requests with exception code N (0 off)
 //   mute AREA|off        no reply to parameter requests for AREA (1, 2 or 3)

@@ -110,21 +110,18 @@ QByteArray rtu() {
     return m.bytes();
 }
 
+QByteArray userProgram() {
+    QByteArray b = toAnsi(kDefaultUserProgramVersion);
+    b.append(QByteArray(kUserProgramSize - b.size(), '\0'));
+    return b;
+}
+
 } // namespace
 
 QByteArray defaultMemory(quint8 area) {
-    switch (area) {
-    case 0x01:
-        return params();
-    case 0x02:
-        return rtu();
-    case 0x03: {
-        QByteArray b = toAnsi(kDefaultUserProgramVersion);
-        b.append(QByteArray(kUserProgramSize - b.size(), '\0'));
-        return b;
-    }
-    }
-    return {};
+    // Built once: every new device and every memory reset starts from a copy.
+    static const QByteArray images[] = {params(), rtu(), userProgram()};
+    return area >= 0x01 && area <= 0x03 ? images[area - 1] : QByteArray();
 }
 
 } // namespace velqo::sim

@@ -459,9 +459,15 @@ void Device::reply(FeedResult& r, Event ev, QByteArray bytes, bool hasCrc, bool 
         bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 0xFF);
         addFault(QStringLiteral("bad CRC"));
     }
-    const qint64 at = nowMs + faults_.delayMs;
+    qint64 at = nowMs + faults_.delayMs;
     if (faults_.delayMs > 0)
         addFault(QStringLiteral("delay %1 ms").arg(faults_.delayMs));
+    if (faults_.lateReplies > 0) {
+        // Replies leave in order: the ones after this wait behind it on the line.
+        --faults_.lateReplies;
+        at += kLateReplyMs;
+        addFault(QStringLiteral("late by %1 ms").arg(kLateReplyMs));
+    }
     ev.reply = bytes;
     if (faults_.splitGapMs > 0 && bytes.size() >= 2) {
         const qsizetype half = bytes.size() / 2;

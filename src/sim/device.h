@@ -32,6 +32,10 @@ inline constexpr quint16 kIoRangeAddr = 0x010F; // range codes of IN0..IN7, 2 = 
 // frame in one piece; its resends come 600 ms (handshake) or 1000 ms apart.
 inline constexpr int kPendingGapMs = 200;
 
+// How long a late reply is held back: past the tool's 1000 ms reply window and the 100 ms
+// before its resend, so that the reply lands clearly after the resend has gone out.
+inline constexpr int kLateReplyMs = 1500;
+
 // Fault switches. The counted ones are used up by the replies they change.
 struct Faults {
     bool silent = false;   // hears nothing, answers nothing
@@ -41,6 +45,7 @@ struct Faults {
     int badHeaderReplies = 0; // the next N such replies carry a wrong byte 1, with a good CRC
     int splitGapMs = 0;    // the next reply goes out in two halves this many ms apart (0 off)
     int delayMs = 0;       // every reply waits this long
+    int lateReplies = 0;   // the next N replies wait kLateReplyMs more (and those after them)
     std::optional<quint8> replyStation; // Modbus replies carry this station number
     quint8 exceptionCode = 0;           // Modbus requests get this exception code (0 off)
     std::optional<quint8> mutedArea;    // parameter requests for this area get no reply
@@ -130,6 +135,7 @@ public:
     void damageHeaders(int n) { faults_.badHeaderReplies = qMax(0, n); }
     void splitNextReply(int gapMs) { faults_.splitGapMs = qMax(0, gapMs); }
     void setReplyDelay(int ms) { faults_.delayMs = qMax(0, ms); }
+    void delayReplies(int n) { faults_.lateReplies = qMax(0, n); }
     void setReplyStation(std::optional<quint8> st) { faults_.replyStation = st; }
     void setExceptionCode(quint8 code) { faults_.exceptionCode = code; }
     void muteArea(std::optional<quint8> area) { faults_.mutedArea = area; }

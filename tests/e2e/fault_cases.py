@@ -10,6 +10,7 @@ import os
 import re
 import time
 
+from debug_cases import ANALOGUE, CLOCK, DEBUG, INPUTS, RELAYS, STATION_42, relays, wait_idle
 from e2e import case, check, wait_for
 
 PAGES = {"comm": "通讯参数", "server": "服务器参数", "io": "IO参数", "rtu": "RTU参数",
@@ -59,6 +60,9 @@ ROWS = [
     ("short 1", False, (1.2, 4.0), (1.2, 4.5)),     # short with a good CRC: refused
     ("header 1", False, (1.2, 4.0), (1.2, 4.5)),    # wrong header with a good CRC
     ("silent on", True, (4.9, 6.5), (2.3, 3.5)),
+    # The first reply comes 1.5 s late, after the resend, with the resend's reply behind it:
+    # the two together are refused, and the third send is answered.
+    ("late 1", False, (2.3, 5.0), (2.3, 5.5)),
 ]
 
 
@@ -70,7 +74,7 @@ def fault_matrix(s, tab, action, rows):
     check(v.running(), "velqo ended")
 
 
-# A case per page, action and half of the rows, so that each stays short.
+# A case per page, action and third of the rows, so that each stays short.
 def make_case(key, tab, action, suffix, rows):
     def fn(s):
         fault_matrix(s, tab, action, rows)
@@ -81,7 +85,8 @@ def make_case(key, tab, action, suffix, rows):
 for _key, _tab in PAGES.items():
     for _action, _name in (("查询", "query"), ("设置", "set")):
         make_case(_key, _tab, _action, _name + "_1", ROWS[:4])
-        make_case(_key, _tab, _action, _name + "_2", ROWS[4:])
+        make_case(_key, _tab, _action, _name + "_2", ROWS[4:7])
+        make_case(_key, _tab, _action, _name + "_3", ROWS[7:])
 
 
 def low_baud_pacing(s, tabs):
@@ -115,3 +120,67 @@ def low_baud_comm_server(s):
 @case
 def low_baud_io_rtu_lan(s):
     low_baud_pacing(s, ["IO参数", "RTU参数", "LAN网口参数"])
+
+
+# The debug page's Modbus requests: the button that sends each, and the give-up it ends in.
+DEBUG_REQUESTS = [
+    ("DO5 通", "无法控制继电器输出！"),
+    (f"{RELAYS} 查询", "无法查询开关量输出！"),
+    (f"{INPUTS} 查询", "无法查询开关量输入！"),
+    (f"{ANALOGUE} 查询", "无法查询模拟量输入！"),
+    (f"{CLOCK} 查询", "无法查询时间！"),
+    ("修改", "无法设置时间！"),
+]
+
+
+def debug_request(v, win, dev, button, give_up, fault, note):
+    """Presses button with fault on. A fault that lasts (another station answering, an
+    exception) ends in the request's give-up after five sends, with note in it; a late reply
+    costs two resends and the request succeeds without a box."""
+    if button == "修改" and not win.find("系统时间").checked:
+        win.toggle("系统时间")  # the PC's time in the edits: a time the device can be given
+    dev.control(fault)
+    t0 = time.monotonic()
+    win.press(button)
+    if give_up:
+        box = v.box("错误", 8)
+        elapsed = time.monotonic() - t0
+        text = " ".join(box.labels())
+        check(give_up in text and note in text, f"{button} with {fault!r}: box says {text}")
+        v.dismiss("错误")
+        bounds = (4.8, 6.5)
+    else:
+        wait_for("the page's buttons to go", lambda: not win.find("修改", "push button").enabled, 1)
+        wait_idle(win, 6)
+        elapsed = time.monotonic() - t0
+        check(not v.boxes(), f"{button} with {fault!r}: a box came up: "
+              f"{[b.name for b in v.boxes()]}")
+        bounds = (2.3, 5.0)
+    check(bounds[0] <= elapsed <= bounds[1],
+          f"{button} with {fault!r} ended after {elapsed:.2f} s, not within {bounds} s")
+    print(f"  {button:8} {fault:12} ended after {elapsed:.2f} s")
+    dev.control("clear")
+
+
+def debug_faults(s, fault, requests, note=""):
+    dev, v, win = s.connected(STATION_42, DEBUG)
+    for button, give_up in requests:
+        debug_request(v, win, dev, button, give_up if fault != "late 1" else None, fault, note)
+    if fault == "late 1" and any(b == "DO5 通" for b, _ in requests):
+        check(relays(dev) & 0x20, "DO5 is not on after its late reply")
+    check(v.running(), "velqo ended")
+
+
+# Replies from station 7 to requests for station 42; exception code 02 on every request;
+# late replies. Lasting faults take six seconds a request: three requests a case.
+for _name, _fault, _note in (("station", "station 7", ""), ("exception", "exception 2", "(异常码 02)")):
+    for _half, _requests in (("1", DEBUG_REQUESTS[:3]), ("2", DEBUG_REQUESTS[3:])):
+        def _fn(s, fault=_fault, requests=_requests, note=_note):
+            debug_faults(s, fault, requests, note)
+        _fn.__name__ = f"faults_debug_{_name}_{_half}"
+        case(_fn)
+
+
+@case
+def faults_debug_late(s):
+    debug_faults(s, "late 1", DEBUG_REQUESTS)

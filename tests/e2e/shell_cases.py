@@ -2,7 +2,7 @@
 
 import time
 
-from e2e import case, check, check_equal, keys, wait_for, Failure
+from e2e import case, check, check_equal, keys, wait_for, Failure, _showing
 from lan_cases import LAN_MEMORY, check_lan_page
 
 
@@ -92,23 +92,46 @@ def cancel_port_dialog(s):
     check(not v.boxes(), "a question was asked")
 
 
+def gone(node):
+    try:
+        return not _showing(node.acc)
+    except Exception:  # the window itself is gone
+        return True
+
+
+def lost_port(v, dev, win, since):
+    """The one warning about the lost port within 1 s of since, no CPU spin while it is up,
+    and then the port dialog in place of the main window, with the lost port selected."""
+    box = v.box("警告", max(0.05, since + 1.0 - time.monotonic()))
+    print(f"warning {1000 * (time.monotonic() - since):.0f} ms after the hang-up")
+    text = " ".join(box.labels())
+    check("通信串口已断开" in text and dev.path in text, f"the warning says {box.labels()}")
+    # Measured while nothing polls the window (reading the tree costs velqo CPU time too);
+    # long enough for a query that was running to have given up, had it gone on.
+    cpu0 = v.cpu_seconds()
+    time.sleep(6.0)
+    used = v.cpu_seconds() - cpu0
+    print(f"CPU time over 6 s after the hang-up: {used:.2f} s")
+    check(used < 0.5, f"velqo used {used:.2f} s of CPU in 6 s after the hang-up")
+    check_equal([b.name for b in v.boxes()], ["警告"], "boxes after the hang-up")
+    v.dismiss("警告")
+    dialog = v.window("选择串口号")
+    check(gone(win), "the main window is still up after the port was lost")
+    check_equal(dialog.find("串口号", "combo box").text, dev.path, "the port selected again")
+    check(not v.boxes(), "a box came up after the warning")
+    return dialog
+
+
 @case
 def hangup_while_idle(s):
+    """The device goes away while nothing runs; cancel in the port dialog that comes back
+    ends the program as it does at start."""
     dev, v, win = s.connected(LAN_MEMORY)
     dev.control("hangup")
-    v.box("警告", 5)
-    time.sleep(0.5)
-    check_equal(len(v.boxes()), 1, "boxes after the hang-up")
-    v.dismiss("警告")
-    # Responsive: the window answers the tree and a tab switch.
-    win.select_tab("LAN网口参数")
-    cpu0 = v.cpu_seconds()
-    time.sleep(5.0)
-    used = v.cpu_seconds() - cpu0
-    print(f"CPU time over 5 s after the hang-up: {used:.2f} s")
-    check(used < 0.5, f"velqo used {used:.2f} s of CPU in 5 s after the hang-up")
-    check(not v.boxes(), "another box came up after the first warning")
-    check(v.running(), "velqo ended after the hang-up")
+    dialog = lost_port(v, dev, win, time.monotonic())
+    dialog.controls("label")[0].click()  # the dialog takes the keys, as a user's click gives it
+    keys("Escape")
+    check_equal(v.wait_exit(2.0), 0, "exit status after cancelling the port dialog")
 
 
 @case
@@ -144,22 +167,23 @@ def wrong_baud_then_right(s):
 
 @case
 def hangup_mid_exchange(s):
-    """The device goes away while a query runs: a warning within 1 s, no spinning, and the
-    exchange still ends."""
-    dev, v, win = s.connected(LAN_MEMORY)
+    """The device goes away while a query waits for its reply: one warning, the port dialog
+    back, and the same port chosen again once the device is back."""
+    dev, v, win = s.connected(LAN_MEMORY, "LAN网口参数")
+    dev.control("silent on")  # the query is still waiting when the port goes
     win.press("查询")
+    time.sleep(0.3)
     dev.control("hangup")
-    t0 = time.monotonic()
-    v.box("警告", 1.0)
-    print(f"warning {1000 * (time.monotonic() - t0):.0f} ms after the hang-up")
-    v.dismiss("警告")
-    # Measured while nothing polls the window (reading the tree costs velqo CPU time too).
-    cpu0 = v.cpu_seconds()
-    time.sleep(6.0)
-    used = v.cpu_seconds() - cpu0
-    print(f"CPU time over 6 s after the hang-up: {used:.2f} s")
-    check(used < 0.5, f"velqo used {used:.2f} s of CPU in 6 s after the hang-up")
-    # The query ran out of resends on the closed port and said so; nothing claims success.
-    v.dismiss("错误", "无法查询参数！")
-    check(win.find("查询", "push button").enabled, "查询 stays disabled")
-    check(v.running(), "velqo ended after the hang-up")
+    dialog = lost_port(v, dev, win, time.monotonic())
+    dev.control("reopen")
+    dev.control("clear")
+    dialog.press("确定")
+    win = v.main_window(15)
+    v.dismiss("完成", "已完成查询", 15)
+    win.select_tab("LAN网口参数")
+    button = win.find("查询", "push button")
+    win.press("查询")
+    wait_for("the query to start", lambda: not button.enabled, 1)
+    wait_for("the query to end", lambda: button.enabled, 3)
+    check(not v.boxes(), f"a box came up: {[b.name for b in v.boxes()]}")
+    check(v.running(), "velqo ended")

@@ -14,6 +14,7 @@
 #include "sim_fixture.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -286,24 +287,46 @@ TEST_F(MainWindowTest, UnreadUserProgramVersionIsWarnedOnceTheWindowIsUp) {
     EXPECT_TRUE((*chainEnded)[0][0].toBool()); // the pages are still read
 }
 
-TEST_F(MainWindowTest, UnpluggedPortIsReportedOnceAndExchangesStillEnd) {
-    auto w = startWindow();
-    pressOk(*w);
-    ASSERT_TRUE(waitForChain());
-    notifier.messages.clear();
-    sim.hangUp();
-    ASSERT_TRUE(waitFor([&] { return !w->link().isOpen(); }, 3000));
-    velqo::test::pump(300);
-    ASSERT_EQ(notifier.messages.size(), 1u);
-    EXPECT_TRUE(notifier.messages[0].text.startsWith(QStringLiteral("通信串口已断开")));
-    EXPECT_EQ(notifier.messages[0].title, QStringLiteral("警告"));
-
-    // A query on the closed port ends as an unanswered one, and the buttons come back.
-    w->tabs()->setCurrentIndex(5);
-    queryButton(*w)->click();
-    ASSERT_TRUE(waitFor([&] { return notifier.messages.size() == 2; }, 8000));
-    EXPECT_EQ(notifier.messages[1], messages::queryFailed());
-    EXPECT_TRUE(queryButton(*w)->isEnabled());
+// An unplug while idle and one in the middle of a query: one warning naming the port, and
+// nothing after it (no give-up of the query that was running); the window hides and hands
+// the warning and the port choice back to its owner.
+TEST_F(MainWindowTest, LostPortIsOneWarningAndTheWindowHandsBackThePortChoice) {
+    for (const bool midQuery : {false, true}) {
+        SCOPED_TRACE(midQuery ? "mid query" : "idle");
+        ASSERT_TRUE(!midQuery || sim.start()); // the second round on a fresh pty
+        notifier.messages.clear();
+        auto w = startWindow();
+        QSignalSpy lost(w.get(), &CVelqoDlg::portLost);
+        pressOk(*w);
+        ASSERT_TRUE(waitForChain());
+        ASSERT_TRUE(waitFor([&] { return w->isVisible(); }, 2000));
+        notifier.messages.clear();
+        const QString port = w->link().portName();
+        if (midQuery) {
+            w->tabs()->setCurrentIndex(5);
+            sim.device().setSilent(true); // the query is still waiting when the port goes
+            queryButton(*w)->click();
+            velqo::test::pump(300);
+            ASSERT_TRUE(w->engine().busy());
+        }
+        QElapsedTimer t;
+        t.start();
+        sim.hangUp();
+        ASSERT_TRUE(waitFor([&] { return lost.count() == 1; }, 1000));
+        EXPECT_LT(t.elapsed(), 1000);
+        velqo::test::pump(1500); // past the query's next resend
+        // The one message is the loss the owner shows; the window says nothing of its own.
+        EXPECT_TRUE(notifier.messages.empty());
+        EXPECT_EQ(lost.count(), 1);
+        const Message m = lost[0][0].value<Message>();
+        EXPECT_EQ(m.title, QStringLiteral("警告"));
+        EXPECT_TRUE(m.text.startsWith(QStringLiteral("通信串口已断开")));
+        EXPECT_TRUE(m.text.contains(port)) << m.text.toStdString();
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_FALSE(w->engine().busy());
+        EXPECT_EQ(ended->count(), 0); // the program goes on, at the port dialog
+        sim.stop();
+    }
 }
 
 TEST_F(MainWindowTest, MessagesAreShownAsMessageBoxes) {

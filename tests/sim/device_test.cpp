@@ -2,6 +2,7 @@
 
 #include "control.h"
 #include "crc.h"
+#include "engine.h"
 #include "device.h"
 #include "frames.h"
 #include "memory_file.h"
@@ -354,6 +355,26 @@ TEST(DeviceFaults, SplitAndDelayShapeTheTransmissions) {
     EXPECT_EQ(next.out[0].atMs, 2300);
 }
 
+TEST(DeviceFaults, LateReplyIsHeldPastTheResendAndKeepsTheOrder) {
+    Device d;
+    d.delayReplies(1);
+    const FeedResult late = d.feed(kStationRead, 1000);
+    ASSERT_EQ(late.out.size(), 1);
+    EXPECT_EQ(late.out[0].bytes, kStationReply); // the reply itself is whole and good
+    EXPECT_EQ(late.out[0].atMs, 1000 + kLateReplyMs);
+    EXPECT_GT(kLateReplyMs, kReplyWindowMs + kStartDelayMs); // after the tool's resend
+    // Used up: the resend is answered at once (the transport sends it behind the late one).
+    const FeedResult next = d.feed(kStationRead, 2200);
+    ASSERT_EQ(next.out.size(), 1);
+    EXPECT_EQ(next.out[0].atMs, 2200);
+    // On top of a steady delay; a Modbus reply is held the same way.
+    d.setReplyDelay(100);
+    d.delayReplies(1);
+    const FeedResult both = d.feed(modbus("010100000008"), 3000);
+    ASSERT_EQ(both.out.size(), 1);
+    EXPECT_EQ(both.out[0].atMs, 3000 + 100 + kLateReplyMs);
+}
+
 TEST(DeviceFaults, ModbusReplyStationAndException) {
     Device d;
     d.setReplyStation(7);
@@ -435,9 +456,11 @@ TEST(Control, CommandsSetTheFaults) {
     exc.exceptionCode = 1;
     Faults mute;
     mute.mutedArea = 3;
+    Faults late;
+    late.lateReplies = 1;
     const Case cases[] = {{"silent on", silent}, {"drop 2", drop},        {"badcrc 1", bad},
                           {"split 50", split},   {"  delay 300 ", delay}, {"station 7", station},
-                          {"exception 1", exc},  {"mute 3", mute}};
+                          {"exception 1", exc},  {"mute 3", mute},        {"late 1", late}};
     for (const auto& c : cases) {
         Device d;
         const ControlResult r = applyControl(d, QString::fromLatin1(c.line), 0);
