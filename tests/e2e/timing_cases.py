@@ -12,14 +12,21 @@ from lan_cases import LAN_MEMORY
 RUNS = 3
 
 
-def bench_floor_and_ratio(runs):
+def start_bench(runs):
+    """The benchmark's runs, in the background: both programs mostly wait on the protocol's
+    timers, so they run side by side and the case stays short."""
     bench = os.path.join(BIN, "velqo-bench-startup")
     floor = float(subprocess.run([bench, "--floor"], check=True, capture_output=True,
                                  text=True).stdout)
-    out = subprocess.run([bench, str(runs)], check=True, capture_output=True, text=True).stdout
+    return floor, subprocess.Popen([bench, str(runs)], stdout=subprocess.PIPE, text=True)
+
+
+def read_bench_ratio(proc):
+    out = proc.communicate(timeout=120)[0]
+    check(proc.returncode == 0, "velqo-bench-startup failed:\n" + out)
     m = re.search(r"median ([\d.]+) ms: ratio ([\d.]+)", out)
     check(m, "velqo-bench-startup printed no median:\n" + out)
-    return floor, float(m.group(2))
+    return float(m.group(2))
 
 
 def one_start(s, dev):
@@ -50,8 +57,9 @@ def one_start(s, dev):
 @case
 def startup_timing(s):
     dev = s.device(LAN_MEMORY, args=["--pace"])
-    floor, bench_ratio = bench_floor_and_ratio(RUNS)
+    floor, bench = start_bench(RUNS)
     times = [one_start(s, dev) for _ in range(RUNS)]
+    bench_ratio = read_bench_ratio(bench)
     median = statistics.median(times)
     ratio = median / floor
     print("runs: " + ", ".join(f"{t:.1f} ms" for t in times))
