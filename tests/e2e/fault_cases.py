@@ -52,10 +52,11 @@ def run(v, win, dev, action, fault, fails, bounds):
 
 # (fault, fails, query bounds, set bounds): one lost or damaged reply costs one 1.2 s resend.
 ROWS = [
-    (None, False, (0.1, 2.5), (0.1, 3.0)),
+    # A communication page set is eight writes, 2.7 s without a fault; a resend would make it 3.9.
+    (None, False, (0.1, 2.5), (0.1, 3.4)),
     ("drop 1", False, (1.2, 4.0), (1.2, 4.5)),
     ("badcrc 1", False, (1.2, 4.0), (1.2, 4.5)),
-    ("split 40", False, (0.1, 2.5), (0.1, 3.0)),    # below the 100 ms gap: one reply
+    ("split 40", False, (0.1, 2.5), (0.1, 3.4)),    # below the 100 ms gap: one reply
     ("split 300", False, (1.2, 4.5), (1.2, 4.5)),   # past the gap: a resend
     ("short 1", False, (1.2, 4.0), (1.2, 4.5)),     # short with a good CRC: refused
     ("header 1", False, (1.2, 4.0), (1.2, 4.5)),    # wrong header with a good CRC
