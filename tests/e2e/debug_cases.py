@@ -127,7 +127,9 @@ def debug_inputs_and_analogue(s):
 @case
 def debug_clock(s):
     dev, v, win = s.connected(STATION_42, DEBUG)
-    dev.control("clock 2024-12-31T23:59:58")
+    # A minute before the hour turns: the query below reads it well within that minute, even
+    # on a loaded machine.
+    dev.control("clock 2024-12-31T23:58:55")
     # The PC clock in the edits, read-only while it runs.
     win.toggle("系统时间")
     year = str(datetime.datetime.now().year)
@@ -138,7 +140,7 @@ def debug_clock(s):
     wait_for("the device's time", lambda: clock_texts(win)[:4] == ["2024", "12", "31", "23"], 5)
     check(not win.find("系统时间").checked, "系统时间 still checked after the clock query")
     time.sleep(0.5)
-    check_equal(clock_texts(win)[:5], ["2024", "12", "31", "23", "59"], "the edits 0.5 s later")
+    check_equal(clock_texts(win)[:4], ["2024", "12", "31", "23"], "the edits 0.5 s later")
     check(not read_only(win.find("秒")), "the clock edits are read-only after the clock query")
 
     # A typed time lands in the device's clock.

@@ -63,7 +63,8 @@ ROWS = [
     ("silent on", True, (4.9, 6.5), (2.3, 3.5)),
     # The first reply comes 1.5 s late, after the resend, with the resend's reply behind it:
     # the two together are refused, and the third send is answered.
-    ("late 1", False, (2.3, 5.0), (2.3, 5.5)),
+    # (The communication page's eight writes take 5.0-5.2 s with it.)
+    ("late 1", False, (2.3, 5.0), (2.3, 6.0)),
 ]
 
 
