@@ -23,25 +23,21 @@ bool isIndex(const QString& segment) {
 // Puts v at the path's segments under node, making objects and arrays on the way.
 void insertAt(QJsonValue& node, QStringList segments, const QJsonValue& v) {
     const QString head = segments.takeFirst();
-    if (isIndex(head)) {
-        QJsonArray a = node.toArray();
-        const int i = head.toInt();
-        while (a.size() <= i)
+    const bool index = isIndex(head);
+    QJsonArray a = node.toArray();
+    QJsonObject o = node.toObject();
+    if (index)
+        while (a.size() <= head.toInt())
             a.append(QJsonValue::Null);
-        QJsonValue child = a.at(i);
-        if (segments.isEmpty())
-            child = v;
-        else
-            insertAt(child, segments, v);
-        a.replace(i, child);
+    QJsonValue child = index ? a.at(head.toInt()) : o.value(head);
+    if (segments.isEmpty())
+        child = v;
+    else
+        insertAt(child, segments, v);
+    if (index) {
+        a.replace(head.toInt(), child);
         node = a;
     } else {
-        QJsonObject o = node.toObject();
-        QJsonValue child = o.value(head);
-        if (segments.isEmpty())
-            child = v;
-        else
-            insertAt(child, segments, v);
         o.insert(head, child);
         node = o;
     }
