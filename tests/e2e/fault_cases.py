@@ -114,9 +114,15 @@ def low_baud_pacing(s, tabs):
     check(resends == 0, f"{resends} spurious resends at 1200 baud")
 
 
+# The chain at 1200 baud takes most of a case: a page or three after it, so each stays short.
 @case
-def low_baud_comm_server(s):
-    low_baud_pacing(s, ["通讯参数", "服务器参数"])
+def low_baud_comm(s):
+    low_baud_pacing(s, ["通讯参数"])
+
+
+@case
+def low_baud_server(s):
+    low_baud_pacing(s, ["服务器参数"])
 
 
 @case
