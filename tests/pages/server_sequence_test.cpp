@@ -1,5 +1,6 @@
 #include "server_sequence.h"
 
+#include "device_on_link.h"
 #include "manual_scheduler.h"
 #include "qt_print.h"
 #include "recording_notifier.h"
@@ -26,10 +27,7 @@ protected:
         link.responder = [this](const QByteArray& bytes) {
             if (quietAfter >= 0 && answered >= quietAfter)
                 return;
-            const sim::FeedResult r = device.feed(bytes, qint64(clock.now()));
-            for (const sim::Transmission& t : r.out)
-                link.deliver(t.bytes);
-            answered += !r.out.isEmpty();
+            answered += velqo::test::feedDevice(device, link, clock.now(), bytes);
         };
     }
     QByteArray area() const { return device.memory(1); }

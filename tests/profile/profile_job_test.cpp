@@ -1,6 +1,7 @@
 #include "profile_job.h"
 
 #include "device.h"
+#include "device_on_link.h"
 #include "manual_scheduler.h"
 #include "qt_print.h"
 #include "recording_notifier.h"
@@ -27,10 +28,7 @@ protected:
             // A device that acknowledges writes but keeps its memory: a scratch copy answers.
             sim::Device scratch = device;
             sim::Device& target = forgetfulWrites ? scratch : device;
-            const sim::FeedResult r = target.feed(bytes, qint64(clock.now()));
-            for (const sim::Transmission& t : r.out)
-                link.deliver(t.bytes);
-            answered += !r.out.isEmpty();
+            answered += velqo::test::feedDevice(target, link, clock.now(), bytes);
         };
     }
 

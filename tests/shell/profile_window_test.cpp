@@ -6,6 +6,7 @@
 #include "block_steps.h"
 #include "comm_page.h"
 #include "device.h"
+#include "device_on_link.h"
 #include "io_page.h"
 #include "lan_page.h"
 #include "manual_scheduler.h"
@@ -63,8 +64,7 @@ protected:
         link.responder = [this](const QByteArray& bytes) {
             if (silent)
                 return;
-            for (const sim::Transmission& t : device.feed(bytes, qint64(clock.now())).out)
-                link.deliver(t.bytes);
+            test::feedDevice(device, link, clock.now(), bytes);
         };
         renew(dir.filePath("backups"));
     }
