@@ -78,6 +78,8 @@ struct ApplyRun : std::enable_shared_from_this<ApplyRun> {
         report.refused = profileMismatch(profile, device, options.checkModel);
         if (!report.refused.isEmpty())
             return finish(ApplyReport::Result::Refused);
+        if (options.known)
+            return plan(options.known);
         readDevice(engine, hasLanPort(device),
                    [self = shared_from_this()](std::optional<DeviceSnapshot> s) { self->plan(s); });
     }

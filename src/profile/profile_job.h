@@ -41,6 +41,9 @@ struct ApplyOptions {
     bool checkModel = false; // the profile's MCU model must be the device's
     bool backup = true;     // save the device's profile before writing
     QString backupFolder = velqo::backupFolder();
+    // The device as the caller has just read it (the values a diff showed): planned on without
+    // reading it again.
+    std::optional<DeviceSnapshot> known;
 };
 
 struct ApplyReport {

@@ -125,11 +125,12 @@ void ProfileActions::compare(const Profile& profile, const DeviceSnapshot& devic
     diff_ = new DiffDialog(std::move(rows), window_);
     diff_->setAttribute(Qt::WA_DeleteOnClose);
     connect(diff_, &DiffDialog::writeRequested, this,
-            [this, profile](const QStringList& paths) { write(profile, paths); });
+            [this, profile, device](const QStringList& paths) { write(profile, device, paths); });
     diff_->open();
 }
 
-void ProfileActions::write(const Profile& profile, const QStringList& paths) {
+void ProfileActions::write(const Profile& profile, const DeviceSnapshot& device,
+                           const QStringList& paths) {
     if (paths.isEmpty()) {
         warn(QStringLiteral("未勾选任何字段。"));
         return;
@@ -142,6 +143,8 @@ void ProfileActions::write(const Profile& profile, const QStringList& paths) {
     ApplyOptions options;
     options.backup = !backup_.saved();
     options.backupFolder = backup_.folder();
+    options.known = device; // as the diff dialog shows it, read just before
+
     if (diff_)
         diff_->setWriting(true);
     applyProfile(engine_, backup_.device(), chosen, options, [this, chosen](ApplyReport report) {

@@ -40,7 +40,7 @@ public:
 
 private:
     void compare(const Profile& profile, const DeviceSnapshot& device);
-    void write(const Profile& profile, const QStringList& paths);
+    void write(const Profile& profile, const DeviceSnapshot& device, const QStringList& paths);
     void warn(const QString& text);
 
     Engine& engine_;

@@ -152,3 +152,17 @@ TEST_F(ProfileJobTest, FailuresAreReportedAndNothingIsWrittenBeforeTheChecks) {
     EXPECT_EQ(apply(kChange).result, ApplyReport::Result::NoAnswer);
     EXPECT_TRUE(writes().empty());
 }
+
+// A caller that has just read the device (the window's diff) is planned on as it is: the
+// writes come first, then the read-back.
+TEST_F(ProfileJobTest, AKnownDeviceIsNotReadAgain) {
+    DeviceSnapshot known;
+    for (const BlockRead& r : snapshotReads(true))
+        r.decode(known, QByteArrayView(device.memory(quint8(r.area))).sliced(r.offset, r.length));
+    options.known = known;
+    const ApplyReport r = apply(kChange);
+    EXPECT_EQ(r.result, ApplyReport::Result::Done);
+    ASSERT_EQ(link.sent.size(), 2 + snapshotReads(true).size());
+    EXPECT_EQ(writes().size(), 2u);
+    EXPECT_EQ(link.sent[0].bytes, writes()[0]);
+}
