@@ -17,11 +17,6 @@ namespace {
 
 QJsonValue orNull(const QJsonValue& v) { return v.isUndefined() ? QJsonValue(QJsonValue::Null) : v; }
 
-// A value as one line shows it: JSON text (strings quoted).
-QString shown(const QJsonValue& v) {
-    const QByteArray t = QJsonDocument(QJsonArray{orNull(v)}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(t.mid(1, t.size() - 2));
-}
 
 // Reads and checks the command's profile; a refusal ends the run with exit 2 before anything
 // is opened.
@@ -74,7 +69,7 @@ QJsonArray differenceJson(const std::vector<FieldDifference>& d) {
 QStringList differenceLines(const std::vector<FieldDifference>& d) {
     QStringList out;
     for (const FieldDifference& f : d)
-        out << QStringLiteral("%1: device %2, file %3").arg(f.path, shown(f.device), shown(f.file));
+        out << QStringLiteral("%1: device %2, file %3").arg(f.path, jsonText(f.device), jsonText(f.file));
     return out;
 }
 
@@ -91,14 +86,14 @@ QStringList applyLines(const ApplyReport& r, bool dryRun) {
     if (!r.backupPath.isEmpty())
         lines << QStringLiteral("backup: %1").arg(r.backupPath);
     for (const FieldDifference& f : r.changes)
-        lines << QStringLiteral("change %1: %2 -> %3").arg(f.path, shown(f.device), shown(f.file));
+        lines << QStringLiteral("change %1: %2 -> %3").arg(f.path, jsonText(f.device), jsonText(f.file));
     for (const WriteRange& w : r.ranges)
         lines << QStringLiteral("%1 %2").arg(dryRun ? QStringLiteral("would write") : QStringLiteral("wrote"), rangeText(w));
     if (r.ranges.empty())
         lines << QStringLiteral("nothing to write: the device holds the profile");
     for (const FieldCheck& c : r.checks)
         if (!c.held)
-            lines << QStringLiteral("NOT verified %1: device %2, file %3").arg(c.path, shown(c.device), shown(c.file));
+            lines << QStringLiteral("NOT verified %1: device %2, file %3").arg(c.path, jsonText(c.device), jsonText(c.file));
     if (!r.checks.empty())
         lines << QStringLiteral("verified %1 of %2 fields")
                      .arg(std::count_if(r.checks.begin(), r.checks.end(), [](const FieldCheck& c) { return c.held; }))
@@ -138,7 +133,7 @@ void runDump(Session& s) {
             for (const ProfileField& f : profileFields()) {
                 if (f.page() == u"lan" && !hasLanPort(id))
                     continue;
-                lines << QStringLiteral("%1: %2").arg(f.path, shown(f.get(snap)));
+                lines << QStringLiteral("%1: %2").arg(f.path, jsonText(f.get(snap)));
             }
             s.output().result(lines, {});
         }

@@ -69,14 +69,6 @@ QString fieldError(const QString& path, const QString& reason) {
     return QStringLiteral("%1：%2").arg(path, reason);
 }
 
-QString jsonText(const QJsonValue& v) {
-    if (v.isString())
-        return QStringLiteral("\"%1\"").arg(v.toString());
-    const QJsonArray wrapped{v};
-    const QByteArray t = QJsonDocument(wrapped).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(t.mid(1, t.size() - 2));
-}
-
 std::optional<QString> readSource(const QJsonValue& node, ProfileSource& s) {
     if (node.isUndefined())
         return std::nullopt;
@@ -109,6 +101,12 @@ std::optional<QString> readSource(const QJsonValue& node, ProfileSource& s) {
 }
 
 } // namespace
+
+QString jsonText(const QJsonValue& v) {
+    const QJsonValue value = v.isUndefined() ? QJsonValue(QJsonValue::Null) : v;
+    const QByteArray t = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(t.mid(1, t.size() - 2));
+}
 
 bool Profile::hasPage(const QString& page) const {
     for (const ProfileValue& v : values)

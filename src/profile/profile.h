@@ -57,6 +57,9 @@ struct Profile {
     DeviceSnapshot alone(const ProfileValue& v) const;
 };
 
+// A value as JSON writes it on one line: strings quoted, a missing value as null.
+QString jsonText(const QJsonValue& v);
+
 // The file's text for a device's values (the LAN page only where the device has one).
 QByteArray profileJson(const DeviceSnapshot& values, const ProfileSource& source, bool lan);
 
