@@ -139,17 +139,19 @@ void ProfileActions::write(const Profile& profile, const DeviceSnapshot& device,
         warn(QStringLiteral("正在与设备通信，请稍后再写入。"));
         return;
     }
-    const Profile chosen = selectedValues(profile, paths);
-    ApplyOptions options;
-    options.backup = !backup_.saved();
-    options.backupFolder = backup_.folder();
-    options.known = device; // as the diff dialog shows it, read just before
+    // The session's backup first, as for every write of the window; the apply then makes none.
+    // A backup that cannot be saved shows its warning and nothing is written.
+    backup_.beforeWrite(
+        [this, chosen = selectedValues(profile, paths), device] { apply(chosen, device); });
+}
 
+void ProfileActions::apply(const Profile& chosen, const DeviceSnapshot& device) {
+    ApplyOptions options;
+    options.backup = false;
+    options.known = device; // as the diff dialog shows it, read just before
     if (diff_)
         diff_->setWriting(true);
     applyProfile(engine_, backup_.device(), chosen, options, [this, chosen](ApplyReport report) {
-        if (!report.backupPath.isEmpty())
-            backup_.markSaved(report.backupPath);
         using Result = ApplyReport::Result;
         switch (report.result) {
         case Result::Refused:

@@ -41,6 +41,7 @@ public:
 private:
     void compare(const Profile& profile, const DeviceSnapshot& device);
     void write(const Profile& profile, const DeviceSnapshot& device, const QStringList& paths);
+    void apply(const Profile& chosen, const DeviceSnapshot& device);
     void warn(const QString& text);
 
     Engine& engine_;

@@ -30,8 +30,6 @@ public:
     // cannot be saved is shown in a "警告" box, and so is a device that does not answer the
     // read: write is then not called. The engine must be idle.
     void beforeWrite(std::function<void()> write);
-    // A write that made its own backup of the device as it was (a profile's apply).
-    void markSaved(const QString& path) { path_ = path; }
     bool saved() const { return !path_.isEmpty(); }
     const QString& path() const { return path_; }
 
