@@ -2,12 +2,12 @@
 
 #include "ctrl_id.h"
 #include "engine.h"
+#include "file_writer.h"
 #include "serial_link.h"
 #include "settings_file.h"
 #include "ui_port_dialog.h"
 
 #include <QSerialPortInfo>
-#include <QThreadPool>
 
 namespace velqo {
 
@@ -22,12 +22,6 @@ void selectStored(QComboBox* list, const QString& text) {
             list->setCurrentIndex(i);
             return;
         }
-}
-
-QThreadPool& settingsWriter() {
-    static QThreadPool pool; // waits for a pending save when the program ends
-    pool.setMaxThreadCount(1);
-    return pool;
 }
 
 QString stageText(Identifier::Stage stage) {
@@ -192,7 +186,7 @@ void CDLGUart::beginIdentification() {
     settings.setValue(kPortSection, kFormatKey, pendingSettings_[2]);
     // Written off the UI thread: a save ends with fsync, which can take tens of milliseconds
     // while the handshake is starting. One writer keeps the saves in order.
-    settingsWriter().start([settings] {
+    fileWriter().start([settings] {
         QString error;
         if (!settings.save(&error))
             qWarning("settings file not written: %s", qPrintable(error));

@@ -1,5 +1,6 @@
 #include "profile_actions.h"
 
+#include "file_writer.h"
 #include "path_dialog.h"
 #include "profile_job.h"
 #include "text.h"
@@ -54,20 +55,28 @@ void ProfileActions::save() {
     dialog->open();
 }
 
-bool ProfileActions::saveTo(const QString& path) {
+void ProfileActions::saveTo(const QString& path) {
     const DeviceSnapshot shown = snapshotFromViews(hooks_.views());
     const DeviceIdentity& device = backup_.device();
     const QByteArray json =
         profileJson(shown, sourceOf(device, shown, QDateTime::currentDateTime()), hasLanPort(device));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit()) {
-        warn(QStringLiteral("无法保存配置文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
-        return false;
-    }
-    folder_ = QFileInfo(path).absolutePath();
-    engine_.notifier().notify({QStringLiteral("配置已保存到 %1").arg(QDir::toNativeSeparators(path)),
-                               QStringLiteral("完成"), Message::Icon::Information});
-    return true;
+    writeOffThread(
+        this,
+        [path, json]() -> QString {
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
+                return file.errorString();
+            return {};
+        },
+        [this, path](const QString& error) {
+            if (!error.isEmpty()) {
+                warn(QStringLiteral("无法保存配置文件 %1：%2").arg(QDir::toNativeSeparators(path), error));
+                return;
+            }
+            folder_ = QFileInfo(path).absolutePath();
+            engine_.notifier().notify({QStringLiteral("配置已保存到 %1").arg(QDir::toNativeSeparators(path)),
+                                       QStringLiteral("完成"), Message::Icon::Information});
+        });
 }
 
 void ProfileActions::load() {

@@ -29,8 +29,9 @@ public:
     void save();
     void load();
 
-    // false and a "警告" when the file cannot be written.
-    bool saveTo(const QString& path);
+    // Written off the UI thread; then a "完成" box naming the file, or a "警告" when it cannot
+    // be written.
+    void saveTo(const QString& path);
     // Refusals in one "警告"; else the device is read and the diff dialog opens.
     void loadFrom(const QString& path);
 

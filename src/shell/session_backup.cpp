@@ -1,6 +1,7 @@
 #include "session_backup.h"
 
 #include "backup_store.h"
+#include "file_writer.h"
 #include "profile_job.h"
 
 #include <QDateTime>
@@ -38,28 +39,42 @@ void SessionBackup::beforeWrite(std::function<void()> write) {
         write();
         return;
     }
+    waiting_.push_back(std::move(write));
+    if (waiting_.size() > 1)
+        return; // the backup is on its way
     if (const auto known = lastRead()) {
-        save(*known, write);
+        save(*known);
         return;
     }
-    readDevice(engine_, hasLanPort(device_), [this, write](std::optional<DeviceSnapshot> s) {
+    readDevice(engine_, hasLanPort(device_), [this](std::optional<DeviceSnapshot> s) {
         if (s)
-            save(*s, write); // a give-up has shown its own message
+            save(*s);
+        else
+            waiting_.clear(); // a give-up has shown its own message
     });
 }
 
-void SessionBackup::save(const DeviceSnapshot& snapshot, const std::function<void()>& write) {
+void SessionBackup::save(const DeviceSnapshot& snapshot) {
     const QDateTime now = QDateTime::currentDateTime();
     const ProfileSource source = sourceOf(device_, snapshot, now);
-    const SavedBackup result =
-        saveBackup(profileJson(snapshot, source, hasLanPort(device_)), source, now, folder_);
-    if (result.path.isEmpty()) {
-        engine_.notifier().notify(
-            messages::warning(QStringLiteral("未能保存备份，未写入设备。\n%1").arg(result.error)));
-        return;
-    }
-    path_ = result.path;
-    write();
+    const QByteArray json = profileJson(snapshot, source, hasLanPort(device_));
+    // The engine is held meanwhile: every button that would start an exchange is locked, as
+    // while the write itself runs.
+    engine_.acquire();
+    writeOffThread(
+        this, [json, source, now, folder = folder_] { return saveBackup(json, source, now, folder); },
+        [this](const SavedBackup& result) {
+            engine_.release();
+            const auto writes = std::exchange(waiting_, {});
+            if (result.path.isEmpty()) {
+                engine_.notifier().notify(messages::warning(
+                    QStringLiteral("未能保存备份，未写入设备。\n%1").arg(result.error)));
+                return;
+            }
+            path_ = result.path;
+            for (const auto& write : writes)
+                write();
+        });
 }
 
 } // namespace velqo

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace velqo {
 
@@ -26,7 +27,8 @@ public:
     void setFolder(const QString& folder) { folder_ = folder; }
     const QString& folder() const { return folder_; }
 
-    // Runs write once the backup is saved, or at once when the session has one. A backup that
+    // Runs write once the backup is saved (written off the UI thread while the engine is held),
+    // or at once when the session has one; writes asked for while it is being saved wait for it. A backup that
     // cannot be saved is shown in a "警告" box, and so is a device that does not answer the
     // read: write is then not called. The engine must be idle.
     void beforeWrite(std::function<void()> write);
@@ -38,13 +40,14 @@ public:
 
 private:
     void record(const QByteArray& request, const QByteArray& reply);
-    void save(const DeviceSnapshot& snapshot, const std::function<void()>& write);
+    void save(const DeviceSnapshot& snapshot);
 
     Engine& engine_;
     DeviceIdentity device_;
     QString folder_;
     QString path_;
     std::map<QByteArray, QByteArray> replies_; // read request frame -> its payload
+    std::vector<std::function<void()>> waiting_; // writes while the backup is being saved
 };
 
 } // namespace velqo

@@ -9,6 +9,7 @@
 #include "device_on_link.h"
 #include "io_page.h"
 #include "lan_page.h"
+#include "gui_wait.h"
 #include "manual_scheduler.h"
 #include "qt_print.h"
 #include "recording_notifier.h"
@@ -167,9 +168,13 @@ TEST_F(DeviceTest, FirstWriteOfTheSessionSavesTheDeviceAsItWas) {
             pageWrite(kLanArea, kLanOffset + 14, QByteArray::fromHex("6401A8C0"));
         });
         if (readBefore) {
+            // The backup is written off the UI thread; virtual time stands still meanwhile.
+            test::waitFor([&] { return writes == 1; }, 5000);
             EXPECT_EQ(writes, 1) << "the write waited for traffic it did not need";
             EXPECT_EQ(backupFiles().size(), 1);
         }
+        clock.advance(60000);
+        test::waitFor([&] { return writes == 1; }, 5000);
         clock.advance(60000);
         ASSERT_EQ(writes, 1);
         const size_t reads = snapshotReads(true).size();
@@ -217,6 +222,7 @@ TEST_F(DeviceTest, WithoutABackupNothingIsWritten) {
         bool written = false;
         backup->beforeWrite([&] { written = true; });
         clock.advance(60000);
+        test::waitFor([&] { return warned(); }, c.warning ? 5000 : 200);
         EXPECT_FALSE(written);
         EXPECT_FALSE(backup->saved());
         EXPECT_EQ(warned(), c.warning) << messages().toStdString();
@@ -306,6 +312,7 @@ TEST_F(ActionsTest, WritesOnlyTheCheckedChanges) {
     d->box("comm.group")->setChecked(false);
     link.sent.clear();
     d->writeButton()->click();
+    test::waitFor([&] { return backup->saved(); }, 5000); // written off the UI thread
     clock.advance(60000);
 
     EXPECT_EQ(d->result("lan.gateway")->text(), QStringLiteral("设备已保存"));
@@ -356,7 +363,9 @@ TEST_F(ActionsTest, SavesWhatThePagesShow) {
     views.rtu.show(shown.rtu);
     views.lan.show(shown.lan);
     const QString path = dir.filePath("saved.json");
-    ASSERT_TRUE(actions_->saveTo(path));
+    actions_->saveTo(path);
+    ASSERT_TRUE(test::waitFor([&] { return !notifier.messages.empty(); }, 5000));
+    EXPECT_EQ(notifier.messages[0].title, QStringLiteral("完成"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     auto read = readProfile(f.readAll());
@@ -366,7 +375,8 @@ TEST_F(ActionsTest, SavesWhatThePagesShow) {
     EXPECT_FALSE(differences(decoded(device), std::get<Profile>(read)).empty());
 
     notifier.messages.clear();
-    EXPECT_FALSE(actions_->saveTo(dir.filePath("missing/dir/saved.json")));
+    actions_->saveTo(dir.filePath("missing/dir/saved.json"));
+    test::waitFor([&] { return !notifier.messages.empty(); }, 5000);
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_EQ(notifier.messages[0].title, QStringLiteral("警告"));
     EXPECT_TRUE(link.sent.empty());
