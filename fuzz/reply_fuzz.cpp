@@ -1,6 +1,7 @@
-// Reply checks: whatever comes over the line, a reply that is accepted is exactly the reply
-// the request's device would send (it re-encodes to the same bytes). Half the inputs get their
-// header, size and CRC fixed up, so that mutants reach past the cheap checks.
+// Reply checks: whatever comes over the line, a read or Modbus reply that is accepted is exactly
+// the reply the request's device would send (it re-encodes to the same bytes), and an accepted
+// write reply begins with the device's header. Half the inputs get their header, size and CRC
+// fixed up, so that mutants reach past the cheap checks.
 //   input: [mode] [kind] [offset lo] [length] bytes...
 
 #include "crc.h"
@@ -42,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     if (fixUp) {
-        const int whole = request.replySize;
+        // A write reply states no size: its header and a CRC.
+        const int whole = request.replySize ? request.replySize : kHeaderSize + kCrcSize;
         rx.resize(whole - kCrcSize, '\0');
         rx.replace(0, request.replyPrefix.size(), request.replyPrefix);
         rx = withCrc(rx);
@@ -50,6 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!acceptReply(request, buffer(rx), rx.size()))
         return 0;
 
+    // A write reply is judged on its header alone: that must be the device's, whatever follows.
+    if (kind == 1) {
+        FUZZ_CHECK(rx.size() >= kHeaderSize &&
+                   rx.first(kHeaderSize) == writeReply(Area::Rtu, offset, length).first(kHeaderSize));
+        return 0;
+    }
     // Accepted: it must be the reply the device would send, byte for byte.
     QByteArray expected;
     switch (kind) {

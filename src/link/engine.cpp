@@ -46,10 +46,11 @@ Request readBlock(Area area, quint16 offset, quint16 length) {
 }
 
 Request writeBlock(Area area, quint16 offset, QByteArrayView payload) {
-    // The header and the device's CRC over it: a damaged CRC means a damaged header too.
+    // Judged on its 14 header bytes alone, as the device firmware was built against: devices
+    // answer a write with no CRC or a wrong one, and have written the data all the same.
     return {writeRequest(area, offset, payload),
             expectedReplyHeader(area, Command::WriteReply, offset, quint16(payload.size())),
-            Request::Check::HeaderAndCrc, kHeaderSize + kCrcSize};
+            Request::Check::HeaderOnly, 0};
 }
 
 Request modbus(quint8 station, quint8 function, QByteArrayView data, QByteArrayView replyPrefix,

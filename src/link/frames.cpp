@@ -77,7 +77,7 @@ bool acceptReadReply(QByteArrayView buffer, qsizetype count, QByteArrayView head
 }
 
 bool acceptWriteReply(QByteArrayView buffer, qsizetype count, QByteArrayView header) {
-    return replyBeginsWith(buffer, count, header);
+    return count >= header.size() && replyBeginsWith(buffer, count, header);
 }
 
 bool parseParamHeader(QByteArrayView bytes, ParamHeader* out) {

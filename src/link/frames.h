@@ -62,7 +62,7 @@ bool replyBeginsWith(QByteArrayView buffer, qsizetype count, QByteArrayView pref
 // Read reply and Modbus reply: begins with the header, and the CRC checks over the received
 // bytes (the count is not compared with the size the header announces).
 bool acceptReadReply(QByteArrayView buffer, qsizetype count, QByteArrayView header);
-// Write reply: begins with the header; no CRC check.
+// Write reply: its whole header came and matches; what follows it is not examined (no CRC).
 bool acceptWriteReply(QByteArrayView buffer, qsizetype count, QByteArrayView header);
 
 // Decoded parameter-frame header.

@@ -102,11 +102,13 @@ void Identifier::stop() {
 void Identifier::begin(Stage stage) {
     stage_ = stage;
     sends_ = 0;
+    fullSize_ = 0;
     switch (stage) {
     case Stage::StationNumber: {
         const Request station = stationQuery();
         request_ = station.frame;
         expected_ = station.replyPrefix;
+        fullSize_ = station.replySize;
         break;
     }
     case Stage::ModbusWrite:
@@ -122,6 +124,7 @@ void Identifier::begin(Stage stage) {
         request_ = readRequest(Area::UserProgram, kUserVersionOffset, kUserVersionLength);
         expected_ = expectedReplyHeader(Area::UserProgram, Command::ReadReply, kUserVersionOffset,
                                         kUserVersionLength);
+        fullSize_ = kHeaderSize + kUserVersionLength + kCrcSize;
         break;
     }
     // Input already pending (a late reply to an earlier request) is judged before any send.
@@ -164,9 +167,11 @@ QString receivedText(const Engine& engine, qsizetype pos, int maxChars) {
 } // namespace
 
 void Identifier::judge() {
-    // The compare runs over the whole buffer: a reply shorter than the prefix is compared
-    // against the zeros after it.
-    const bool ok = replyBeginsWith(engine_.rxFrame(), engine_.rxCount(), expected_);
+    // The two block reads need their whole reply: a station read cut after its header would
+    // read a CRC byte as the station, a cut user-program read half a version. Their CRC is not
+    // checked; the Modbus echo and the identity reply are judged on their leading bytes.
+    const bool ok = engine_.rxCount() >= fullSize_ &&
+                    replyBeginsWith(engine_.rxFrame(), engine_.rxCount(), expected_);
     if (!ok)
         qCDebug(lcIdentify) << stage_ << "reply not accepted," << engine_.rxCount() << "bytes,"
                             << sends_ << "sends";

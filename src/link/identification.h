@@ -8,8 +8,8 @@
 //   4. the MCU version's first three characters must be one of the accepted codes;
 //   5. user-program version: read area 03 offset 0 length 18, at most 5 sends.
 // Each request waits for its reply the same way: judge what is pending first; if nothing was,
-// send, wait 600 ms, gather, and resend until bytes come. Replies are judged on their leading
-// bytes only; no CRC is checked.
+// send, wait 600 ms, gather, and resend until bytes come. No CRC is checked: replies are judged
+// on their leading bytes, and the two block reads (steps 1 and 5) also on their whole size.
 
 #include "engine.h"
 #include "notifier.h"
@@ -97,6 +97,7 @@ private:
     Stage stage_ = Stage::StationNumber;
     QByteArray request_;
     QByteArray expected_; // the prefix an accepted reply begins with
+    int fullSize_ = 0;    // the least size of an accepted reply; 0 for the prefix alone
     int sends_ = 0;       // sends of this attempt, all unanswered so far
     int writeMismatches_ = 0;
     quint64 waitTimer_ = 0; // the pending 600 ms wait, 0 when none

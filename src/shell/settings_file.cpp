@@ -221,9 +221,18 @@ void ProfileFile::readBytes(QByteArray bytes) {
         const QByteArray text = bytes.sliced(start, whole - start);
         profile.lines_.append(Line{decode(profile.encoding_, text), QString(), text});
     }
-    // A stray byte after the last whole UTF-16 unit stays the file's last byte, so that it
-    // never shifts what is written after it out of step.
-    profile.tail_ = bytes.sliced(whole);
+    // A stray byte after the last whole UTF-16 unit belongs to the last line, as a reader that
+    // shows it sees it ("x=yZ"). That line is written back as it was while it stays last; once
+    // a line follows it, the byte is completed to the unit it stands for (high byte 0), so the
+    // line survives and what is written after it stays in step.
+    if (whole < bytes.size()) {
+        const char stray = bytes[whole];
+        if (profile.lines_.isEmpty() || !profile.lines_.back().eol.isEmpty())
+            profile.lines_.append(Line{QString(), QString(), QByteArray()});
+        Line& last = profile.lines_.back();
+        last.text += QChar(char16_t(static_cast<unsigned char>(stray)));
+        last.bytes = last.bytes.value_or(QByteArray()) + stray;
+    }
 }
 
 std::optional<ProfileFile::Range> ProfileFile::findSection(const QString& section) const {
@@ -252,8 +261,13 @@ QString ProfileFile::value(const QString& section, const QString& key) const {
 }
 
 void ProfileFile::terminateLine(qsizetype index) {
-    if (index >= 0 && index < lines_.size() && lines_[index].eol.isEmpty())
-        lines_[index].eol = newLine_;
+    if (index < 0 || index >= lines_.size() || !lines_[index].eol.isEmpty())
+        return;
+    Line& line = lines_[index];
+    line.eol = newLine_;
+    // The line that held a stray byte: a whole unit now that a line follows it.
+    if (encoding_ == Encoding::Utf16Le && line.bytes && line.bytes->size() % 2 != 0)
+        line.bytes->append('\0');
 }
 
 void ProfileFile::setValue(const QString& section, const QString& key, const QString& value) {
@@ -290,7 +304,6 @@ QByteArray ProfileFile::bytes() const {
         out += line.bytes ? *line.bytes : encode(encoding_, line.text);
         out += encode(encoding_, line.eol);
     }
-    out += tail_;
     return out;
 }
 

@@ -70,7 +70,6 @@ public:
 
 private:
     void readBytes(QByteArray bytes);
-    QByteArray tail_; // an odd last byte of a UTF-16LE file
     struct Line {
         QString text; // without its line end
         QString eol;  // "\r\n", "\n", "\r", or empty for an unterminated last line

@@ -48,7 +48,7 @@ ControlResult applyControl(Device& device, QStringView line, qint64 nowMs) {
         device.setSilent(*on);
         return done(*on ? QStringLiteral("silent") : QStringLiteral("answering"));
     }
-    if (cmd == u"drop" || cmd == u"badcrc" || cmd == u"split" || cmd == u"delay" ||
+    if (cmd == u"drop" || cmd == u"badcrc" || cmd == u"nocrc" || cmd == u"split" || cmd == u"delay" ||
         cmd == u"short" || cmd == u"header" || cmd == u"late") {
         const auto n = count(arg);
         if (!n)
@@ -57,6 +57,8 @@ ControlResult applyControl(Device& device, QStringView line, qint64 nowMs) {
             device.dropReplies(*n);
         else if (cmd == u"badcrc")
             device.damageCrc(*n);
+        else if (cmd == u"nocrc")
+            device.omitCrc(*n);
         else if (cmd == u"split")
             device.splitNextReply(*n);
         else if (cmd == u"short")

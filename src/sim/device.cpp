@@ -459,6 +459,11 @@ void Device::reply(FeedResult& r, Event ev, QByteArray bytes, bool hasCrc, bool 
         bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 0xFF);
         addFault(QStringLiteral("bad CRC"));
     }
+    if (hasCrc && faults_.noCrcReplies > 0) {
+        --faults_.noCrcReplies;
+        bytes.chop(kCrcSize);
+        addFault(QStringLiteral("no CRC"));
+    }
     qint64 at = nowMs + faults_.delayMs;
     if (faults_.delayMs > 0)
         addFault(QStringLiteral("delay %1 ms").arg(faults_.delayMs));

@@ -41,6 +41,7 @@ struct Faults {
     bool silent = false;   // hears nothing, answers nothing
     int dropReplies = 0;   // the next N requests are carried out but their replies are lost
     int badCrcReplies = 0; // the next N replies that carry a CRC carry a damaged one
+    int noCrcReplies = 0;  // the next N replies that carry a CRC go out without it
     int shortReplies = 0;  // the next N such replies lose 3 bytes before a good CRC
     int badHeaderReplies = 0; // the next N such replies carry a wrong byte 1, with a good CRC
     int splitGapMs = 0;    // the next reply goes out in two halves this many ms apart (0 off)
@@ -131,6 +132,7 @@ public:
     void setSilent(bool on) { faults_.silent = on; }
     void dropReplies(int n) { faults_.dropReplies = qMax(0, n); }
     void damageCrc(int n) { faults_.badCrcReplies = qMax(0, n); }
+    void omitCrc(int n) { faults_.noCrcReplies = qMax(0, n); }
     void shortenReplies(int n) { faults_.shortReplies = qMax(0, n); }
     void damageHeaders(int n) { faults_.badHeaderReplies = qMax(0, n); }
     void splitNextReply(int gapMs) { faults_.splitGapMs = qMax(0, gapMs); }

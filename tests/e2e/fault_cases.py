@@ -55,7 +55,8 @@ ROWS = [
     # A communication page set is eight writes, 2.7 s without a fault; a resend would make it 3.9.
     (None, False, (0.1, 2.5), (0.1, 3.4)),
     ("drop 1", False, (1.2, 4.0), (1.2, 4.5)),
-    ("badcrc 1", False, (1.2, 4.0), (1.2, 4.5)),
+    # A write reply is judged on its header: a damaged CRC costs a set nothing.
+    ("badcrc 1", False, (1.2, 4.0), (0.1, 3.4)),
     ("split 40", False, (0.1, 2.5), (0.1, 3.4)),    # below the 100 ms gap: one reply
     ("split 300", False, (1.2, 4.5), (1.2, 4.5)),   # past the gap: a resend
     ("short 1", False, (1.2, 4.0), (1.2, 4.5)),     # short with a good CRC: refused
@@ -91,6 +92,33 @@ for _key, _tab in PAGES.items():
         make_case(_key, _tab, _action, _name + "_3", ROWS[7:])
 
 
+def sim_requests(log):
+    """The requests the simulator's --log recorded, as hex text, in order."""
+    return [line.split("|")[0].split("RX", 1)[1].strip()
+            for line in open(log, encoding="utf-8") if re.search(r"\bRX\b", line)]
+
+
+@case
+def write_replies_on_their_header(s):
+    """A device that answers every write with no CRC, or with a wrong one, has its set
+    accepted at the first send of each write, and the bytes are in its memory."""
+    log = os.path.join(s.dir, "sim.log")
+    dev, v, win = s.connected(None, "通讯参数", device_args=["--log", log])
+    for fault, group in (("nocrc 20", "4321"), ("badcrc 20", "8765")):
+        before = len(sim_requests(log))
+        dev.control(fault)
+        win.set_text("组号", group)
+        win.press("设置")
+        v.dismiss("设置完成", "设置参数完成！", 10)
+        dev.expect_memory({(1, 0x000F): int(group).to_bytes(4, "big")})
+        sent = sim_requests(log)[before:]
+        print(f"  {fault}: {len(sent)} writes")
+        # The page's eight writes (the default device dials a host name), none sent twice.
+        check(len(sent) == 8 and len(set(sent)) == 8,
+              f"set with {fault!r}: {len(sent)} requests, {len(set(sent))} distinct, not 8")
+        dev.control("clear")
+
+
 def low_baud_pacing(s, tabs):
     """1200 baud with the device pacing its bytes at line speed: the start-up chain and the
     pages' sets and queries succeed, and no request is ever sent twice."""
@@ -106,8 +134,7 @@ def low_baud_pacing(s, tabs):
         win.select_tab(tab)
         run(v, win, dev, "设置", None, False, (0.1, 20))
         run(v, win, dev, "查询", None, False, (0.1, 20))
-    requests = [line.split("|")[0].split("RX", 1)[1].strip()
-                for line in open(log, encoding="utf-8") if re.search(r"\bRX\b", line)]
+    requests = sim_requests(log)
     # Requests follow one another; the same request twice in a row is a resend.
     resends = sum(1 for a, b in zip(requests, requests[1:]) if a == b)
     print(f"{len(requests)} requests at 1200 baud, {resends} sent twice in a row")

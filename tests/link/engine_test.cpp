@@ -262,23 +262,45 @@ TEST_F(EngineTest, SecondExchangeCannotStartWhileOneRuns) {
     EXPECT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
 }
 
-TEST_F(EngineTest, WriteReplyNeedsItsHeaderAndAGoodCrc) {
-    // A damaged CRC, then the device's reply.
-    int replies = 0;
-    link.responder = [&](const QByteArray&) {
-        link.deliver(++replies == 1 ? expectedReplyHeader(Area::Params, Command::WriteReply,
-                                                          0x0126, 26) + QByteArray::fromHex("DEAD")
-                                    : writeReply(Area::Params, 0x0126, 26),
-                     10);
+TEST_F(EngineTest, WriteReplyIsJudgedOnItsFourteenHeaderBytes) {
+    // Devices in the field answer a write with its header and a CRC that may be missing or
+    // wrong; what follows the header is never looked at.
+    const QByteArray header = QByteArray::fromHex("4F3F2F1F5F6FFFFE 01 04 2601 1A00");
+    struct Case {
+        const char* name;
+        QByteArray reply;
+        int wantSends;
     };
-    ASSERT_TRUE(engine.start(withOutcome(setExchange({lanWrite(QByteArray(26, 0))}))));
-    clock.advance(5000);
-    ASSERT_EQ(outcomes.size(), 1u);
-    EXPECT_TRUE(outcomes[0].accepted);
-    EXPECT_EQ(outcomes[0].sends, 2);
-    ASSERT_EQ(notifier.messages.size(), 1u);
-    EXPECT_EQ(notifier.messages[0], messages::setDone());
-    EXPECT_EQ(engine.pageStatus(), -1);
+    const std::vector<Case> cases{
+        {"header and good CRC", header + QByteArray::fromHex("6ABF"), 1},
+        {"header and wrong CRC", header + QByteArray::fromHex("DEAD"), 1},
+        {"header alone", header, 1},
+        {"header and more bytes", header + QByteArray::fromHex("0000FFFF0102"), 1},
+        {"13 header bytes", header.first(13), 2},
+        {"another offset", QByteArray::fromHex("4F3F2F1F5F6FFFFE 01 04 2701 1A00 0000"), 2},
+        {"read-reply command", QByteArray::fromHex("4F3F2F1F5F6FFFFE 01 03 2601 1A00 0000"), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualScheduler clock;
+        ScriptedLink link{clock};
+        RecordingNotifier notifier;
+        Engine engine{link, clock, notifier};
+        int sends = 0;
+        link.responder = [&](const QByteArray&) {
+            link.deliver(++sends == 1 ? c.reply : writeReply(Area::Params, 0x0126, 26), 10);
+        };
+        std::vector<Outcome> done;
+        Exchange e = setExchange({lanWrite(QByteArray(26, 0))});
+        e.finished = [&](const Outcome& o) { done.push_back(o); };
+        ASSERT_TRUE(engine.start(std::move(e)));
+        clock.advance(5000);
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_TRUE(done[0].accepted);
+        EXPECT_EQ(done[0].sends, c.wantSends);
+        ASSERT_EQ(notifier.messages.size(), 1u);
+        EXPECT_EQ(notifier.messages[0], messages::setDone());
+    }
 }
 
 TEST(ReplyCheck, EveryOneTwoAndThreeBitFlipOfEveryReplyKindIsRefused) {
@@ -289,8 +311,9 @@ TEST(ReplyCheck, EveryOneTwoAndThreeBitFlipOfEveryReplyKindIsRefused) {
     } kinds[] = {
         {"read reply", readBlock(Area::Params, 0x0126, 26),
          readReply(Area::Params, 0x0126, QByteArray::fromHex("0001c800a8c0f6010000000000000a00a8c000ffffff0100a8c0"))},
+        // Only its header is judged: the flips run over those 14 bytes.
         {"write reply", writeBlock(Area::Params, 0x0126, QByteArray(26, '\0')),
-         writeReply(Area::Params, 0x0126, 26)},
+         writeReply(Area::Params, 0x0126, 26).first(14)},
         {"coils", modbus(1, 0x01, QByteArray::fromHex("00000008"), QByteArray::fromHex("010101"), 6),
          withCrc(QByteArray::fromHex("01010105"))},
         {"inputs", modbus(1, 0x02, QByteArray::fromHex("00000010"), QByteArray::fromHex("010202"), 7),

@@ -107,4 +107,6 @@ TEST(Frames, AcceptRules) {
     EXPECT_TRUE(acceptWriteReply(buffer(wh + hex("0000")), 16, wh));
     EXPECT_TRUE(acceptWriteReply(buffer(wh), 14, wh));
     EXPECT_FALSE(acceptWriteReply(buffer(header), 14, wh));
+    // Cut inside the header: the zeros of the cleared buffer do not stand in for its last byte.
+    EXPECT_FALSE(acceptWriteReply(buffer(wh.first(13)), 13, wh));
 }

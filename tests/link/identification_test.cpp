@@ -275,17 +275,43 @@ TEST(Identification, RepliesAreJudgedOnLeadingBytesOnly) {
     EXPECT_EQ(r.results[0].userProgramVersion, QStringLiteral("W41-B7706"));
 }
 
-TEST(Identification, ShortStationReplyIsComparedAgainstTheClearedBuffer) {
-    // 13 bytes: the missing last header byte (length high, 0) reads as the zero of the cleared
-    // receive buffer, so the header matches and the station number reads 0.
-    Rig r;
-    r.device.onStation = [&](int) { return r.device.stationReply().left(13); };
-    r.device.onWrite = [](int) { return withCrc(modbusWriteTo(0).first(6)); };
-    r.run();
-    ASSERT_EQ(r.kinds(), "SWIU");
-    EXPECT_EQ(r.link.sent[1].bytes, modbusWriteTo(0));
-    ASSERT_EQ(r.results.size(), 1u);
-    EXPECT_EQ(r.results[0].station, 0);
+TEST(Identification, CutBlockReadsAreRefusedAndSentAgain) {
+    // A station read cut after its header (a good CRC over the header, no station byte) would
+    // read the CRC's first byte as station 0xB1; a user-program read with 6 of its 18 bytes
+    // would show half a version. Each is refused and the read is sent again.
+    struct Case {
+        const char* name;
+        char cutAt;
+        QByteArray cut;
+        std::string wantKinds;
+    };
+    const std::vector<Case> cases{
+        {"station header and CRC only", 'S', hex("4F3F2F1F5F6FFFFE0103090001 00 8C9B"), "SSWIU"},
+        {"station header only", 'S', hex("4F3F2F1F5F6FFFFE0103090001 00"), "SSWIU"},
+        {"station 13 bytes", 'S', hex("4F3F2F1F5F6FFFFE0103090001"), "SSWIU"},
+        {"user program 6 of 18 bytes", 'U',
+         hex("4F3F2F1F5F6FFFFE0303000012 00 5734322D3242 A5E2"), "SWIUU"},
+        {"user program header only", 'U', hex("4F3F2F1F5F6FFFFE0303000012 00"), "SWIUU"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig r;
+        r.device.station = 7;
+        auto cutFirst = [&](auto good) {
+            return [&, good](int n) { return n == 1 ? c.cut : (r.device.*good)(); };
+        };
+        if (c.cutAt == 'S')
+            r.device.onStation = cutFirst(&Device::stationReply);
+        else
+            r.device.onUser = cutFirst(&Device::userReply);
+        r.run();
+        EXPECT_EQ(r.kinds(), c.wantKinds);
+        ASSERT_EQ(r.results.size(), 1u);
+        EXPECT_EQ(r.results[0].status, Status::Identified);
+        EXPECT_EQ(r.results[0].station, 7);
+        EXPECT_EQ(r.link.sent[r.kinds().find('W')].bytes, modbusWriteTo(7));
+        EXPECT_EQ(r.results[0].userProgramVersion, QStringLiteral("W41-B7706"));
+    }
 }
 
 TEST(Identification, WrongReplyRepeatsTheStepAtOnce) {

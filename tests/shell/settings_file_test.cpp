@@ -370,25 +370,44 @@ TEST_F(ProfileFileTest, SaveIntoMissingFolderFailsAndCreatesNothing) {
     EXPECT_TRUE(entries().isEmpty());
 }
 
-TEST_F(ProfileFileTest, OddLengthUnicodeFileTakesKeysThatReadBack) {
-    // A UTF-16LE file with a stray last byte and no [通信口] section.
-    const QByteArray stray = windowsUnicode(QStringLiteral("[其他]\r\n键=值")) + 'x';
-    ASSERT_EQ(stray.size() % 2, 1);
-    write(stray);
-    ProfileFile profile = ProfileFile::load(path());
-    profile.setValue(kPortSection, kPortNameKey, QStringLiteral("COM3"));
-    profile.setValue(kPortSection, kBaudKey, QStringLiteral("9600"));
-    ASSERT_TRUE(profile.save());
+TEST_F(ProfileFileTest, OddLengthUnicodeFileKeepsTheLineThatHoldsTheStrayByte) {
+    // UTF-16LE files whose last byte is half a unit ('Z'), shown by a reader as "x=yZ".
+    struct Case {
+        const char* name;
+        QString text;        // before the stray byte
+        QString wantSection; // the section that holds x after the write
+    };
+    const std::vector<Case> cases{
+        {"key outside a section", QStringLiteral("x=y"), QString()},
+        {"key in another section", QStringLiteral("[其他]\r\nx=y"), QStringLiteral("其他")},
+        {"after a line end", QStringLiteral("[其他]\r\nx=y\r\n"), QStringLiteral("其他")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray before = windowsUnicode(c.text) + 'Z';
+        ASSERT_EQ(before.size() % 2, 1);
+        write(before);
 
-    const ProfileFile back = ProfileFile::load(path());
-    EXPECT_EQ(back.encoding(), ProfileFile::Encoding::Utf16Le);
-    EXPECT_EQ(back.value(kPortSection, kPortNameKey), QStringLiteral("COM3"));
-    EXPECT_EQ(back.value(kPortSection, kBaudKey), QStringLiteral("9600"));
-    EXPECT_EQ(back.value(QStringLiteral("其他"), QStringLiteral("键")), QStringLiteral("值"));
-    // Every other byte survives; the stray one stays last.
-    const QByteArray after = read();
-    EXPECT_TRUE(after.startsWith(stray.chopped(1)));
-    EXPECT_TRUE(after.endsWith('x'));
+        // Values changed inside the file's own lines only: the file stays as it was.
+        ProfileFile same = ProfileFile::load(path());
+        ASSERT_TRUE(same.save());
+        EXPECT_EQ(read(), before);
+
+        ProfileFile profile = ProfileFile::load(path());
+        profile.setValue(kPortSection, kPortNameKey, QStringLiteral("COM3"));
+        profile.setValue(kPortSection, kBaudKey, QStringLiteral("9600"));
+        ASSERT_TRUE(profile.save());
+        const QByteArray after = read();
+        // Every line survives, the stray byte as the 'Z' it stood for, on its own line.
+        EXPECT_EQ(after.size() % 2, 0);
+        EXPECT_TRUE(after.startsWith(windowsUnicode(c.text + u'Z')));
+        const ProfileFile back = ProfileFile::load(path());
+        EXPECT_EQ(back.encoding(), ProfileFile::Encoding::Utf16Le);
+        EXPECT_EQ(back.value(kPortSection, kPortNameKey), QStringLiteral("COM3"));
+        EXPECT_EQ(back.value(kPortSection, kBaudKey), QStringLiteral("9600"));
+        if (!c.wantSection.isEmpty() && c.text.endsWith(u'y'))
+            EXPECT_EQ(back.value(c.wantSection, QStringLiteral("x")), QStringLiteral("yZ"));
+    }
 }
 
 TEST_F(ProfileFileTest, ReadOnlyFileOrFolderIsLeftAsItIsAndARewriteKeepsTheMode) {
@@ -429,3 +448,4 @@ TEST_F(ProfileFileTest, ReadOnlyFileOrFolderIsLeftAsItIsAndARewriteKeepsTheMode)
 }
 
 } // namespace
+

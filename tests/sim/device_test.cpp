@@ -446,6 +446,8 @@ TEST(Control, CommandsSetTheFaults) {
     drop.dropReplies = 2;
     Faults bad;
     bad.badCrcReplies = 1;
+    Faults noCrc;
+    noCrc.noCrcReplies = 3;
     Faults split;
     split.splitGapMs = 50;
     Faults delay;
@@ -460,7 +462,8 @@ TEST(Control, CommandsSetTheFaults) {
     late.lateReplies = 1;
     const Case cases[] = {{"silent on", silent}, {"drop 2", drop},        {"badcrc 1", bad},
                           {"split 50", split},   {"  delay 300 ", delay}, {"station 7", station},
-                          {"exception 1", exc},  {"mute 3", mute},        {"late 1", late}};
+                          {"exception 1", exc},  {"mute 3", mute},        {"late 1", late},
+                          {"nocrc 3", noCrc}};
     for (const auto& c : cases) {
         Device d;
         const ControlResult r = applyControl(d, QString::fromLatin1(c.line), 0);
