@@ -33,13 +33,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Request request;
     switch (kind) {
-    case 0: request = readBlock(Area::Params, offset, length); break;
-    case 1: request = writeBlock(Area::Rtu, offset, QByteArray(length, '\0')); break;
+    case 0:
+        request = readBlock(Area::Params, offset, length);
+        break;
+    case 1:
+        request = writeBlock(Area::Rtu, offset, QByteArray(length, '\0'));
+        break;
     case 2: // read coils of station 1: the reply carries one data byte
-        request = modbus(1, 0x01, QByteArray::fromHex("00000008"), QByteArray::fromHex("010101"), 6);
+        request =
+            modbus(1, 0x01, QByteArray::fromHex("00000008"), QByteArray::fromHex("010101"), 6);
         break;
     default: // read 8 input registers (16 data bytes)
-        request = modbus(1, 0x04, QByteArray::fromHex("00000008"), QByteArray::fromHex("010410"), 21);
+        request =
+            modbus(1, 0x04, QByteArray::fromHex("00000008"), QByteArray::fromHex("010410"), 21);
         break;
     }
     if (fixUp) {
@@ -55,15 +61,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A write reply is judged on its header alone: that must be the device's, whatever follows.
     if (kind == 1) {
         FUZZ_CHECK(rx.size() >= kHeaderSize &&
-                   rx.first(kHeaderSize) == writeReply(Area::Rtu, offset, length).first(kHeaderSize));
+                   rx.first(kHeaderSize) ==
+                       writeReply(Area::Rtu, offset, length).first(kHeaderSize));
         return 0;
     }
     // Accepted: it must be the reply the device would send, byte for byte.
     QByteArray expected;
     switch (kind) {
-    case 0: expected = readReply(Area::Params, offset, rx.mid(kHeaderSize, length)); break;
-    case 1: expected = writeReply(Area::Rtu, offset, length); break;
-    default: expected = withCrc(request.replyPrefix + rx.mid(3, request.replySize - 5)); break;
+    case 0:
+        expected = readReply(Area::Params, offset, rx.mid(kHeaderSize, length));
+        break;
+    case 1:
+        expected = writeReply(Area::Rtu, offset, length);
+        break;
+    default:
+        expected = withCrc(request.replyPrefix + rx.mid(3, request.replySize - 5));
+        break;
     }
     FUZZ_CHECK(rx == expected);
     return 0;

@@ -1,5 +1,6 @@
 #include "engine.h"
 
+#include "crc.h"
 #include "link.h"
 #include "scheduler.h"
 
@@ -31,12 +32,54 @@ Message setDone() {
 }
 } // namespace messages
 
+TrafficKind trafficKindOf(QByteArrayView request) {
+    if (request == identityQuery())
+        return TrafficKind::Identity;
+    ParamHeader h;
+    if (parseParamHeader(request, &h))
+        return h.command == quint8(Command::WriteRequest) ||
+                       h.command == quint8(Command::WriteReply)
+                   ? TrafficKind::ParamWrite
+                   : TrafficKind::ParamRead;
+    if (request.size() >= 4 && crcOk(request))
+        return TrafficKind::Modbus;
+    return TrafficKind::Unknown;
+}
+
+Verdict judgeReply(const Request& request, QByteArrayView buffer, qsizetype count,
+                   quint8* exceptionCode) {
+    if (count <= 0)
+        return Verdict::None;
+    if (count > buffer.size())
+        return Verdict::Long;
+    const QByteArrayView got = buffer.first(count);
+    const QByteArray& prefix = request.replyPrefix;
+    if (trafficKindOf(request.frame) == TrafficKind::Modbus && !request.frame.isEmpty()) {
+        if (got[0] != request.frame[0])
+            return Verdict::WrongStation;
+        // Station, function | 0x80, code, CRC.
+        if (count >= 5 && quint8(got[1]) == (quint8(request.frame[1]) | 0x80) &&
+            crcOk(got.first(5))) {
+            if (exceptionCode)
+                *exceptionCode = quint8(got[2]);
+            return Verdict::Exception;
+        }
+    }
+    // The compare runs over the buffer: the zeros past a short reply stand in for its bytes.
+    if (!replyBeginsWith(buffer, count, prefix))
+        return count < prefix.size() && prefix.startsWith(got) ? Verdict::Short
+                                                               : Verdict::WrongHeader;
+    if (request.check == Request::Check::HeaderOnly)
+        return count < prefix.size() ? Verdict::Short : Verdict::Accepted;
+    if (request.replySize != 0 && count < request.replySize)
+        return Verdict::Short;
+    if (request.replySize != 0 && count > request.replySize)
+        return Verdict::Long;
+    return crcOk(got) ? Verdict::Accepted : Verdict::BadCrc;
+}
+
 bool acceptReply(const Request& request, QByteArrayView buffer, qsizetype count) {
-    if (request.replySize != 0 && count != request.replySize)
-        return false;
-    return request.check == Request::Check::HeaderAndCrc
-               ? acceptReadReply(buffer, count, request.replyPrefix)
-               : acceptWriteReply(buffer, count, request.replyPrefix);
+    return judgeReply(request, buffer, count) == Verdict::Accepted;
 }
 
 Request readBlock(Area area, quint16 offset, quint16 length) {
@@ -154,6 +197,9 @@ void Engine::send(QByteArrayView frame) {
     txFrame_.fill('\0', qMax<qsizetype>(kTxFrameSize, frame.size()));
     std::copy(frame.begin(), frame.end(), txFrame_.begin());
     link_.write(frame);
+    kind_ = trafficKindOf(frame);
+    rxSinceSend_ = false;
+    emitTraffic(Direction::Tx, frame.toByteArray());
     rxCount_ = 0;
     // The reply window opens when the last byte has left the port, not when the driver took
     // the bytes: at 1200 baud a 150-byte request is 1.25 s on the wire.
@@ -161,10 +207,41 @@ void Engine::send(QByteArrayView frame) {
     qCDebug(lcFrames) << "tx" << frame.toByteArray().toHex(' ');
 }
 
+void Engine::emitTraffic(Direction direction, QByteArray bytes, Verdict verdict, TrafficEvent event,
+                         quint8 exceptionCode) {
+    TrafficRecord r;
+    r.tick = scheduler_.now();
+    r.direction = direction;
+    r.kind = kind_;
+    r.bytes = std::move(bytes);
+    r.verdict = verdict;
+    r.exceptionCode = exceptionCode;
+    r.event = event;
+    if (running_) {
+        r.send = sends_;
+        r.sends = current_.resendLimit + 1;
+    }
+    emit traffic(r);
+}
+
+void Engine::recordReceived(Verdict verdict) {
+    if (rxCount_ > 0)
+        emitTraffic(Direction::Rx, received().toByteArray(), verdict);
+}
+
 void Engine::sendStep() {
+    if (sends_ > 0) {
+        TrafficRecord r;
+        r.tick = scheduler_.now();
+        r.kind = kind_;
+        r.event = TrafficEvent::Resend;
+        r.send = sends_ + 1;
+        r.sends = current_.resendLimit + 1;
+        emit traffic(r);
+    }
     request_ = current_.steps[stepIndex_].build();
+    ++sends_; // the Tx record carries the number of this send
     send(request_.frame);
-    ++sends_;
     // Polls count from when the request has left the port: at 1200 baud a 150-byte request is
     // 1.25 s on the wire, and a poll before that could only ever find nothing.
     arm(link_.wireTimeMs(request_.frame.size()) + kPollMs, &Engine::pollStep);
@@ -204,7 +281,13 @@ void Engine::pollStep() {
 
 void Engine::judge() {
     const Step& step = current_.steps[stepIndex_];
-    if (acceptReply(request_, rxFrame_, rxCount_)) {
+    quint8 code = 0;
+    const Verdict verdict = judgeReply(request_, rxFrame_, rxCount_, &code);
+    if (rxCount_ > 0) {
+        rxSinceSend_ = true;
+        emitTraffic(Direction::Rx, received().toByteArray(), verdict, TrafficEvent::None, code);
+    }
+    if (verdict == Verdict::Accepted) {
         retryCount_ = 0;
         failureNote_.clear(); // a refusal counts for its own step only
         emit replyAccepted(request_.frame, rxFrame_);
@@ -225,14 +308,17 @@ void Engine::judge() {
             if (QString note = step.rejected(request_.frame, received()); !note.isEmpty())
                 failureNote_ = std::move(note);
     }
-    if (retryCount_ >= current_.resendLimit) {
-        finish(false);
-        return;
-    }
     // The poll's own time on the grid; SendTick is the real time of the send (never earlier
     // than its grid time), so lateness cannot make the window look longer than it is.
     const qint64 sinceSend = qint64(due_) - qint64(sendTick_);
+    if (retryCount_ >= current_.resendLimit) {
+        emitTraffic(Direction::Event, {}, Verdict::None, TrafficEvent::GaveUp);
+        finish(false);
+        return;
+    }
     if (sinceSend > kReplyWindowMs) {
+        if (!rxSinceSend_)
+            emitTraffic(Direction::Event, {}, Verdict::None, TrafficEvent::NoReply);
         ++retryCount_;
         arm(kStartDelayMs, &Engine::sendStep);
     } else {

@@ -6,6 +6,7 @@
 
 #include "frames.h"
 #include "notifier.h"
+#include "traffic.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -37,8 +38,13 @@ struct Request {
     int replySize = 0;
 };
 
-// Whether the bytes received into buffer (count of them) are the request's good reply: its
-// leading bytes, its size when the request states one, and its CRC.
+// The verdict on the bytes received into buffer (count of them, the buffer zero-filled past
+// them) as the request's reply: its leading bytes, its size when the request states one, and
+// its CRC (a write reply: its header alone). None when nothing was received. A Modbus
+// exception reply sets *exceptionCode when given.
+Verdict judgeReply(const Request& request, QByteArrayView buffer, qsizetype count,
+                   quint8* exceptionCode = nullptr);
+// Whether they are the request's good reply (judgeReply gives Accepted).
 bool acceptReply(const Request& request, QByteArrayView buffer, qsizetype count);
 
 Request readBlock(Area area, quint16 offset, quint16 length);
@@ -102,6 +108,9 @@ public:
     void send(QByteArrayView frame);
     // Clears RxFrame and gathers input until a quiet gap or a full buffer, then calls done.
     void gather(std::function<void()> done);
+    // The verdict of whoever judged the bytes gathered (the handshake judges its own): a
+    // traffic record of them.
+    void recordReceived(Verdict verdict);
 
     // The shared transaction state.
     const QByteArray& txFrame() const { return txFrame_; }
@@ -121,6 +130,8 @@ signals:
     void busyChanged(bool busy);
     // A step's reply was accepted: the request as sent and the whole receive buffer.
     void replyAccepted(const QByteArray& request, const QByteArray& reply);
+    // Every frame sent, every reply judged and every event between them, as it happens.
+    void traffic(const velqo::TrafficRecord& record);
 
 private:
     void arm(int ms, void (Engine::*step)());
@@ -129,6 +140,8 @@ private:
     void judge();
     void finish(bool accepted);
     void gatherMore();
+    void emitTraffic(Direction direction, QByteArray bytes, Verdict verdict = Verdict::None,
+                     TrafficEvent event = TrafficEvent::None, quint8 exceptionCode = 0);
 
     Link& link_;
     Scheduler& scheduler_;
@@ -150,7 +163,9 @@ private:
     quint64 timer_ = 0; // the one pending timer, 0 when none
     quint64 due_ = 0;   // when the current step was due
     std::function<void()> gatherDone_;
-    QString failureNote_; // added to the give-up message
+    QString failureNote_;                     // added to the give-up message
+    TrafficKind kind_ = TrafficKind::Unknown; // of the request last sent
+    bool rxSinceSend_ = false;                // a reply was judged since the last send
 };
 
 } // namespace velqo

@@ -175,6 +175,11 @@ void Identifier::judge() {
     if (!ok)
         qCDebug(lcIdentify) << stage_ << "reply not accepted," << engine_.rxCount() << "bytes,"
                             << sends_ << "sends";
+    engine_.recordReceived(ok ? Verdict::Accepted
+                           : engine_.rxCount() < fullSize_ &&
+                                   replyBeginsWith(engine_.rxFrame(), engine_.rxCount(), expected_)
+                               ? Verdict::Short
+                               : Verdict::WrongHeader);
     switch (stage_) {
     case Stage::StationNumber:
         if (!ok) {

@@ -64,8 +64,8 @@ bool SerialLink::open(const QString& port, const QString& settings) {
     if (!port_.open(QIODevice::ReadWrite)) {
         // A permission error on a device we may read and write is its lock (or exclusive mode).
         const QFileInfo file(location_);
-        const bool locked = port_.error() == QSerialPort::PermissionError && file.isReadable() &&
-                            file.isWritable();
+        const bool locked =
+            port_.error() == QSerialPort::PermissionError && file.isReadable() && file.isWritable();
         error_ = locked ? kPortBusy : port_.errorString();
         return false;
     }

@@ -205,9 +205,9 @@ void ProfileFile::readBytes(QByteArray bytes) {
             continue;
         }
         // Literals: a line break costs no allocation.
-        QString eol = c == u'\n'                                          ? QStringLiteral("\n")
+        QString eol = c == u'\n'                                      ? QStringLiteral("\n")
                       : i + unit < whole && unitAt(i + unit) == u'\n' ? QStringLiteral("\r\n")
-                                                                       : QStringLiteral("\r");
+                                                                      : QStringLiteral("\r");
         const QByteArray text = bytes.sliced(start, i - start);
         i += eol.size() * unit;
         if (!newLineSeen) {
@@ -319,12 +319,14 @@ bool ProfileFile::save(QString* error) const {
     // A file without write permission is the user's choice to keep it as it is, also for root
     // (who could replace it).
     const QFileInfo info(path_);
-    constexpr auto kWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    constexpr auto kWrite =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     if (info.exists() && !(info.permissions() & kWrite))
         return fail(QStringLiteral("%1 is read-only; not written").arg(path_));
     const QFileInfo folder(info.absolutePath());
     if (folder.exists() && !(folder.permissions() & kWrite))
-        return fail(QStringLiteral("%1 is read-only; %2 not written").arg(folder.filePath(), path_));
+        return fail(
+            QStringLiteral("%1 is read-only; %2 not written").arg(folder.filePath(), path_));
 
     const QByteArray out = bytes();
     QSaveFile file(path_);

@@ -48,8 +48,8 @@ ControlResult applyControl(Device& device, QStringView line, qint64 nowMs) {
         device.setSilent(*on);
         return done(*on ? QStringLiteral("silent") : QStringLiteral("answering"));
     }
-    if (cmd == u"drop" || cmd == u"badcrc" || cmd == u"nocrc" || cmd == u"split" || cmd == u"delay" ||
-        cmd == u"short" || cmd == u"header" || cmd == u"late") {
+    if (cmd == u"drop" || cmd == u"badcrc" || cmd == u"nocrc" || cmd == u"split" ||
+        cmd == u"delay" || cmd == u"short" || cmd == u"header" || cmd == u"late") {
         const auto n = count(arg);
         if (!n)
             return refused(cmd.toString() + QStringLiteral(" needs a number"));

@@ -38,15 +38,15 @@ inline constexpr int kLateReplyMs = 1500;
 
 // Fault switches. The counted ones are used up by the replies they change.
 struct Faults {
-    bool silent = false;   // hears nothing, answers nothing
-    int dropReplies = 0;   // the next N requests are carried out but their replies are lost
-    int badCrcReplies = 0; // the next N replies that carry a CRC carry a damaged one
-    int noCrcReplies = 0;  // the next N replies that carry a CRC go out without it
-    int shortReplies = 0;  // the next N such replies lose 3 bytes before a good CRC
+    bool silent = false;      // hears nothing, answers nothing
+    int dropReplies = 0;      // the next N requests are carried out but their replies are lost
+    int badCrcReplies = 0;    // the next N replies that carry a CRC carry a damaged one
+    int noCrcReplies = 0;     // the next N replies that carry a CRC go out without it
+    int shortReplies = 0;     // the next N such replies lose 3 bytes before a good CRC
     int badHeaderReplies = 0; // the next N such replies carry a wrong byte 1, with a good CRC
-    int splitGapMs = 0;    // the next reply goes out in two halves this many ms apart (0 off)
-    int delayMs = 0;       // every reply waits this long
-    int lateReplies = 0;   // the next N replies wait kLateReplyMs more (and those after them)
+    int splitGapMs = 0;       // the next reply goes out in two halves this many ms apart (0 off)
+    int delayMs = 0;          // every reply waits this long
+    int lateReplies = 0;      // the next N replies wait kLateReplyMs more (and those after them)
     std::optional<quint8> replyStation; // Modbus replies carry this station number
     quint8 exceptionCode = 0;           // Modbus requests get this exception code (0 off)
     std::optional<quint8> mutedArea;    // parameter requests for this area get no reply

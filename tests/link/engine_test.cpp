@@ -173,7 +173,8 @@ TEST_F(EngineTest, ReplyOfTheWrongLengthIsRefusedEvenWithAGoodCrc) {
         EXPECT_EQ(lastAccepted.mid(14, 26), QByteArray(26, '\x11'));
     }
     // A Modbus reply's size is the request's to state.
-    const Request coils = modbus(1, 0x01, QByteArray::fromHex("00000008"), QByteArray::fromHex("010101"), 6);
+    const Request coils =
+        modbus(1, 0x01, QByteArray::fromHex("00000008"), QByteArray::fromHex("010101"), 6);
     EXPECT_EQ(coils.replySize, 6);
 }
 
@@ -199,7 +200,7 @@ TEST_F(EngineTest, ALatePollDoesNotShortenTheQuietGapAfterIt) {
     // 90 ms after that read: within the 100 ms gap counted from the read, so the reply is one.
     const QByteArray reply = lanReply();
     link.responder = [&](const QByteArray&) {
-        link.deliver(reply.left(20), 10);  // at 110
+        link.deliver(reply.left(20), 10); // at 110
         link.deliver(reply.mid(20), 260); // at 360
     };
     ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
@@ -310,15 +311,19 @@ TEST(ReplyCheck, EveryOneTwoAndThreeBitFlipOfEveryReplyKindIsRefused) {
         QByteArray reply;
     } kinds[] = {
         {"read reply", readBlock(Area::Params, 0x0126, 26),
-         readReply(Area::Params, 0x0126, QByteArray::fromHex("0001c800a8c0f6010000000000000a00a8c000ffffff0100a8c0"))},
+         readReply(Area::Params, 0x0126,
+                   QByteArray::fromHex("0001c800a8c0f6010000000000000a00a8c000ffffff0100a8c0"))},
         // Only its header is judged: the flips run over those 14 bytes.
         {"write reply", writeBlock(Area::Params, 0x0126, QByteArray(26, '\0')),
          writeReply(Area::Params, 0x0126, 26).first(14)},
-        {"coils", modbus(1, 0x01, QByteArray::fromHex("00000008"), QByteArray::fromHex("010101"), 6),
+        {"coils",
+         modbus(1, 0x01, QByteArray::fromHex("00000008"), QByteArray::fromHex("010101"), 6),
          withCrc(QByteArray::fromHex("01010105"))},
-        {"inputs", modbus(1, 0x02, QByteArray::fromHex("00000010"), QByteArray::fromHex("010202"), 7),
+        {"inputs",
+         modbus(1, 0x02, QByteArray::fromHex("00000010"), QByteArray::fromHex("010202"), 7),
          withCrc(QByteArray::fromHex("0102020080"))},
-        {"relay echo", modbus(3, 0x0F, QByteArray::fromHex("0003000101"), QByteArray::fromHex("030f00030001"), 8),
+        {"relay echo",
+         modbus(3, 0x0F, QByteArray::fromHex("0003000101"), QByteArray::fromHex("030f00030001"), 8),
          withCrc(QByteArray::fromHex("030f00030001"))},
     };
     for (const auto& k : kinds) {

@@ -289,8 +289,8 @@ TEST(Identification, CutBlockReadsAreRefusedAndSentAgain) {
         {"station header and CRC only", 'S', hex("4F3F2F1F5F6FFFFE0103090001 00 8C9B"), "SSWIU"},
         {"station header only", 'S', hex("4F3F2F1F5F6FFFFE0103090001 00"), "SSWIU"},
         {"station 13 bytes", 'S', hex("4F3F2F1F5F6FFFFE0103090001"), "SSWIU"},
-        {"user program 6 of 18 bytes", 'U',
-         hex("4F3F2F1F5F6FFFFE0303000012 00 5734322D3242 A5E2"), "SWIUU"},
+        {"user program 6 of 18 bytes", 'U', hex("4F3F2F1F5F6FFFFE0303000012 00 5734322D3242 A5E2"),
+         "SWIUU"},
         {"user program header only", 'U', hex("4F3F2F1F5F6FFFFE0303000012 00"), "SWIUU"},
     };
     for (const Case& c : cases) {

@@ -448,4 +448,3 @@ TEST_F(ProfileFileTest, ReadOnlyFileOrFolderIsLeftAsItIsAndARewriteKeepsTheMode)
 }
 
 } // namespace
-
