@@ -1,14 +1,17 @@
 #include "page.h"
 
 #include "ctrl_id.h"
+#include "group_names.h"
 
 namespace velqo {
 
 Page::Page(Engine& engine, QWidget* view, Sequence query, Sequence set, PageHooks hooks)
     : engine_(engine), view_(view), query_(std::move(query)), set_(std::move(set)),
       hooks_(std::move(hooks)) {
-    if (view_)
+    if (view_) {
         setCtrlScope(view_);
+        nameGroupBoxesByTitle(view_);
+    }
 }
 
 bool Page::StartQuery(std::function<void(const Outcome&)> done) {

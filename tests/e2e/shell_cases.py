@@ -1,5 +1,6 @@
 """The user's path through the program: port dialog, main window, start-up chain, closing."""
 
+import os
 import time
 
 from e2e import case, check, check_equal, keys, wait_for, Failure, _showing
@@ -187,3 +188,38 @@ def hangup_mid_exchange(s):
     wait_for("the query to end", lambda: button.enabled, 3)
     check(not v.boxes(), f"a box came up: {[b.name for b in v.boxes()]}")
     check(v.running(), "velqo ended")
+
+
+# Each tab and the form its page is built from.
+PAGE_FORMS = [("通讯参数", "pages/comm_page.ui"), ("服务器参数", "pages/server_page.ui"),
+              ("IO参数", "pages/io_page.ui"), ("RTU参数", "pages/rtu_page.ui"),
+              ("LAN网口参数", "pages/lan_page.ui"), ("调试功能", "debug/debug_page.ui")]
+
+
+def group_titles(form):
+    """The titles of the group boxes of a Qt Designer form."""
+    import xml.etree.ElementTree as ET
+    src = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src")
+    root = ET.parse(os.path.join(src, form)).getroot()
+    titles = []
+    for w in root.iter("widget"):
+        if w.get("class") == "QGroupBox":
+            for p in w.findall("property"):
+                if p.get("name") == "title":
+                    titles.append(p.findtext("string"))
+    return titles
+
+
+@case
+def group_boxes_named_by_title(s):
+    """A screen reader hears each group box by its own title, never by the group around it."""
+    dev, v, win = s.connected(LAN_MEMORY)
+    for tab, form in PAGE_FORMS:
+        win.select_tab(tab)
+        titles = group_titles(form)
+        check(titles, f"{form}: no group boxes found")
+        for title in titles:
+            named = [n.name for n in win.find_all(title, "panel")]
+            check(len(named) == 1 and named[0] == title,
+                  f"{tab}: the group box {title!r} is heard as {named or 'nothing'}")
+        print(f"  {tab}: {len(titles)} group boxes, each by its title")
