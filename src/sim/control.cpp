@@ -156,6 +156,8 @@ ControlResult applyControl(Device& device, QStringView line, qint64 nowMs) {
         device.io().pinAnalogue(*k, v);
         return done(QStringLiteral("analog %1 %2").arg(*k).arg(v));
     }
+    if (cmd == u"requests")
+        return done(QStringLiteral("requests %1").arg(device.requestsHeard()));
     if (cmd == u"relays") {
         if (!arg.isEmpty()) {
             bool ok = false;

@@ -429,6 +429,7 @@ QByteArray Device::modbusReply(QByteArrayView f, qint64 nowMs) {
 
 void Device::reply(FeedResult& r, Event ev, QByteArray bytes, bool hasCrc, bool modbus,
                    qint64 nowMs) {
+    ++requestsHeard_;
     auto addFault = [&ev](const QString& f) {
         ev.fault = ev.fault.isEmpty() ? f : ev.fault + QStringLiteral(", ") + f;
     };

@@ -142,6 +142,9 @@ public:
     void setExceptionCode(quint8 code) { faults_.exceptionCode = code; }
     void muteArea(std::optional<quint8> area) { faults_.mutedArea = area; }
 
+    // Requests heard and answered (or their reply dropped by a fault) since the start.
+    qint64 requestsHeard() const { return requestsHeard_; }
+
     LiveIo& io() { return io_; }
     const LiveIo& io() const { return io_; }
     // The analogue value the device reports for input k at nowMs.
@@ -162,6 +165,7 @@ private:
     QByteArray rtu_;
     QByteArray userProgram_;
     QString mcuVersion_;
+    qint64 requestsHeard_ = 0;
     LiveIo io_;
     quint16 register2cdd_ = 0;
 

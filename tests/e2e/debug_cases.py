@@ -68,8 +68,24 @@ def page_buttons(win):
 
 
 def wait_idle(win, timeout=10.0):
+    """The page's buttons are enabled. Only after something showed that the exchange started
+    (the device's state, a changed icon): right after a press the buttons may not have gone
+    yet, and an idle page then says nothing about the exchange."""
     wait_for("the page's buttons to come back", lambda: win.find("修改", "push button").enabled,
              timeout)
+
+
+def wait_device_clock(dev, expected, what, timeout=5.0):
+    """Waits until the device's clock is within 3 s of expected (a callable gives it anew)."""
+    last = []
+
+    def near():
+        last[:] = [device_clock(dev)]
+        return abs((last[0] - expected()).total_seconds()) < 3
+    try:
+        wait_for(what, near, timeout)
+    except Failure:
+        raise Failure(f"{what}: the device's clock reads {last[0] if last else 'nothing'}")
 
 
 @case
@@ -147,10 +163,9 @@ def debug_clock(s):
     for name, text in zip(CLOCK_EDITS, ("2031", "07", "15", "12", "34", "56")):
         win.set_text(name, text)
     win.press("修改")
+    wait_device_clock(dev, lambda: datetime.datetime(2031, 7, 15, 12, 34, 56),
+                      "the typed time in the device after 修改")
     wait_idle(win)
-    got = device_clock(dev)
-    check(abs((got - datetime.datetime(2031, 7, 15, 12, 34, 56)).total_seconds()) < 3,
-          f"the device's clock after 修改: {got}")
 
     # A year typed as 24 would go out as 2072: refused before anything is sent.
     win.set_text("年", "24")
@@ -162,10 +177,8 @@ def debug_clock(s):
     win.toggle("系统时间")
     wait_for("the PC clock in the edits", lambda: win.find("年").text == year, 3)
     win.press("修改")
+    wait_device_clock(dev, datetime.datetime.now, "the PC's time in the device after 修改")
     wait_idle(win)
-    got = device_clock(dev)
-    check(abs((got - datetime.datetime.now()).total_seconds()) < 3,
-          f"the device's clock after 修改 with 系统时间: {got}")
     check(not v.boxes(), "a box came up")
 
 

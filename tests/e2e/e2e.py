@@ -47,6 +47,17 @@ def wait_for(what, probe, timeout=5.0, interval=0.02):
         time.sleep(interval)
 
 
+def press_and_settle(win, dev, action, button=None, timeout=10.0):
+    """Presses action and returns once the device has heard a request and button (the
+    pressed one unless named) is enabled again. Waiting for an enabled button alone can end
+    before the press is handled: the button has not gone yet."""
+    before = dev.requests()
+    win.press(action)
+    wait_for(f"the device to hear {action!r}", lambda: dev.requests() > before, timeout)
+    node = win.find(button or action, "push button")
+    wait_for(f"{action!r} to end", lambda: node.enabled, timeout)
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)
@@ -99,6 +110,10 @@ class Device:
         line = self.proc.stdout.readline().strip()
         check(line.startswith("ok"), f"control {command!r}: {line}")
         return line
+
+    def requests(self):
+        """How many requests the device has heard and answered so far."""
+        return int(self.control("requests").split()[-1])
 
     def memory(self):
         with open(self.save_file) as f:

@@ -24,6 +24,7 @@ def run(v, win, dev, action, fault, fails, bounds):
     """Presses action with fault on; checks the outcome and that it came within bounds (s)."""
     if fault:
         dev.control(fault)
+    heard = dev.requests()
     t0 = time.monotonic()
     win.press(action)
     button = win.find(action, "push button")
@@ -38,8 +39,9 @@ def run(v, win, dev, action, fault, fails, bounds):
         elapsed = time.monotonic() - t0
         v.dismiss("设置完成", "设置参数完成！")
     else:
-        # A query that succeeds says nothing: it has ended when 查询 is enabled again.
-        wait_for("the query to end", lambda: not button.enabled, 1)
+        # A query that succeeds says nothing: it has ended when 查询 is enabled again, after
+        # the device has heard it.
+        wait_for("the device to hear the query", lambda: dev.requests() > heard, bounds[1] + 1)
         wait_for("the query to end", lambda: button.enabled, bounds[1] + 1)
         elapsed = time.monotonic() - t0
         check(not v.boxes(), f"{action} with {fault!r}: a box came up: "
@@ -175,6 +177,7 @@ def debug_request(v, win, dev, button, give_up, fault, note):
     if button == "修改" and not win.find("系统时间").checked:
         win.toggle("系统时间")  # the PC's time in the edits: a time the device can be given
     dev.control(fault)
+    heard = dev.requests()
     t0 = time.monotonic()
     win.press(button)
     if give_up:
@@ -185,7 +188,7 @@ def debug_request(v, win, dev, button, give_up, fault, note):
         v.dismiss("错误")
         bounds = (4.8, 6.5)
     else:
-        wait_for("the page's buttons to go", lambda: not win.find("修改", "push button").enabled, 1)
+        wait_for("the device to hear the request", lambda: dev.requests() > heard, 6)
         wait_idle(win, 6)
         elapsed = time.monotonic() - t0
         check(not v.boxes(), f"{button} with {fault!r}: a box came up: "

@@ -3,7 +3,7 @@
 import os
 import time
 
-from e2e import case, check, check_equal, keys, wait_for, Failure, _showing
+from e2e import case, check, check_equal, keys, press_and_settle, wait_for, Failure, _showing
 from lan_cases import LAN_MEMORY, check_lan_page
 
 
@@ -182,10 +182,7 @@ def hangup_mid_exchange(s):
     win = v.main_window(15)
     v.dismiss("完成", "已完成查询", 15)
     win.select_tab("LAN网口参数")
-    button = win.find("查询", "push button")
-    win.press("查询")
-    wait_for("the query to start", lambda: not button.enabled, 1)
-    wait_for("the query to end", lambda: button.enabled, 3)
+    press_and_settle(win, dev, "查询")
     check(not v.boxes(), f"a box came up: {[b.name for b in v.boxes()]}")
     check(v.running(), "velqo ended")
 
