@@ -1,6 +1,7 @@
 # make test      install what is missing, configure, build, run the whole suite
 # make sanitize  the same suite built with AddressSanitizer + UndefinedBehaviorSanitizer
 # make demo      the program against the simulated device
+# make package   the Debian package $(BUILD)/velqo_<version>_<arch>.deb
 # make soak      10^5 exchanges with random faults under ASan
 # make fuzz      every fuzz target for FUZZ_RUNS (default 10^6) executions with libFuzzer
 BUILD    ?= build
@@ -18,7 +19,7 @@ FUZZ     ?= build-fuzz
 FUZZ_RUNS ?= 1000000
 FUZZ_SECONDS ?= 600
 
-.PHONY: all deps configure build test sanitize demo screenshots clean bench fuzz soak
+.PHONY: all deps configure build test sanitize demo screenshots clean bench fuzz soak package
 
 all: build
 
@@ -48,6 +49,9 @@ sanitize: deps
 	cd $(ASAN) && QT_QPA_PLATFORM=offscreen \
 	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(E2E_JOBS) --timeout 600 -L e2e
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 demo: build
 	scripts/demo $(BUILD)

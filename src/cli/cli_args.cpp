@@ -292,6 +292,8 @@ QString usage() {
         "  AREA              1, 2 or 3\n"
         "  OFFSET, LENGTH    decimal or 0x-hex; LENGTH 1..984\n"
         "  HEX               payload bytes in hex, with or without spaces (one argument)\n"
+        "  --help, -h        print this text and exit\n"
+        "  --version         print the version and exit\n"
         "\n"
         "Every exchange keeps the tool's rules: first send 100 ms after start, a poll every\n"
         "100 ms, a resend when no good reply came within 1000 ms of the request leaving the\n"

@@ -5,6 +5,7 @@
 #include "exit_codes.h"
 #include "output.h"
 #include "session.h"
+#include "velqo_version.h"
 
 #include <QCoreApplication>
 
@@ -33,6 +34,10 @@ const Entry kCommands[] = {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    if (args.contains(QLatin1String("--version"))) {
+        std::fputs("velqo-cli " VELQO_VERSION "\n", stdout);
+        return Done;
+    }
     const Parsed parsed = parseArgs(args);
     if (!parsed.command) {
         // A bad command line still owes a --json caller its one document.

@@ -1,13 +1,8 @@
 #include "serial_link.h"
 
-#include <QFileInfo>
-#include <QLoggingCategory>
+#include "port_os.h"
 
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <cstring>
-#include <sys/file.h>
-#endif
+#include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcSerial, "velqo.link.serial", QtWarningMsg)
 
@@ -27,13 +22,6 @@ QSerialPort::Parity toQt(LineSettings::Parity p) {
         return QSerialPort::MarkParity;
     }
     return QSerialPort::NoParity;
-}
-
-// A pseudo-terminal always carries 8 data bits without parity and refuses parity settings
-// (EINVAL); the simulated device sits on one.
-bool isPseudoTerminal(const QString& systemLocation) {
-    const QString target = QFileInfo(systemLocation).canonicalFilePath();
-    return target.startsWith(QLatin1String("/dev/pts/"));
 }
 
 } // namespace
@@ -60,25 +48,19 @@ bool SerialLink::open(const QString& port, const QString& settings) {
         return false;
     }
     port_.setPortName(port);
-    location_ = QFileInfo(port).isAbsolute() ? port : QStringLiteral("/dev/") + port;
+    location_ = port_os::location(port);
     if (!port_.open(QIODevice::ReadWrite)) {
-        // A permission error on a device we may read and write is its lock (or exclusive mode).
-        const QFileInfo file(location_);
-        const bool locked =
-            port_.error() == QSerialPort::PermissionError && file.isReadable() && file.isWritable();
-        error_ = locked ? kPortBusy : port_.errorString();
+        const bool held = port_.error() == QSerialPort::PermissionError &&
+                          port_os::permissionErrorMeansBusy(location_);
+        error_ = held ? kPortBusy : port_.errorString();
         return false;
     }
-#ifdef Q_OS_UNIX
-    // The terminal's exclusive mode does not hold for root, and the lock file is named by the
-    // path: an advisory lock on the opened file holds for every path to the device and every
-    // user, so two programs never send on one line.
-    if (::flock(int(port_.handle()), LOCK_EX | LOCK_NB) != 0) {
-        error_ = errno == EWOULDBLOCK ? kPortBusy : QString::fromLocal8Bit(strerror(errno));
+    const port_os::Hold hold = port_os::holdExclusive(qintptr(port_.handle()));
+    if (!hold.ok) {
+        error_ = hold.busy ? kPortBusy : hold.reason;
         port_.close();
         return false;
     }
-#endif
     if (!applySettings(*parsed)) {
         error_ = port_.errorString();
         port_.close();
@@ -105,7 +87,8 @@ bool SerialLink::applySettings(const LineSettings& s) {
         !port_.setFlowControl(QSerialPort::NoFlowControl))
         return false;
     if (!port_.setParity(toQt(s.parity))) {
-        if (!isPseudoTerminal(location_))
+        // The simulated device sits on a pty, which refuses parity settings (EINVAL).
+        if (!port_os::isPseudoTerminal(location_))
             return false;
         qCInfo(lcSerial) << "pseudo-terminal: parity not applied";
         port_.clearError();

@@ -1,13 +1,11 @@
 #include "backup_store.h"
 
+#include "file_sync.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace velqo {
 
@@ -42,8 +40,8 @@ SavedBackup saveBackup(const QByteArray& json, const ProfileSource& device, cons
     parts << when.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     const QString stem = QDir(folder).filePath(parts.join(u'-'));
     for (int n = 1; n < 1000; ++n) {
-        const QString path = n == 1 ? stem + QStringLiteral(".json")
-                                    : QStringLiteral("%1-%2.json").arg(stem).arg(n);
+        const QString path =
+            n == 1 ? stem + QStringLiteral(".json") : QStringLiteral("%1-%2.json").arg(stem).arg(n);
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (QFile::exists(path))
@@ -51,11 +49,7 @@ SavedBackup saveBackup(const QByteArray& json, const ProfileSource& device, cons
             return {{}, QStringLiteral("无法写入备份文件 %1：%2").arg(path, f.errorString())};
         }
         const bool written = f.write(json) == json.size() && f.flush();
-#ifdef Q_OS_UNIX
-        const bool synced = written && ::fsync(f.handle()) == 0;
-#else
-        const bool synced = written;
-#endif
+        const bool synced = written && syncToDisk(f);
         f.close();
         if (!synced) {
             QFile::remove(path);

@@ -1,6 +1,7 @@
 #include "about_dialog.h"
 
 #include "ctrl_id.h"
+#include "velqo_version.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,10 +1,13 @@
 #include "app.h"
 
 #include "app_icon.h"
+#ifdef VELQO_WITH_SIMULATOR
 #include "sim_thread.h"
+#endif
 #include "main_window.h"
 #include "message_box_notifier.h"
 #include "settings_file.h"
+#include "velqo_version.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -30,13 +33,16 @@ int CVelqoApp::run(int argc, char** argv) {
     parser.setApplicationDescription(QStringLiteral("RK20/RK60 configuration and debugging tool"));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption portOption(QStringLiteral("port"),
-                                        QStringLiteral("Add PATH to the port list (repeatable; the first is selected)."),
-                                        QStringLiteral("PATH"));
+    const QCommandLineOption portOption(
+        QStringLiteral("port"),
+        QStringLiteral("Add PATH to the port list (repeatable; the first is selected)."),
+        QStringLiteral("PATH"));
+    parser.addOption(portOption);
+#ifdef VELQO_WITH_SIMULATOR
     const QCommandLineOption demoOption(
         QStringLiteral("demo"), QStringLiteral("Start a simulated device and select its port."));
-    parser.addOption(portOption);
     parser.addOption(demoOption);
+#endif
     parser.process(app);
 
     CDLGUart::Options options;
@@ -45,6 +51,7 @@ int CVelqoApp::run(int argc, char** argv) {
     if (!options.extraPorts.isEmpty())
         options.selectPort = options.extraPorts.first();
 
+#ifdef VELQO_WITH_SIMULATOR
     // The simulated device answers from a thread of its own, as a real device would.
     std::unique_ptr<sim::SimThread> device;
     if (parser.isSet(demoOption)) {
@@ -58,6 +65,7 @@ int CVelqoApp::run(int argc, char** argv) {
         options.extraPorts.prepend(device->portPath());
         options.selectPort = device->portPath();
     }
+#endif
 
     MessageBoxNotifier notifier;
     // A lost port takes its main window with it: a fresh one starts at the port dialog, with

@@ -7,6 +7,7 @@
 #include "simulator.h"
 
 #include "line_settings.h"
+#include "velqo_version.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -45,10 +46,12 @@ int fail(const QString& why) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velqo-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELQO_VERSION));
 
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Simulated RK20/RK60 device on a pseudo-terminal."));
     p.addHelpOption();
+    p.addVersionOption();
     const QCommandLineOption link(QStringLiteral("link"),
                                   QStringLiteral("Symbolic link to the pty at PATH."),
                                   QStringLiteral("PATH"));

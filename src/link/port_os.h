@@ -1,0 +1,32 @@
+#pragma once
+
+// What the serial link needs from the operating system beyond QSerialPort: where a port name
+// points, and holding an opened port for this program alone. One implementation per system:
+// port_os_posix.cpp and port_os_win.cpp, chosen by CMake.
+
+#include <QString>
+#include <QtGlobal>
+
+namespace velqo::port_os {
+
+// The device a port name opens: "ttyUSB0" -> "/dev/ttyUSB0", "COM3" -> "\\.\COM3"; a path
+// stays as it is.
+QString location(const QString& port);
+
+// A pseudo-terminal carries 8 data bits without parity and refuses parity settings.
+bool isPseudoTerminal(const QString& location);
+
+// Whether an open refused with QSerialPort::PermissionError means another program holds the
+// port (rather than the user lacking the right to it).
+bool permissionErrorMeansBusy(const QString& location);
+
+struct Hold {
+    bool ok = false;
+    bool busy = false; // another program holds the port
+    QString reason;    // the system's text when neither
+};
+
+// Takes the port opened as handle (QSerialPort::handle()) for this program alone.
+Hold holdExclusive(qintptr handle);
+
+} // namespace velqo::port_os

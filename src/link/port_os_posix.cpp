@@ -1,0 +1,37 @@
+#include "port_os.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/file.h>
+
+namespace velqo::port_os {
+
+QString location(const QString& port) {
+    return QFileInfo(port).isAbsolute() ? port : QStringLiteral("/dev/") + port;
+}
+
+bool isPseudoTerminal(const QString& location) {
+    return QFileInfo(location).canonicalFilePath().startsWith(QLatin1String("/dev/pts/"));
+}
+
+// A device we may read and write that still refuses us is held: by its lock or by the
+// terminal's exclusive mode (TIOCEXCL) of another opener.
+bool permissionErrorMeansBusy(const QString& location) {
+    const QFileInfo file(location);
+    return file.isReadable() && file.isWritable();
+}
+
+// The terminal's exclusive mode does not hold for root, and a lock file is named by the path:
+// an advisory lock on the opened file holds for every path to the device and every user, so
+// two programs never send on one line.
+Hold holdExclusive(qintptr handle) {
+    if (::flock(int(handle), LOCK_EX | LOCK_NB) == 0)
+        return {true, false, {}};
+    if (errno == EWOULDBLOCK)
+        return {false, true, {}};
+    return {false, false, QString::fromLocal8Bit(std::strerror(errno))};
+}
+
+} // namespace velqo::port_os

@@ -1,0 +1,33 @@
+#include "port_os.h"
+
+#include <QFileInfo>
+
+namespace velqo::port_os {
+
+// COM10 and above open only through the device namespace; "\\.\COM3" works for every number.
+QString location(const QString& port) {
+    if (port.startsWith(QLatin1String("\\\\.\\")) || QFileInfo(port).isAbsolute())
+        return port;
+    return QStringLiteral("\\\\.\\") + port;
+}
+
+bool isPseudoTerminal(const QString&) {
+    return false; // Windows has no pseudo-terminals; virtual null-modem pairs take any parity
+}
+
+// QSerialPort opens a COM port with CreateFile and share mode 0: a second opener, in any
+// process and for any user, gets ERROR_ACCESS_DENIED, which QSerialPort reports as
+// PermissionError. COM ports carry no per-user rights, so that error is the port being held.
+bool permissionErrorMeansBusy(const QString&) {
+    return true;
+}
+
+// The handle was created with share mode 0 (above): while it is open the system refuses every
+// other CreateFile on the port, so the hold is already taken and nothing more is needed.
+Hold holdExclusive(qintptr handle) {
+    if (handle == 0 || handle == qintptr(-1)) // INVALID_HANDLE_VALUE
+        return {false, false, QStringLiteral("no port handle")};
+    return {true, false, {}};
+}
+
+} // namespace velqo::port_os
