@@ -3,14 +3,22 @@
 #include <QDateTime>
 
 #include <charconv>
+#include <cmath>
 
 namespace velqo {
 
 namespace {
 
 void appendValue(QByteArray& out, float v) {
+    // Plain decimals over the range an input can show (a spreadsheet reads "100000" as it
+    // reads "1e+05", a person does not); the shortest form past it. Fixed below 1e9 with at
+    // most 9 significant digits and 6 leading zeros fits in 32 characters.
     char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+    const float a = std::fabs(v);
+    const bool plain = v == 0.0f || (a >= 1e-6f && a < 1e9f);
+    const auto end = plain
+                         ? std::to_chars(text, text + sizeof text, v, std::chars_format::fixed).ptr
+                         : std::to_chars(text, text + sizeof text, v).ptr;
     out.append(text, end - text);
 }
 
