@@ -52,6 +52,7 @@ void TrendSampler::start() {
 }
 
 void TrendSampler::stop() {
+    ++run_; // a read still on the line ends unheard: a paused curve stays as it was
     running_ = false;
     due_ = false;
     cancelTimers();
@@ -86,11 +87,12 @@ void TrendSampler::read() {
     // The exception code of a refusal, kept from the step's last refused reply: a quiet
     // give-up brings no message to carry it.
     auto note = std::make_shared<QString>();
-    Exchange e = analogueExchange(followStation(stationText_, *first),
-                                  [self = QPointer(this)](const AnalogueValues& values) {
-                                      if (self)
-                                          emit self->sampled(self->wallClock_(), values);
-                                  });
+    Exchange e =
+        analogueExchange(followStation(stationText_, *first),
+                         [self = QPointer(this), run = run_](const AnalogueValues& values) {
+                             if (self && self->run_ == run)
+                                 emit self->sampled(self->wallClock_(), values);
+                         });
     e.quiet = true;
     auto& rejected = e.steps.front().rejected;
     rejected = [inner = std::move(rejected), note](QByteArrayView request,
@@ -100,11 +102,11 @@ void TrendSampler::read() {
             *note = text;
         return text;
     };
-    e.finished = [self = QPointer(this), note](const Outcome& outcome) {
+    e.finished = [self = QPointer(this), note, run = run_](const Outcome& outcome) {
         if (!self)
             return;
         self->reading_ = false;
-        if (outcome.accepted)
+        if (outcome.accepted || self->run_ != run)
             return; // a period that came due meanwhile is read once busy has ended
         // The next try a whole period after the give-up, not at once for a period that
         // passed while it ran.

@@ -36,7 +36,7 @@ public:
     int periodMs() const { return periodMs_; }
 
     // start reads at once (or when the engine is free) and then every period; stop ends the
-    // periods, a read already sent still ends with its signal.
+    // periods, and a read already sent ends without a signal.
     void start();
     void stop();
     bool running() const { return running_; }
@@ -60,6 +60,7 @@ private:
     bool running_ = false;
     bool due_ = false;
     bool reading_ = false;
+    quint64 run_ = 0;    // counts stops: a read's outcome counts in the run it was sent in
     quint64 period_ = 0; // the pending period's timer, 0 when none
     quint64 retry_ = 0;  // the read after the engine came free, 0 when none
 };

@@ -53,13 +53,12 @@ TrendWindow::TrendWindow(Engine& engine, std::function<QString()> stationText, Q
     setAccessibleName(QStringLiteral("趋势"));
     resize(900, 560);
 
-    auto* periodLabel = new QLabel(QStringLiteral("周期"), this);
+    auto* periodLabel = new QLabel(QStringLiteral("周期（秒）"), this);
     periodLabel->setBuddy(period_);
     period_->setAccessibleName(QStringLiteral("周期"));
     period_->setRange(kTrendPeriodMinMs / 1000.0, kTrendPeriodMaxMs / 1000.0);
     period_->setSingleStep(0.5);
     period_->setDecimals(1);
-    period_->setSuffix(QStringLiteral(" s"));
     period_->setValue(kDefaultPeriodS);
     sampler_->setPeriodMs(int(std::lround(kDefaultPeriodS * 1000)));
     connect(period_, &QDoubleSpinBox::valueChanged, this,
@@ -115,9 +114,8 @@ TrendWindow::TrendWindow(Engine& engine, std::function<QString()> stationText, Q
     view->setRenderHint(QPainter::Antialiasing);
     view->setMinimumSize(480, 240);
 
-    status_->setAccessibleName(QStringLiteral("状态"));
+    // The status lines are named by what they say, as a screen reader reads a label.
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    exportStatus_->setAccessibleName(QStringLiteral("导出状态"));
     exportStatus_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     exportStatus_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* statusRow = new QHBoxLayout;
@@ -144,8 +142,11 @@ void TrendWindow::open() {
 
 void TrendWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous() && !pause_->isChecked())
-        sampler_->start();
+    if (event->spontaneous() || pause_->isChecked())
+        return;
+    if (store_.size() == 0)
+        status_->setText(QStringLiteral("正在读取…"));
+    sampler_->start();
 }
 
 void TrendWindow::closeEvent(QCloseEvent* event) {
@@ -174,9 +175,10 @@ void TrendWindow::missed(const QString& reason) {
     ++missedInRow_;
     // What a technician at the cable needs: when it last failed, why, that it keeps trying,
     // and how long the gap in the curve has grown.
-    status_->setText(QStringLiteral("%1 %2 下个周期再试（连续 %3 次）")
+    status_->setText(QStringLiteral("%1 %2 下个周期再试（连续 %3 次），已存 %4 行")
                          .arg(clockText(QDateTime::currentMSecsSinceEpoch()), reason)
-                         .arg(missedInRow_));
+                         .arg(missedInRow_)
+                         .arg(store_.size()));
 }
 
 void TrendWindow::redraw() {

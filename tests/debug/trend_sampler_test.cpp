@@ -95,6 +95,16 @@ TEST_F(TrendSamplerTest, ReadsAtOnceThenEveryPeriodWithTheWallClockOfTheReply) {
     sampler.stop();
     clock.advance(10'000);
     EXPECT_EQ(readTimes().size(), 6u);
+    EXPECT_EQ(samples.size(), 6u);
+
+    // A read on the line when the trend stops ends unheard; a new start reads at once.
+    sampler.start();
+    clock.advance(150); // sent at +100, its reply due at once, judged at the next poll
+    sampler.stop();
+    clock.advance(1000);
+    EXPECT_EQ(readTimes().size(), 7u);
+    EXPECT_EQ(samples.size(), 6u);
+    EXPECT_FALSE(engine.busy());
     EXPECT_TRUE(notifier.messages.empty());
 }
 
