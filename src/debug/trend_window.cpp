@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPen>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSaveFile>
@@ -34,6 +35,9 @@ namespace {
 // A plot a few screens wide: 2 points per run of rows, 1000 runs, per channel.
 constexpr std::size_t kPlotPoints = 2000;
 constexpr double kDefaultPeriodS = 1.0;
+// Eight colours told apart on white (the chart theme has five and would repeat them).
+constexpr QRgb kChannelColours[kAnalogueCount] = {0x4e79a7, 0xf28e2b, 0xe15759, 0x76b7b2,
+                                                  0x59a14f, 0x9c755f, 0xb07aa1, 0xff9da7};
 
 QString clockText(qint64 ms) {
     return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm:ss.zzz"));
@@ -91,6 +95,7 @@ TrendWindow::TrendWindow(Engine& engine, std::function<QString()> stationText, Q
         auto* series = new QLineSeries;
         series->setName(name);
         chart_->addSeries(series);
+        series->setPen(QPen(QColor(kChannelColours[k]), 2));
         series->attachAxis(timeAxis_);
         series->attachAxis(valueAxis_);
         series_[k] = series;
@@ -216,8 +221,19 @@ void TrendWindow::redraw() {
         valueAxis_->setRange(0, 10);
         return;
     }
-    const double margin = std::max(0.05 * (double(hi) - double(lo)), 0.1);
-    valueAxis_->setRange(double(lo) - margin, double(hi) + margin);
+    // Ticks 1, 2 or 5 times a power of ten apart, about five of them, the range on ticks.
+    const double span = std::max(double(hi) - double(lo), 0.1);
+    const double magnitude = std::pow(10.0, std::floor(std::log10(span / 5)));
+    double step = magnitude;
+    for (double m : {1.0, 2.0, 5.0, 10.0})
+        if (span / (m * magnitude) <= 6) {
+            step = m * magnitude;
+            break;
+        }
+    const double from = std::floor(double(lo) / step) * step;
+    const double to = std::max(std::ceil(double(hi) / step) * step, from + step);
+    valueAxis_->setRange(from, to);
+    valueAxis_->setTickCount(int(std::lround((to - from) / step)) + 1);
 }
 
 void TrendWindow::exportCsv() {
