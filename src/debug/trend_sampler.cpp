@@ -12,7 +12,7 @@ namespace velqo {
 
 TrendSampler::TrendSampler(Engine& engine, std::function<QString()> stationText,
                            std::function<qint64()> wallClock, QObject* parent)
-    : QObject(parent), engine_(engine), stationText_(std::move(stationText)),
+    : QObject(parent), engine_(engine), alive_(&engine), stationText_(std::move(stationText)),
       wallClock_(std::move(wallClock)) {
     // Busy ends inside the engine's finish: the read goes out from a fresh timer callback,
     // after every other listener has seen the engine free.
@@ -30,9 +30,12 @@ TrendSampler::~TrendSampler() {
 }
 
 void TrendSampler::cancelTimers() {
+    // The main window destroys its engine and scheduler before the pages' widgets, and with
+    // them every timer: then there is nothing left to cancel.
+    const bool live = alive_;
     for (quint64* id : {&period_, &retry_})
-        if (*id)
-            engine_.scheduler().cancel(std::exchange(*id, 0));
+        if (const quint64 timer = std::exchange(*id, 0); timer && live)
+            engine_.scheduler().cancel(timer);
 }
 
 void TrendSampler::setPeriodMs(int ms) {

@@ -8,6 +8,7 @@
 // so a silent device leaves the engine free between tries.
 
 #include "debug_modbus.h"
+#include "engine.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,8 +16,6 @@
 #include <functional>
 
 namespace velqo {
-
-class Engine;
 
 inline constexpr int kTrendPeriodMinMs = 500;
 inline constexpr int kTrendPeriodMaxMs = 60'000;
@@ -54,6 +53,7 @@ private:
     void cancelTimers();
 
     Engine& engine_;
+    QPointer<Engine> alive_; // null once the engine is gone
     std::function<QString()> stationText_;
     std::function<qint64()> wallClock_;
     int periodMs_ = 1000;

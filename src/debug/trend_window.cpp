@@ -164,6 +164,7 @@ void TrendWindow::setPaused(bool paused) {
         sampler_->stop();
         status_->setText(QStringLiteral("已暂停，已存 %1 行").arg(store_.size()));
     } else if (isVisible()) {
+        status_->setText(QStringLiteral("正在读取…，已存 %1 行").arg(store_.size()));
         sampler_->start();
     }
 }

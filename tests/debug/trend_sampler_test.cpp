@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,22 @@ TEST_F(TrendSamplerTest, NoStationSendsNothingAndSaysWhyEachPeriod) {
     EXPECT_EQ(misses[0].why, noStationWarning().toStdString());
     EXPECT_TRUE(notifier.messages.empty());
     EXPECT_FALSE(engine.busy());
+}
+
+TEST(TrendSamplerLifetime, OutlivesItsEngineAsThePagesOutliveTheWindowsEngine) {
+    // The main window's engine and scheduler go before the pages' widgets and the trend.
+    RecordingNotifier notifier;
+    auto clock = std::make_unique<ManualScheduler>();
+    auto link = std::make_unique<ScriptedLink>(*clock);
+    auto engine = std::make_unique<Engine>(*link, *clock, notifier);
+    auto sampler = std::make_unique<TrendSampler>(
+        *engine, [] { return QStringLiteral("1"); }, [] { return qint64(0); });
+    sampler->start();
+    clock->advance(150); // the read on the line, the next period pending
+    engine.reset();
+    link.reset();
+    clock.reset();
+    sampler.reset(); // touches neither
 }
 
 TEST_F(TrendSamplerTest, PeriodIsHeldToHalfASecondThroughAMinute) {
