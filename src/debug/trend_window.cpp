@@ -140,9 +140,21 @@ TrendWindow::TrendWindow(Engine& engine, std::function<QString()> stationText, Q
 TrendWindow::~TrendWindow() = default;
 
 void TrendWindow::open() {
+    // The window goes when the main window is hidden (a lost port, the program's end), not
+    // left on the screen over a window that is gone; a minimised main window leaves it.
+    if (QWidget* host = parentWidget() ? parentWidget()->window() : nullptr; host && !host_) {
+        host_ = host;
+        host->installEventFilter(this);
+    }
     show();
     raise();
     activateWindow();
+}
+
+bool TrendWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == host_ && event->type() == QEvent::Hide && !event->spontaneous())
+        close();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TrendWindow::showEvent(QShowEvent* event) {

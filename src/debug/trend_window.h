@@ -6,6 +6,7 @@
 
 #include "trend_store.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -38,6 +39,7 @@ public:
     const TrendStore& store() const { return store_; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -63,6 +65,7 @@ private:
     QLabel* exportStatus_;
     int missedInRow_ = 0;
     QString folder_;
+    QPointer<QWidget> host_; // the main window, watched for its hiding
 };
 
 } // namespace velqo
