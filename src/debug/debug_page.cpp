@@ -83,6 +83,8 @@ CDLG5::CDLG5(QWidget* parent) : PageView(parent), ui_(std::make_unique<Ui::CDLG5
     connect(ui_->analogueQueryButton, &QPushButton::clicked, this, &CDLG5::readAnaloguePressed);
     connect(ui_->clockQueryButton, &QPushButton::clicked, this, &CDLG5::readClockPressed);
     connect(ui_->clockSetButton, &QPushButton::clicked, this, &CDLG5::setClockPressed);
+    // Opens a window and sends nothing itself: it stays enabled while the engine is busy.
+    connect(ui_->trendButton, &QPushButton::clicked, this, &CDLG5::trendPressed);
 
     pcClock_.setTimerType(Qt::PreciseTimer);
     pcClock_.setInterval(kPcClockMs);
@@ -161,6 +163,5 @@ void CDLG5::setButtonsEnabled(bool enabled) {
     for (QPushButton* b : buttons_)
         b->setEnabled(enabled);
 }
-
 
 } // namespace velqo

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace velqo {
 
@@ -26,9 +25,7 @@ Profile selectedValues(const Profile& profile, const QStringList& paths) {
 
 ProfileActions::ProfileActions(Engine& engine, SessionBackup& backup, QWidget* window, Hooks hooks)
     : QObject(window), engine_(engine), backup_(backup), window_(window), hooks_(std::move(hooks)) {
-    folder_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder_.isEmpty() || !QFileInfo(folder_).isDir())
-        folder_ = QDir::homePath();
+    folder_ = defaultFileFolder();
 }
 
 void ProfileActions::warn(const QString& text) {
@@ -49,7 +46,7 @@ QString ProfileActions::defaultName(const QDateTime& when) const {
 void ProfileActions::save() {
     auto* dialog = new PathDialog(PathDialog::Mode::Save, QStringLiteral("保存配置"),
                                   QDir(folder_).filePath(defaultName(QDateTime::currentDateTime())),
-                                  window_);
+                                  profileFileType(), window_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] { saveTo(dialog->path()); });
     dialog->open();
@@ -58,30 +55,33 @@ void ProfileActions::save() {
 void ProfileActions::saveTo(const QString& path) {
     const DeviceSnapshot shown = snapshotFromViews(hooks_.views());
     const DeviceIdentity& device = backup_.device();
-    const QByteArray json =
-        profileJson(shown, sourceOf(device, shown, QDateTime::currentDateTime()), hasLanPort(device));
+    const QByteArray json = profileJson(
+        shown, sourceOf(device, shown, QDateTime::currentDateTime()), hasLanPort(device));
     writeOffThread(
         this,
         [path, json]() -> QString {
             QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
+            if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() ||
+                !file.commit())
                 return file.errorString();
             return {};
         },
         [this, path](const QString& error) {
             if (!error.isEmpty()) {
-                warn(QStringLiteral("无法保存配置文件 %1：%2").arg(QDir::toNativeSeparators(path), error));
+                warn(QStringLiteral("无法保存配置文件 %1：%2")
+                         .arg(QDir::toNativeSeparators(path), error));
                 return;
             }
             folder_ = QFileInfo(path).absolutePath();
-            engine_.notifier().notify({QStringLiteral("配置已保存到 %1").arg(QDir::toNativeSeparators(path)),
-                                       QStringLiteral("完成"), Message::Icon::Information});
+            engine_.notifier().notify(
+                {QStringLiteral("配置已保存到 %1").arg(QDir::toNativeSeparators(path)),
+                 QStringLiteral("完成"), Message::Icon::Information});
         });
 }
 
 void ProfileActions::load() {
     auto* dialog = new PathDialog(PathDialog::Mode::Open, QStringLiteral("打开配置"),
-                                  QDir(folder_).path() + u'/', window_);
+                                  QDir(folder_).path() + u'/', profileFileType(), window_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] { loadFrom(dialog->path()); });
     dialog->open();
@@ -90,7 +90,8 @@ void ProfileActions::load() {
 void ProfileActions::loadFrom(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        warn(QStringLiteral("无法读取配置文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        warn(QStringLiteral("无法读取配置文件 %1：%2")
+                 .arg(QDir::toNativeSeparators(path), file.errorString()));
         return;
     }
     folder_ = QFileInfo(path).absolutePath();
@@ -107,11 +108,12 @@ void ProfileActions::loadFrom(const QString& path) {
         warn(QStringLiteral("正在与设备通信，请稍后再加载配置。"));
         return;
     }
-    readDevice(engine_, hasLanPort(backup_.device()),
-               [this, profile = std::get<Profile>(std::move(read))](std::optional<DeviceSnapshot> s) {
-                   if (s) // a give-up has shown its own message
-                       compare(profile, *s);
-               });
+    readDevice(
+        engine_, hasLanPort(backup_.device()),
+        [this, profile = std::get<Profile>(std::move(read))](std::optional<DeviceSnapshot> s) {
+            if (s) // a give-up has shown its own message
+                compare(profile, *s);
+        });
 }
 
 void ProfileActions::compare(const Profile& profile, const DeviceSnapshot& device) {
@@ -129,7 +131,8 @@ void ProfileActions::compare(const Profile& profile, const DeviceSnapshot& devic
         rows.push_back(std::move(row));
     }
     // The changes first, each part in the file's order.
-    std::stable_partition(rows.begin(), rows.end(), [](const DiffDialog::Row& r) { return r.differs; });
+    std::stable_partition(rows.begin(), rows.end(),
+                          [](const DiffDialog::Row& r) { return r.differs; });
     delete diff_;
     diff_ = new DiffDialog(std::move(rows), window_);
     diff_->setAttribute(Qt::WA_DeleteOnClose);

@@ -49,5 +49,16 @@ def screenshots(s):
         d.press("确定")
         if button == "保存配置…":
             v.dismiss("完成")
-    capture(v.window("加载配置", "dialog", 10), os.path.join(out, "profile-diff.png"))
+    diff = v.window("加载配置", "dialog", 10)
+    capture(diff, os.path.join(out, "profile-diff.png"))
+    diff.press("取消")
+
+    # 趋势: the simulator's inputs follow their 20 s wave; 40 reads at 0.5 s show one turn.
+    win.select_tab("调试功能")
+    win.press("趋势")
+    trend = v.window("趋势")
+    trend.set_text("周期", "0.5")
+    wait_for("40 rows in the trend",
+             lambda: any("已存 40 行" in t or "已存 41 行" in t for t in trend.labels()), 40)
+    capture(trend, os.path.join(out, "trend.png"))
     check(v.running(), "velqo ended")

@@ -1,17 +1,34 @@
 #include "path_dialog.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace velqo {
 
-PathDialog::PathDialog(Mode mode, const QString& title, const QString& path, QWidget* parent)
-    : QDialog(parent), mode_(mode), edit_(new QLineEdit(path, this)) {
+FileType profileFileType() {
+    return {QStringLiteral("配置文件 (*.json);;所有文件 (*)"), QStringLiteral("json")};
+}
+
+FileType csvFileType() {
+    return {QStringLiteral("CSV 文件 (*.csv);;所有文件 (*)"), QStringLiteral("csv")};
+}
+
+QString defaultFileFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+PathDialog::PathDialog(Mode mode, const QString& title, const QString& path, FileType type,
+                       QWidget* parent)
+    : QDialog(parent), mode_(mode), type_(std::move(type)), edit_(new QLineEdit(path, this)) {
     setWindowTitle(title);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* label = new QLabel(QStringLiteral("文件："), this);
@@ -45,11 +62,11 @@ QString PathDialog::path() const {
 }
 
 void PathDialog::browse() {
-    QFileDialog dialog(this, windowTitle(), path(), QStringLiteral("配置文件 (*.json);;所有文件 (*)"));
+    QFileDialog dialog(this, windowTitle(), path(), type_.filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(mode_ == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(mode_ == Mode::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("json"));
+    dialog.setDefaultSuffix(type_.suffix);
     if (!path().isEmpty())
         dialog.selectFile(path());
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
