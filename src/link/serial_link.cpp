@@ -1,5 +1,6 @@
 #include "serial_link.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
@@ -59,13 +60,18 @@ bool SerialLink::open(const QString& port, const QString& settings) {
         error_ = QStringLiteral("no port");
         return false;
     }
+    name_ = port;
+    location_ = portLocation(port);
+#ifdef Q_OS_WIN
     port_.setPortName(port);
-    location_ = QFileInfo(port).isAbsolute() ? port : QStringLiteral("/dev/") + port;
+#else
+    port_.setPortName(location_);
+#endif
     if (!port_.open(QIODevice::ReadWrite)) {
         // A permission error on a device we may read and write is its lock (or exclusive mode).
         const QFileInfo file(location_);
-        const bool locked = port_.error() == QSerialPort::PermissionError && file.isReadable() &&
-                            file.isWritable();
+        const bool locked =
+            port_.error() == QSerialPort::PermissionError && file.isReadable() && file.isWritable();
         error_ = locked ? kPortBusy : port_.errorString();
         return false;
     }
@@ -126,7 +132,18 @@ bool SerialLink::isOpen() const {
 }
 
 QString SerialLink::portName() const {
-    return port_.portName();
+    return name_;
+}
+
+QString SerialLink::portLocation(const QString& port) {
+#ifdef Q_OS_WIN
+    if (!port.contains(u'/') && !port.contains(u'\\'))
+        return port;
+#else
+    if (!port.contains(u'/'))
+        return QStringLiteral("/dev/") + port;
+#endif
+    return QDir::cleanPath(QDir::current().absoluteFilePath(port));
 }
 
 void SerialLink::write(QByteArrayView bytes) {

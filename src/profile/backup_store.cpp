@@ -30,7 +30,10 @@ QString safe(const QString& text) {
 
 SavedBackup saveBackup(const QByteArray& json, const ProfileSource& device, const QDateTime& when,
                        const QString& folder) {
-    if (!QDir().mkpath(folder))
+    // A backup holds the device's login and heartbeat packets, APN and servers: the folder and
+    // its files are the user's alone, whatever the umask.
+    if (!QDir().mkpath(folder) ||
+        !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return {{}, QStringLiteral("无法创建备份文件夹 %1").arg(folder)};
     QStringList parts;
     if (!device.mcu.isEmpty())
@@ -42,15 +45,17 @@ SavedBackup saveBackup(const QByteArray& json, const ProfileSource& device, cons
     parts << when.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     const QString stem = QDir(folder).filePath(parts.join(u'-'));
     for (int n = 1; n < 1000; ++n) {
-        const QString path = n == 1 ? stem + QStringLiteral(".json")
-                                    : QStringLiteral("%1-%2.json").arg(stem).arg(n);
+        const QString path =
+            n == 1 ? stem + QStringLiteral(".json") : QStringLiteral("%1-%2.json").arg(stem).arg(n);
         QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                    QFile::ReadOwner | QFile::WriteOwner)) {
             if (QFile::exists(path))
                 continue;
             return {{}, QStringLiteral("无法写入备份文件 %1：%2").arg(path, f.errorString())};
         }
-        const bool written = f.write(json) == json.size() && f.flush();
+        const bool written = f.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&
+                             f.write(json) == json.size() && f.flush();
 #ifdef Q_OS_UNIX
         const bool synced = written && ::fsync(f.handle()) == 0;
 #else

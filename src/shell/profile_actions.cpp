@@ -1,6 +1,7 @@
 #include "profile_actions.h"
 
 #include "file_writer.h"
+#include "input_file.h"
 #include "path_dialog.h"
 #include "profile_job.h"
 #include "text.h"
@@ -47,9 +48,9 @@ QString ProfileActions::defaultName(const QDateTime& when) const {
 }
 
 void ProfileActions::save() {
-    auto* dialog = new PathDialog(PathDialog::Mode::Save, QStringLiteral("保存配置"),
-                                  QDir(folder_).filePath(defaultName(QDateTime::currentDateTime())),
-                                  window_);
+    auto* dialog =
+        new PathDialog(PathDialog::Mode::Save, QStringLiteral("保存配置"),
+                       QDir(folder_).filePath(defaultName(QDateTime::currentDateTime())), window_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] { saveTo(dialog->path()); });
     dialog->open();
@@ -58,24 +59,27 @@ void ProfileActions::save() {
 void ProfileActions::saveTo(const QString& path) {
     const DeviceSnapshot shown = snapshotFromViews(hooks_.views());
     const DeviceIdentity& device = backup_.device();
-    const QByteArray json =
-        profileJson(shown, sourceOf(device, shown, QDateTime::currentDateTime()), hasLanPort(device));
+    const QByteArray json = profileJson(
+        shown, sourceOf(device, shown, QDateTime::currentDateTime()), hasLanPort(device));
     writeOffThread(
         this,
         [path, json]() -> QString {
             QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
+            if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() ||
+                !file.commit())
                 return file.errorString();
             return {};
         },
         [this, path](const QString& error) {
             if (!error.isEmpty()) {
-                warn(QStringLiteral("无法保存配置文件 %1：%2").arg(QDir::toNativeSeparators(path), error));
+                warn(QStringLiteral("无法保存配置文件 %1：%2")
+                         .arg(QDir::toNativeSeparators(path), error));
                 return;
             }
             folder_ = QFileInfo(path).absolutePath();
-            engine_.notifier().notify({QStringLiteral("配置已保存到 %1").arg(QDir::toNativeSeparators(path)),
-                                       QStringLiteral("完成"), Message::Icon::Information});
+            engine_.notifier().notify(
+                {QStringLiteral("配置已保存到 %1").arg(QDir::toNativeSeparators(path)),
+                 QStringLiteral("完成"), Message::Icon::Information});
         });
 }
 
@@ -88,13 +92,14 @@ void ProfileActions::load() {
 }
 
 void ProfileActions::loadFrom(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        warn(QStringLiteral("无法读取配置文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    const InputFile file = readInputFile(path);
+    if (!file.error.isEmpty()) {
+        warn(QStringLiteral("无法读取配置文件 %1：%2")
+                 .arg(QDir::toNativeSeparators(path), file.error));
         return;
     }
     folder_ = QFileInfo(path).absolutePath();
-    auto read = readProfile(file.readAll());
+    auto read = readProfile(file.bytes);
     QStringList errors = std::holds_alternative<QStringList>(read)
                              ? std::get<QStringList>(read)
                              : profileMismatch(std::get<Profile>(read), backup_.device(), false);
@@ -107,11 +112,12 @@ void ProfileActions::loadFrom(const QString& path) {
         warn(QStringLiteral("正在与设备通信，请稍后再加载配置。"));
         return;
     }
-    readDevice(engine_, hasLanPort(backup_.device()),
-               [this, profile = std::get<Profile>(std::move(read))](std::optional<DeviceSnapshot> s) {
-                   if (s) // a give-up has shown its own message
-                       compare(profile, *s);
-               });
+    readDevice(
+        engine_, hasLanPort(backup_.device()),
+        [this, profile = std::get<Profile>(std::move(read))](std::optional<DeviceSnapshot> s) {
+            if (s) // a give-up has shown its own message
+                compare(profile, *s);
+        });
 }
 
 void ProfileActions::compare(const Profile& profile, const DeviceSnapshot& device) {
@@ -129,7 +135,8 @@ void ProfileActions::compare(const Profile& profile, const DeviceSnapshot& devic
         rows.push_back(std::move(row));
     }
     // The changes first, each part in the file's order.
-    std::stable_partition(rows.begin(), rows.end(), [](const DiffDialog::Row& r) { return r.differs; });
+    std::stable_partition(rows.begin(), rows.end(),
+                          [](const DiffDialog::Row& r) { return r.differs; });
     delete diff_;
     diff_ = new DiffDialog(std::move(rows), window_);
     diff_->setAttribute(Qt::WA_DeleteOnClose);

@@ -72,7 +72,9 @@ protected:
     std::vector<std::unique_ptr<SimThread>> sims;
 };
 
-QJsonObject json(const QString& text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
+QJsonObject json(const QString& text) {
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
 
 QJsonObject pagesOf(QJsonObject profile) {
     profile.remove("taken");
@@ -105,7 +107,8 @@ TEST_F(CliProfileTest, DumpDiffApplyRoundTrip) {
     EXPECT_TRUE(backups().isEmpty());
     const CliRun apply = cli({"--port", a.portPath(), "apply", file});
     EXPECT_EQ(apply.code, 0) << apply.err.toStdString();
-    EXPECT_TRUE(apply.out.contains("wrote comm area 1 offset 0x000f, 4 bytes")) << apply.out.toStdString();
+    EXPECT_TRUE(apply.out.contains("wrote comm area 1 offset 0x000f, 4 bytes"))
+        << apply.out.toStdString();
     EXPECT_EQ(apply.out.count("wrote "), 1);
     EXPECT_EQ(memory(a, 1), before);
     ASSERT_EQ(backups().size(), 1);
@@ -119,8 +122,8 @@ TEST_F(CliProfileTest, DumpDiffApplyRoundTrip) {
     // Another device, set up otherwise, ends byte-identical to the first.
     ASSERT_EQ(cli({"--port", a.portPath(), "apply", file}).code, 0);
     SimThread& b = device();
-    for (const char* change : {"write 1 F 00000063", "write 1 126 0203", "write 2 0 07070707",
-                               "write 1 185 0341424300"})
+    for (const char* change :
+         {"write 1 F 00000063", "write 1 126 0203", "write 2 0 07070707", "write 1 185 0341424300"})
         ASSERT_TRUE(b.control(change).ok);
     ASSERT_NE(pageBytes(b), pageBytes(a));
     const CliRun applyB = cli({"--port", b.portPath(), "apply", file, "--json"});
@@ -165,8 +168,10 @@ TEST_F(CliProfileTest, ApplyRefusalsAndDryRun) {
 
     // A LAN field for a device without the LAN port.
     SimThread& m11 = device([](sim::Simulator& s) { s.control("mcu M11V10"); });
-    const CliRun lan = cli({"--port", m11.portPath(), "apply",
-                            write("l.json", R"({"format": "velqo-profile", "version": 1, "lan": {"mask": "255.0.0.0"}})")});
+    const CliRun lan =
+        cli({"--port", m11.portPath(), "apply",
+             write("l.json",
+                   R"({"format": "velqo-profile", "version": 1, "lan": {"mask": "255.0.0.0"}})")});
     EXPECT_EQ(lan.code, 2);
     EXPECT_TRUE(lan.err.contains("lan：此设备（M11V10）没有LAN网口")) << lan.err.toStdString();
 }
@@ -179,9 +184,10 @@ TEST_F(CliProfileTest, ProvisionManyUnitsOneSilent) {
     SimThread& silent = device([](sim::Simulator& s) { s.control("silent on"); });
     const QString tmpl = write("t.json", R"({"format": "velqo-profile", "version": 1,
         "taken": {"mcu": "M12V21"}, "comm": {"group": 77}, "lan": {"mask": "255.255.0.0"}})");
-    const QString units = write("units.csv",
-        ("port,comm.station,lan.own_ip\n" + u1.portPath() + ",11,10.0.0.11\n" + u2.portPath() +
-         ",12,10.0.0.12\n" + silent.portPath() + ",13,10.0.0.13\n").toUtf8());
+    const QString units = write(
+        "units.csv", ("port,comm.station,lan.own_ip\n" + u1.portPath() + ",11,10.0.0.11\n" +
+                      u2.portPath() + ",12,10.0.0.12\n" + silent.portPath() + ",13,10.0.0.13\n")
+                         .toUtf8());
     const QString report = dir.filePath("report.csv");
     const CliRun r = cli({"provision", tmpl, "--units", units, "--report", report});
     EXPECT_EQ(r.code, 1) << r.err.toStdString();
@@ -198,13 +204,19 @@ TEST_F(CliProfileTest, ProvisionManyUnitsOneSilent) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).trimmed().split('\n');
     ASSERT_EQ(lines.size(), 4);
-    EXPECT_EQ(lines[0], "port,station,mcu,result,fields_changed,seconds");
-    EXPECT_TRUE(lines[1].startsWith(u1.portPath() + ",11,M12V21,ok,4,")) << lines[1].toStdString();
-    EXPECT_TRUE(lines[3].startsWith(silent.portPath() + ",,,")) << lines[3].toStdString();
+    EXPECT_EQ(lines[0], "port,station,mcu,result,error,fields_changed,seconds,backup");
+    EXPECT_TRUE(lines[1].startsWith(u1.portPath() + ",11,M12V21,succeeded,,4,"))
+        << lines[1].toStdString();
+    // The result is the word alone; the reason has its own column.
+    EXPECT_TRUE(lines[3].startsWith(
+        silent.portPath() + ",,,failed,the device did not complete identification within 5 s"))
+        << lines[3].toStdString();
 
     // A bad cell refuses the whole run before any port is opened.
-    const QString bad = write("bad.csv", ("port,comm.station\n" + u1.portPath() + ",70000\n").toUtf8());
+    const QString bad =
+        write("bad.csv", ("port,comm.station\n" + u1.portPath() + ",70000\n").toUtf8());
     const CliRun refused = cli({"provision", tmpl, "--units", bad});
     EXPECT_EQ(refused.code, 2);
-    EXPECT_TRUE(refused.err.contains("comm.station：超出范围 0..65535")) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("comm.station：超出范围 0..65535"))
+        << refused.err.toStdString();
 }

@@ -34,7 +34,9 @@ void write(Memory& m, const std::vector<WriteRange>& ranges) {
         m[w.area].replace(w.offset, w.bytes.size(), w.bytes);
 }
 
-void put(Memory& m, Area a, int offset, QByteArray bytes) { m[a].replace(offset, bytes.size(), bytes); }
+void put(Memory& m, Area a, int offset, QByteArray bytes) {
+    m[a].replace(offset, bytes.size(), bytes);
+}
 
 Profile read(const QByteArray& json) {
     auto r = readProfile(json);
@@ -56,13 +58,13 @@ QByteArray file(const QByteArray& pages) {
 // packet groups, a code outside a list, a GBK domain, RTU cells with meaning.
 Memory edgyMemory() {
     Memory m = factoryMemory();
-    put(m, Area::Params, kNetOffset + 26, QByteArray(4, '\0'));           // channel 1 by name
+    put(m, Area::Params, kNetOffset + 26, QByteArray(4, '\0')); // channel 1 by name
     QByteArray name = QByteArray("\x0c") + "plc.example";
     name[0] = char(name.size() - 1);
     put(m, Area::Params, kNetOffset + 44, name);
-    put(m, Area::Params, kServerQ2Offset + 61, QByteArray::fromHex("0300ff10"));  // login: 00 FF 10
-    put(m, Area::Params, kServerQ2Offset + 101, QByteArray("\x02hb", 3));          // heartbeat text
-    put(m, Area::Params, kIoOffset + 3, QByteArray("\x09", 1));                    // not in the list
+    put(m, Area::Params, kServerQ2Offset + 61, QByteArray::fromHex("0300ff10")); // login: 00 FF 10
+    put(m, Area::Params, kServerQ2Offset + 101, QByteArray("\x02hb", 3));        // heartbeat text
+    put(m, Area::Params, kIoOffset + 3, QByteArray("\x09", 1));                  // not in the list
     const QByteArray domain = QStringLiteral("服务器.cn").toLocal8Bit();
     QByteArray gbk = QByteArray::fromHex("b7fecef1c6f72e636e"); // 服务器.cn in GBK
     put(m, Area::Params, kServerQ1Offset + 23, QByteArray(1, char(gbk.size())) + gbk);
@@ -93,9 +95,10 @@ TEST(Profile, RoundTripThroughAnotherDevice) {
 }
 
 TEST(Profile, FieldsAsAPersonReadsThem) {
-    const QJsonObject o = QJsonDocument::fromJson(profileJson(decode(edgyMemory()),
-                                                              {"2026-12-31T12:00:00", "M12V21", "W42", 1, {}}, true))
-                              .object();
+    const QJsonObject o =
+        QJsonDocument::fromJson(profileJson(decode(edgyMemory()),
+                                            {"2026-12-31T12:00:00", "M12V21", "W42", 1, {}}, true))
+            .object();
     EXPECT_EQ(o["format"].toString(), "velqo-profile");
     EXPECT_EQ(o["taken"]["mcu"].toString(), "M12V21");
     EXPECT_EQ(o["comm"]["port1"]["baud"].toInt(), 115200);
@@ -106,7 +109,7 @@ TEST(Profile, FieldsAsAPersonReadsThem) {
     EXPECT_EQ(o["server"]["login"]["packet"].toString(), "00 FF 10");
     EXPECT_FALSE(o["server"]["heartbeat"]["hex"].toBool());
     EXPECT_EQ(o["server"]["heartbeat"]["packet"].toString(), "hb");
-    EXPECT_TRUE(o["io"]["in3"]["type"].isNull());
+    EXPECT_EQ(o["io"]["in3"]["type"], (QJsonObject{{"code", 9}})); // a code the list lacks
     EXPECT_EQ(o["rtu"]["grid"].toArray().size(), kRtuLength);
     EXPECT_EQ(o["rtu"]["period"].toInt(), 300);
     EXPECT_EQ(o["lan"]["own_ip"].toString().count(u'.'), 3);
@@ -122,17 +125,20 @@ TEST(Profile, ValuesReachTheirBytes) {
         QByteArray bytes;
     } cases[] = {
         {R"("comm": {"port1": {"baud": 9600}})", Area::Params, kCloudOffset, QByteArray("\x06", 1)},
-        {R"("comm": {"station": 300})", Area::Params, kCloudOffset + 2, QByteArray::fromHex("012c")},
-        {R"("server": {"station": 300})", Area::Params, kCloudOffset + 2, QByteArray::fromHex("012c")},
+        {R"("comm": {"station": 300})", Area::Params, kCloudOffset + 2,
+         QByteArray::fromHex("012c")},
+        {R"("server": {"station": 300})", Area::Params, kCloudOffset + 2,
+         QByteArray::fromHex("012c")},
         {R"("comm": {"channel1": {"target": "10.0.0.1"}})", Area::Params, kNetOffset + 26,
          QByteArray::fromHex("0a000001")},
         {R"("lan": {"own_ip": "192.168.1.10"})", Area::Params, kLanOffset + 14,
          QByteArray::fromHex("0a01a8c0")},
-        {R"("lan": {"channel2": {"protocol": "关闭通道", "port": 502}})", Area::Params, kLanOffset + 12,
-         QByteArray::fromHex("f601")},
+        {R"("lan": {"channel2": {"protocol": "关闭通道", "port": 502}})", Area::Params,
+         kLanOffset + 12, QByteArray::fromHex("f601")},
         {R"("server": {"login": {"enabled": true, "hex": true, "packet": "01 0a ff", "response": "4F 4B"}})",
          Area::Params, kServerQ2Offset + 61, QByteArray::fromHex("03010aff")},
-        {R"("io": {"in7": {"type": "计数器"}})", Area::Params, kIoOffset + 7, QByteArray("\x03", 1)},
+        {R"("io": {"in7": {"type": "计数器"}})", Area::Params, kIoOffset + 7,
+         QByteArray("\x03", 1)},
         {R"("rtu": {"period": 1000, "master": 513})", Area::Rtu, 3, QByteArray::fromHex("0102")},
         {R"("rtu": {"period": 1000})", Area::Rtu, 18, QByteArray::fromHex("03e8")},
     };
@@ -168,7 +174,8 @@ TEST(Profile, OnlyChangedRangesAreWritten) {
         EXPECT_EQ(ranges[0].offset, c.offset);
     }
     // The device's own values write nothing.
-    EXPECT_TRUE(changedRanges(device, overlay(device, read(profileJson(device, {}, true))), true).empty());
+    EXPECT_TRUE(
+        changedRanges(device, overlay(device, read(profileJson(device, {}, true))), true).empty());
 }
 
 TEST(Profile, DifferencesNameTheFieldsWithBothValues) {
@@ -194,22 +201,28 @@ TEST(Profile, RefusedFiles) {
         {R"({"format": "other", "version": 1})", "format"},
         {R"({"format": "velqo-profile", "version": 2})", "version：版本2比本程序能读的版本1新"},
         {file(R"("comm": {"station": 70000})"), "comm.station：超出范围 0..65535"},
-        {file(R"("comm": {"station": "12"})"), "comm.station：应为整数"},
+        {file(R"("comm": {"station": "12"})"), "comm.station：应为数字，文件中为字符串"},
         {file(R"("comm": {"station": 1.5})"), "comm.station：应为整数"},
         {file(R"("comm": {"port1": {"baud": 1234}})"), "comm.port1.baud：应为以下之一"},
         {file(R"("comm": {"channel1": {"port": -1}})"), "comm.channel1.port：超出范围"},
         {file(R"("lan": {"own_ip": "192.168.1"})"), "lan.own_ip：应为IPv4地址"},
-        {file(R"("server": {"main": {"domain": "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"}})"),
+        {file(
+             R"("server": {"main": {"domain": "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"}})"),
          "server.main.domain：60个字节，超过59个字节"},
-        {file(R"("server": {"heartbeat": {"response": "五个字五"}})"), "server.heartbeat.response：8个字节，超过7个字节"},
-        {file(R"("server": {"login": {"hex": true, "packet": "0g"}})"), "server.login.packet：应为十六进制字节"},
+        {file(R"("server": {"heartbeat": {"response": "五个字五"}})"),
+         "server.heartbeat.response：8个字节，超过7个字节"},
+        {file(R"("server": {"login": {"hex": true, "packet": "0g"}})"),
+         "server.login.packet：应为十六进制字节"},
         {file(R"("server": {"main": {"domain": "\u0e01"}})"), "无法表示"},
-        {file(R"("comm": {"sttion": 1}, "extra": {"a": [1]})"), "未知字段：comm.sttion、extra.a.0"},
-        {file(R"("rtu": {"grid": [1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,0,50,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,36,37,38,39,40], "period": 100})"),
-         "rtu.grid.19：与文件中写同一处的其他字段不一致（写入后读回 100）"},
-        {file(R"("comm": {"station": 12}, "server": {"station": 13})"), "comm.station：与文件中写同一处"},
+        {file(R"("comm": {"sttion": 1}, "extra": {"a": [1]})"), "未知字段：comm.sttion、extra"},
+        {file(
+             R"("rtu": {"grid": [1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,0,50,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,36,37,38,39,40], "period": 100})"),
+         "rtu.grid.19：与文件中写同一处的 rtu.period 不一致（写入后读回 100）"},
+        {file(R"("comm": {"station": 12}, "server": {"station": 13})"),
+         "comm.station：与文件中写同一处的 server.station 不一致（写入后读回 13）"},
         {file(R"("server": {"answer": {"enabled": false, "packet": "x"}})"),
-         "server.answer.packet：与文件中写同一处的其他字段不一致（写入后读回 \"\"）"},
+         "server.answer.packet：与文件中写同一处的 server.answer.enabled 不一致（写入后读回 "
+         "\"\"）"},
         {file(R"("taken": {"station": 1, "serial": "x"})"), "taken.serial：未知字段"},
     };
     for (const Case& c : cases) {
@@ -220,7 +233,8 @@ TEST(Profile, RefusedFiles) {
 }
 
 TEST(Profile, ModelAndLanChecks) {
-    const Profile withLan = read(file(R"("taken": {"mcu": "M12V21"}, "lan": {"mask": "255.255.255.0"})"));
+    const Profile withLan =
+        read(file(R"("taken": {"mcu": "M12V21"}, "lan": {"mask": "255.255.255.0"})"));
     EXPECT_TRUE(profileMismatch(withLan, {"M12V30", "", 1}, true).isEmpty());
     const QStringList m11 = profileMismatch(withLan, {"M11V10", "", 1}, true);
     ASSERT_EQ(m11.size(), 2);
