@@ -39,6 +39,11 @@ TEST(UnitsCsv, BadFilesNameTheLineOrColumn) {
         {"port,comm.station\n,1\n", "line 2: no port"},
         {"port\np\np\n", "line 3: port p is named twice"},
         {"port\n", "the units file names no unit"},
+        {"port,server.apn.name\np,\"CMNET\n", "line 2: a quote is opened and never closed"},
+        {"port,server.apn.name\np,x\nq,\"CM\"\"NET\n", "line 3: a quote is opened and never closed"},
+        {QByteArray("port,server.apn.name\np,CM\0NET\n", 31), "line 2, column server.apn.name: the cell holds a NUL character"},
+        {QByteArray("\xFF\xFEp\0o\0r\0t\0\n\0", 12), "the units file is UTF-16; UTF-8 is expected"},
+        {QByteArray("p\0o\0r\0t\0\n\0", 10), "the units file is UTF-16; UTF-8 is expected"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.csv.toStdString());

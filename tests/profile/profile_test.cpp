@@ -264,3 +264,178 @@ TEST(Profile, CsvCellsTakeTheFieldsType) {
         EXPECT_EQ(cellValue(*f, c.text), c.expected);
     }
 }
+
+// Shapes and values a file may not hold, each refused with what is wrong and what the file
+// holds instead: null in a list, an object or array where a value belongs, an array where an
+// object belongs, a grid of the wrong length, a NUL in a text, a key given twice, UTF-16.
+TEST(Profile, RefusedShapes) {
+    struct Case {
+        QByteArray json;
+        const char* expected;
+    } cases[] = {
+        {file(R"("comm": {"port1": {"baud": null}})"), "comm.port1.baud：应为以下之一：1200、"},
+        {file(R"("comm": {"port1": {"format": null}})"), "comm.port1.format：应为以下之一"},
+        {file(R"("comm": {"channel1": {"protocol": null}})"),
+         "comm.channel1.protocol：应为以下之一"},
+        {file(R"("io": {"in4": {"type": null, "range": null}})"), "io.in4.range：应为以下之一"},
+        {file(R"("io": {"in4": {"type": null}})"), "文件中为null"},
+        {file(R"("comm": {"channel1": {"port": []}})"),
+         "comm.channel1.port：应为数字，文件中为数组"},
+        {file(R"("comm": {"channel1": {"port": {}}})"),
+         "comm.channel1.port：应为数字，文件中为对象"},
+        {file(R"("comm": {"group": {}})"), "comm.group：应为数字，文件中为对象"},
+        {file(R"("server": {"main": {"domain": []}})"),
+         "server.main.domain：应为字符串，文件中为数组"},
+        {file(R"("comm": {"cloud_server": []})"),
+         "comm.cloud_server：应为 true 或 false，文件中为数组"},
+        {file(R"("lan": {"own_ip": {}})"),
+         "lan.own_ip：应为IPv4地址，如 192.168.1.10，文件中为对象"},
+        {file(R"("comm": {"port1": {"baud": {}}})"), "comm.port1.baud：应为以下之一"},
+        {file(R"("comm": {"port1": {"baud": {"code": 256}}})"), "comm.port1.baud：应为以下之一"},
+        {file(R"("comm": [])"), "comm：应为对象，文件中为数组"},
+        {file(R"("comm": {"port1": 5})"), "comm.port1：应为对象，文件中为数字"},
+        {file(
+             R"("rtu": {"grid": [1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,36,37,38,39]})"),
+         "rtu.grid：应为40个数字，文件中为39个"},
+        {file(R"("rtu": {"grid": {}})"), "rtu.grid：应为40个数字，文件中为对象"},
+        {file(R"("server": {"apn": {"name": "CM\u0000NET"}})"),
+         "server.apn.name：字符串中含有NUL字符"},
+        {file(R"("comm": {"group": 1, "group": 2})"), "comm.group：键重复出现"},
+        {R"({"format": "velqo-profile", "version": 1, "version": 1})", "version：键重复出现"},
+        {file(R"("io": {"in0": {"type": "开关量", "\u0074ype": "模拟量"}})"),
+         "io.in0.type：键重复出现"},
+        {QByteArray("\xFF\xFE{\0\"\0", 6), "文件是UTF-16编码，应为UTF-8"},
+        {QByteArray("{\0\"\0f\0o\0r\0m\0a\0t\0\"\0", 20), "文件是UTF-16编码，应为UTF-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json.toStdString());
+        const QString errors = refusal(c.json).join(u'\n');
+        EXPECT_TRUE(errors.contains(QString::fromUtf8(c.expected))) << errors.toStdString();
+    }
+}
+
+// A file with many faults lists 20 of them and how many more; a long value is quoted cut.
+TEST(Profile, RefusalsAreBounded) {
+    QByteArray grid = "[";
+    for (int i = 0; i < kRtuLength; ++i)
+        grid += QByteArray(i ? "," : "") + "\"x\"";
+    const QStringList many = refusal(file(R"("rtu": {"grid": )" + grid + "]}"));
+    ASSERT_EQ(many.size(), 21);
+    EXPECT_TRUE(many[0].startsWith("rtu.grid.0：应为数字，文件中为字符串"))
+        << many[0].toStdString();
+    EXPECT_EQ(many[20], "… and 20 more");
+
+    const QByteArray longText(5000, 'a');
+    const QStringList cut = refusal(file(R"("server": {"main": {"domain": ")" + longText + "\"}}"));
+    ASSERT_EQ(cut.size(), 1);
+    EXPECT_TRUE(cut[0].contains("\"" + QString(39, 'a') + "…")) << cut[0].toStdString();
+    EXPECT_LT(cut[0].size(), 120);
+
+    QByteArray keys;
+    for (int i = 0; i < 30; ++i)
+        keys += QByteArray(i ? "," : "") + "\"k" + QByteArray::number(i) + "\": 1";
+    const QStringList unknown = refusal(file(R"("comm": {)" + keys + "}"));
+    ASSERT_EQ(unknown.size(), 1);
+    EXPECT_TRUE(unknown[0].endsWith("、… and 10 more")) << unknown[0].toStdString();
+}
+
+// A code the device holds that its list lacks is written back as that byte, and a code the
+// list has is taken as its item.
+TEST(Profile, CodesOutsideTheListsGoBackAsTheyWere) {
+    struct Case {
+        const char* json;
+        int offset;
+        const char* hex;
+        const char* dumped; // the field's value in a dump of the device written
+    } cases[] = {
+        {R"("comm": {"port1": {"baud": {"code": 32}}})", kCloudOffset, "20", R"({"code":32})"},
+        {R"("comm": {"port1": {"baud": {"code": 255}}})", kCloudOffset, "ff", R"({"code":255})"},
+        {R"("io": {"in3": {"type": {"code": 9}}})", kIoOffset + 3, "09", R"({"code":9})"},
+        {R"("io": {"in3": {"type": {"code": 2}}})", kIoOffset + 3, "02", R"("模拟量")"},
+        {R"("lan": {"channel1": {"protocol": {"code": 200}}})", kLanOffset, "c8",
+         R"({"code":200})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        Memory m = factoryMemory();
+        const DeviceSnapshot device = decode(m);
+        const Profile p = read(file(c.json));
+        write(m, changedRanges(device, overlay(device, p), true));
+        EXPECT_EQ(m[Area::Params].mid(c.offset, 1).toHex(), QByteArray(c.hex));
+        EXPECT_TRUE(differences(decode(m), p).empty());
+        EXPECT_EQ(jsonText(p.values[0].field->get(decode(m))), QString::fromUtf8(c.dumped));
+    }
+}
+
+// A profile's text has the pages' order and each page's fields in the table's order.
+TEST(Profile, FileKeepsThePagesOrder) {
+    const QByteArray json =
+        profileJson(decode(factoryMemory()), {"2026-12-31T12:00:00", "M12V21", "", 1, {}}, true);
+    QStringList order;
+    for (const char* key : {"\"format\"",      "\"taken\"",        "\"comm\"",
+                            "\"port1\"",       "\"baud\"",         "\"format\": \"N-8-1\"",
+                            "\"station\": 1,", "\"cloud_server\"", "\"lan_port\"",
+                            "\"channel1\"",    "\"server\"",       "\"io\"",
+                            "\"in0\"",         "\"in1\"",          "\"in2\"",
+                            "\"in7\"",         "\"rtu\"",          "\"grid\"",
+                            "\"period\"",      "\"lan\""})
+        order << QString::number(json.indexOf(key));
+    QStringList sorted = order;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+    EXPECT_FALSE(order.contains("-1")) << json.toStdString();
+    EXPECT_EQ(order, sorted) << json.toStdString();
+    EXPECT_TRUE(json.startsWith("{\n    \"format\": \"velqo-profile\",\n    \"version\": 1,\n"));
+    // What the window and the command line read back is the same profile.
+    EXPECT_EQ(QJsonDocument::fromJson(json)
+                  .object()["comm"]
+                  .toObject()["port1"]
+                  .toObject()["baud"]
+                  .toInt(),
+              115200);
+}
+
+// A unit's own value sets its field and the template's fields that write the same bytes; two
+// own values that disagree are refused, both named.
+TEST(Profile, UnitValuesOnATemplate) {
+    const Profile base = read(profileJson(decode(factoryMemory()), {}, true));
+    struct Case {
+        FieldOverrides values;
+        const char* error; // empty: taken
+        const char* path;  // then this field of the result
+        QJsonValue value;
+    } cases[] = {
+        {{{"comm.station", 11}}, "", "server.station", 11},
+        {{{"server.station", 12}}, "", "comm.station", 12},
+        {{{"comm.protocol", "UDP"}}, "", "server.protocol", "UDP"},
+        {{{"rtu.period", 1000}}, "", "rtu.grid.18", 0x03},
+        {{{"rtu.grid.18", 2}, {"rtu.grid.19", 1}}, "", "rtu.period", 0x0201},
+        {{{"comm.station", 11}, {"server.station", 12}},
+         "comm.station：与文件中写同一处的 server.station 不一致",
+         "",
+         {}},
+        {{{"comm.port1.baud", QJsonValue::Null}}, "comm.port1.baud：应为以下之一", "", {}},
+        {{{"server.apn.name", QString::fromLatin1("CM\0NET", 6)}},
+         "server.apn.name：字符串中含有NUL字符",
+         "",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        auto r = withValues(base, c.values);
+        if (*c.error) {
+            ASSERT_TRUE(std::holds_alternative<QStringList>(r));
+            EXPECT_TRUE(std::get<QStringList>(r).join(u'\n').contains(QString::fromUtf8(c.error)))
+                << std::get<QStringList>(r).join(u'\n').toStdString();
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<Profile>(r))
+            << std::get<QStringList>(r).join(u'\n').toStdString();
+        const Profile& p = std::get<Profile>(r);
+        const auto v = std::find_if(p.values.begin(), p.values.end(), [&](const ProfileValue& x) {
+            return x.field->path == QLatin1String(c.path);
+        });
+        ASSERT_NE(v, p.values.end());
+        EXPECT_EQ(v->value, c.value);
+    }
+}
