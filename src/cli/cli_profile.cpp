@@ -127,7 +127,8 @@ OrderedJson applyData(const ApplyReport& r, bool dryRun) {
             {"checks", checks}};
 }
 
-// Where an apply is, for a signal: while a write is out, the run stops once it is answered.
+// Where an apply is, for a signal: while a write is out (sent, not yet answered), the run
+// stops once it is answered; else at once.
 struct ApplyState {
     ApplyReport report; // as far as it has come
     bool writing = false;
@@ -223,15 +224,16 @@ void runApply(Session& s) {
                 for (const FieldDifference& f : step.report.changes)
                     out.step(QStringLiteral("change %1: %2 -> %3")
                                  .arg(f.path, jsonText(f.device), jsonText(f.file)));
-                state->writing = !s.command().dryRun && !step.report.ranges.empty();
                 return;
             case ApplyStep::Kind::BackedUp:
                 out.step(QStringLiteral("backup: %1").arg(step.report.backupPath));
                 return;
+            case ApplyStep::Kind::Sending:
+                state->writing = true;
+                return;
             case ApplyStep::Kind::Wrote:
                 out.step(QStringLiteral("wrote %1").arg(rangeText(step.report.ranges[step.range])));
-                if (step.range + 1 == step.report.ranges.size())
-                    state->writing = false;
+                state->writing = false;
                 // The engine is inside its reply handling: the stop comes right after it, before
                 // the next write is due (100 ms after this reply).
                 if (state->stopPending)

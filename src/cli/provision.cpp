@@ -81,7 +81,7 @@ public:
                                      });
     }
 
-    // SIGINT or SIGTERM: stops now, or once the write out now is answered.
+    // SIGINT or SIGTERM: stops now, or once a write sent and not yet answered is answered.
     void interrupt() {
         if (ended_)
             return;
@@ -142,17 +142,18 @@ private:
             progress(QStringLiteral("%1 fields to change, %2 ranges to write")
                          .arg(step.report.changes.size())
                          .arg(step.report.ranges.size()));
-            writing_ = !cmd_.dryRun && !step.report.ranges.empty();
             return;
         case ApplyStep::Kind::BackedUp:
             r.backup = step.report.backupPath;
             progress(QStringLiteral("backup: %1").arg(step.report.backupPath));
             return;
+        case ApplyStep::Kind::Sending:
+            writing_ = true;
+            return;
         case ApplyStep::Kind::Wrote:
             progress(QStringLiteral("wrote %1")
                          .arg(rangeList(step.report.ranges, step.range, step.range + 1)));
-            if (step.range + 1 == step.report.ranges.size())
-                writing_ = false;
+            writing_ = false;
             // Inside the engine's reply handling: stopped right after it, before the next
             // write is due.
             if (stopPending_)
@@ -306,19 +307,19 @@ void report(Session& s, const std::vector<std::unique_ptr<Unit>>& units, ReportF
                  .arg(units.size());
     const OrderedJson data{{"units", list}, {"failed", failed}};
     int code = failed ? Differs : Done;
-    if (s.interrupted()) {
-        code = Interrupted;
+    if (s.interrupted() || !reportError.isEmpty()) {
+        // The summary stays on stderr; the one document says why the run failed.
         for (const QString& line : lines)
             s.output().note(line);
-        s.output().failure(Interrupted, QStringLiteral("velqo-cli: interrupted"), data);
+        code = s.interrupted() ? int(Interrupted) : int(OutputFailed);
+        QStringList why;
+        if (s.interrupted())
+            why << QStringLiteral("velqo-cli: interrupted");
+        if (!reportError.isEmpty())
+            why << QStringLiteral("velqo-cli: cannot write %1: %2").arg(file->path(), reportError);
+        s.output().failure(code, why.join(u'\n'), data);
     } else {
         s.output().result(lines, data);
-    }
-    if (!reportError.isEmpty()) {
-        s.output().note(
-            QStringLiteral("velqo-cli: cannot write %1: %2").arg(file->path(), reportError));
-        if (code != Interrupted)
-            code = OutputFailed;
     }
     s.finish(code);
 }

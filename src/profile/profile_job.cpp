@@ -24,7 +24,8 @@ void readDevice(Engine& engine, bool lan, std::function<void(std::optional<Devic
 }
 
 void writeDevice(Engine& engine, const std::vector<WriteRange>& ranges,
-                 std::function<void(bool)> done, std::function<void(size_t)> wrote) {
+                 std::function<void(bool)> done, std::function<void(size_t)> wrote,
+                 std::function<void(size_t)> sending) {
     if (ranges.empty()) {
         done(true);
         return;
@@ -33,6 +34,12 @@ void writeDevice(Engine& engine, const std::vector<WriteRange>& ranges,
     for (size_t i = 0; i < ranges.size(); ++i) {
         Step step = writeStep(ranges[i].area, ranges[i].offset,
                               [bytes = ranges[i].bytes] { return bytes; });
+        if (sending)
+            step.build = [sending, i, build = std::move(step.build), first = true]() mutable {
+                if (std::exchange(first, false))
+                    sending(i);
+                return build();
+            };
         if (wrote)
             step.accepted = [wrote, i, then = std::move(step.accepted)](QByteArrayView rx) {
                 if (then)
@@ -131,7 +138,8 @@ struct ApplyRun : std::enable_shared_from_this<ApplyRun> {
             [self](size_t i) {
                 self->report.written = i + 1;
                 self->tell(ApplyStep::Kind::Wrote, i);
-            });
+            },
+            [self](size_t i) { self->tell(ApplyStep::Kind::Sending, i); });
     }
 
     void written(bool ok) {

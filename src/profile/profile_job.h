@@ -18,10 +18,11 @@ namespace velqo {
 void readDevice(Engine& engine, bool lan, std::function<void(std::optional<DeviceSnapshot>)> done);
 
 // The ranges in order, with the set's resend limit and message; done(true) when every one was
-// accepted. No success message: the caller reports. wrote(i), when given, as range i is
-// accepted.
+// accepted. No success message: the caller reports. sending(i) as range i is first sent and
+// wrote(i) as it is accepted, when given.
 void writeDevice(Engine& engine, const std::vector<WriteRange>& ranges,
-                 std::function<void(bool)> done, std::function<void(size_t)> wrote = {});
+                 std::function<void(bool)> done, std::function<void(size_t)> wrote = {},
+                 std::function<void(size_t)> sending = {});
 
 ProfileSource sourceOf(const DeviceIdentity& device, const DeviceSnapshot& values,
                        const QDateTime& when);
@@ -43,6 +44,7 @@ struct ApplyStep {
     enum class Kind {
         Planned,   // read and planned: report.changes and report.ranges are set
         BackedUp,  // report.backupPath is set
+        Sending,   // report.ranges[range] is sent (a first time)
         Wrote,     // report.ranges[range] was accepted
         Verifying, // every range written; reading back
     };

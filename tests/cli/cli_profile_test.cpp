@@ -488,6 +488,25 @@ TEST_F(CliProfileTest, InterruptStopsBetweenWrites) {
     }
 }
 
+// A signal before the first write ends the run at once: nothing written, no backup.
+TEST_F(CliProfileTest, InterruptBeforeAnyWrite) {
+    SimThread& a = device();
+    ASSERT_TRUE(a.control("delay 150").ok);
+    const QByteArray before = memory(a, 1);
+    const QString file =
+        write("c.json", R"({"format": "velqo-profile", "version": 1, "comm": {"group": 4321}})");
+    Child c({"--port", a.portPath(), "apply", file, "--json"});
+    EXPECT_FALSE(c.waitFor("change ", 400)); // identification is under way
+    c.signal(SIGTERM);
+    const CliRun r = c.finish();
+    EXPECT_EQ(r.code, 6) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("velqo-cli: interrupted\n  nothing was written"))
+        << r.err.toStdString();
+    EXPECT_EQ(json(r.out)["exit"].toInt(), 6) << r.out.toStdString();
+    EXPECT_EQ(memory(a, 1), before);
+    EXPECT_TRUE(backups().isEmpty());
+}
+
 // SIGTERM during provision: every unit stops between exchanges and the report has a row for
 // each, its error saying what was written.
 TEST_F(CliProfileTest, InterruptedProvisionReportsEveryUnit) {
