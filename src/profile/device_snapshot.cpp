@@ -6,10 +6,13 @@ namespace velqo {
 
 namespace {
 
-// Keeps the codes of the lists in this block whose record shows no selection.
-void keepCodes(DeviceSnapshot& s, Area area, quint16 offset, QByteArrayView payload) {
+// Keeps the codes of the lists in this block whose record shows no selection. The payload may
+// run on past the block (the rest of the receive buffer): only length bytes are the block's.
+void keepCodes(DeviceSnapshot& s, Area area, quint16 offset, quint16 length,
+               QByteArrayView payload) {
+    const qsizetype end = offset + std::min<qsizetype>(length, payload.size());
     for (const ListSlot& l : listSlots()) {
-        if (l.at.first != area || l.at.second < offset || l.at.second >= offset + payload.size())
+        if (l.at.first != area || l.at.second < offset || l.at.second >= end)
             continue;
         const int index = l.member(s);
         if (index >= 0 && index < int(l.codes.size()))
@@ -26,17 +29,17 @@ std::vector<BlockRead> snapshotReads(bool lan) {
         {"comm", kCommArea, kCloudOffset, kCloudLength,
          [](DeviceSnapshot& s, QByteArrayView p) {
              s.cloud = decodeCloud(p);
-             keepCodes(s, kCommArea, kCloudOffset, p);
+             keepCodes(s, kCommArea, kCloudOffset, kCloudLength, p);
          }},
         {"comm", kCommArea, kNetOffset, kNetLength,
          [](DeviceSnapshot& s, QByteArrayView p) {
              s.net = decodeNet(p);
-             keepCodes(s, kCommArea, kNetOffset, p);
+             keepCodes(s, kCommArea, kNetOffset, kNetLength, p);
          }},
         {"comm", kCommArea, kPortOffset, kPortLength,
          [](DeviceSnapshot& s, QByteArrayView p) {
              s.port = decodePort(p);
-             keepCodes(s, kCommArea, kPortOffset, p);
+             keepCodes(s, kCommArea, kPortOffset, kPortLength, p);
          }},
         {"server", kServerArea, kServerQ1Offset, kServerQ1Length,
          [](DeviceSnapshot& s, QByteArrayView p) { s.server = decodeServer(p); }},
@@ -45,7 +48,7 @@ std::vector<BlockRead> snapshotReads(bool lan) {
         {"io", kIoArea, kIoOffset, kIoLength,
          [](DeviceSnapshot& s, QByteArrayView p) {
              s.io = decodeIo(p);
-             keepCodes(s, kIoArea, kIoOffset, p);
+             keepCodes(s, kIoArea, kIoOffset, kIoLength, p);
          }},
         {"rtu", kRtuArea, kRtuOffset, kRtuLength,
          [](DeviceSnapshot& s, QByteArrayView p) { s.rtu = decodeRtu(p); }},
@@ -54,7 +57,7 @@ std::vector<BlockRead> snapshotReads(bool lan) {
         reads.push_back(
             {"lan", kLanArea, kLanOffset, kLanLength, [](DeviceSnapshot& s, QByteArrayView p) {
                  s.lan = decodeLan(p);
-                 keepCodes(s, kLanArea, kLanOffset, p);
+                 keepCodes(s, kLanArea, kLanOffset, kLanLength, p);
              }});
     return reads;
 }

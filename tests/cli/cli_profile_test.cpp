@@ -150,9 +150,11 @@ QJsonObject pagesOf(QJsonObject profile) {
 // in every range the pages write.
 TEST_F(CliProfileTest, DumpDiffApplyRoundTrip) {
     SimThread& a = device();
+    ASSERT_TRUE(a.control("write 1 10A 09").ok); // io.in3.type: a code the list lacks
     const CliRun dump = cli({"--port", a.portPath(), "dump", "--json"});
     ASSERT_EQ(dump.code, 0) << dump.err.toStdString();
     const QJsonObject profile = json(dump.out);
+    EXPECT_EQ(profile["io"].toObject()["in3"].toObject()["type"], (QJsonObject{{"code", 9}}));
     EXPECT_EQ(profile["format"].toString(), "velqo-profile");
     EXPECT_EQ(profile["comm"]["group"].toInt(), 1001);
     const QString file = write("a.json", dump.out.toUtf8());
