@@ -1,6 +1,7 @@
 #include "profile_actions.h"
 
 #include "file_writer.h"
+#include "input_file.h"
 #include "path_dialog.h"
 #include "profile_job.h"
 #include "text.h"
@@ -88,14 +89,14 @@ void ProfileActions::load() {
 }
 
 void ProfileActions::loadFrom(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const InputFile file = readInputFile(path);
+    if (!file.error.isEmpty()) {
         warn(QStringLiteral("无法读取配置文件 %1：%2")
-                 .arg(QDir::toNativeSeparators(path), file.errorString()));
+                 .arg(QDir::toNativeSeparators(path), file.error));
         return;
     }
     folder_ = QFileInfo(path).absolutePath();
-    auto read = readProfile(file.readAll());
+    auto read = readProfile(file.bytes);
     QStringList errors = std::holds_alternative<QStringList>(read)
                              ? std::get<QStringList>(read)
                              : profileMismatch(std::get<Profile>(read), backup_.device(), false);
