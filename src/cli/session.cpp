@@ -2,52 +2,14 @@
 
 #include "exit_codes.h"
 
-#include <QCoreApplication>
-#include <QSocketNotifier>
+#include "interrupt_signals.h"
 
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
-#endif
+#include <QCoreApplication>
 
 namespace velqo::cli {
 
-namespace {
-
-#ifdef Q_OS_UNIX
-int signalPipe[2] = {-1, -1};
-
-// Async-signal-safe: one byte into the pipe; the event loop does the rest. SA_RESETHAND makes
-// the second signal end the program.
-void onSignal(int number) {
-    const int saved = errno;
-    const char byte = char(number);
-    [[maybe_unused]] const auto n = ::write(signalPipe[1], &byte, 1);
-    errno = saved;
-}
-#endif
-
-} // namespace
-
 Session::Session(const Command& command, Output& output) : command_(command), output_(output) {
-#ifdef Q_OS_UNIX
-    if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-    signals_ = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(signals_.get(), &QSocketNotifier::activated, [this] {
-        char byte;
-        while (::read(signalPipe[0], &byte, 1) > 0) {
-        }
-        interrupt();
-    });
-#endif
+    signals_ = watchInterrupts([this] { interrupt(); });
 }
 
 Session::~Session() {

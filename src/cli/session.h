@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-class QSocketNotifier;
+class QObject;
 
 namespace velqo::cli {
 
@@ -60,7 +60,7 @@ private:
     QtScheduler scheduler_;
     std::unique_ptr<Engine> engine_;
     std::vector<std::unique_ptr<QObject>> kept_; // destroyed first
-    std::unique_ptr<QSocketNotifier> signals_;
+    std::unique_ptr<QObject> signals_;           // SIGINT, SIGTERM (Ctrl+C, Ctrl+Break on Windows)
     std::function<void()> interrupt_;
     bool interrupted_ = false;
     bool finished_ = false;

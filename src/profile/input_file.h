@@ -25,6 +25,10 @@ struct InputFile {
 // a folder) is refused without being read, and without blocking on it.
 InputFile readInputFile(const QString& path);
 
+// The reasons readInputFile refuses a file with (its platform files share them).
+QString inputFileTooLarge(qint64 size);
+QString inputFileNotRegular();
+
 // The text starts as UTF-16 does: a byte order mark, or NUL bytes between ASCII characters.
 bool looksUtf16(const QByteArray& bytes);
 
