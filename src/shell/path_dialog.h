@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLineEdit;
 
 namespace velqo {
@@ -16,12 +18,15 @@ public:
     PathDialog(Mode mode, const QString& title, const QString& path, QWidget* parent = nullptr);
 
     QString path() const;
+    // Run on 确定: false keeps the dialog open (check has said why), true accepts it.
+    void setCheck(std::function<bool(const QString&)> check) { check_ = std::move(check); }
 
 private:
     void browse();
 
     Mode mode_;
     QLineEdit* edit_;
+    std::function<bool(const QString&)> check_;
 };
 
 } // namespace velqo
