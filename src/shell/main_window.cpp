@@ -113,13 +113,7 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_, 1);
     layout->addLayout(bottom);
-    // The bottom row's Tab order is its order on the screen, left to right.
-    QWidget::setTabOrder(tabs_, about);
-    for (auto [a, b] : {std::pair<QWidget*, QWidget*>{about, saveProfileButton_},
-                        {saveProfileButton_, loadProfileButton_},
-                        {loadProfileButton_, setButton_},
-                        {setButton_, queryButton_}})
-        QWidget::setTabOrder(a, b);
+    bottomRow_ = {about, saveProfileButton_, loadProfileButton_, setButton_, queryButton_};
     addTabSwitchKeys(this, tabs_);
 
     connect(setButton_, &QPushButton::clicked, this, &CVelqoDlg::dispatchSet);
@@ -239,6 +233,14 @@ void CVelqoDlg::createPages() {
         if (pages_.back() && pages_.back()->hasSet())
             changed_->track(view);
         tabs_->addTab(containers_.back(), entry.tabText);
+    }
+    // Tab runs through the tabs, the current page, then the bottom row as the screen shows it,
+    // left to right: the row goes to the end of the chain, behind the pages just added.
+    QWidget* last = previousInFocusChain();
+    for (QWidget* b : bottomRow_) {
+        if (b != last)
+            QWidget::setTabOrder(last, b);
+        last = b;
     }
     versionLabel_->setText(QStringLiteral("单片机：\t用户程序："));
     layout()->activate();

@@ -106,6 +106,7 @@ private:
     ProfileActions* profiles_ = nullptr;
     ChangedMarker* changed_ = nullptr;
     QLabel* versionLabel_ = nullptr;
+    std::vector<QWidget*> bottomRow_; // left to right
     QLabel* statusLabel_ = nullptr;
     std::vector<PageEntry> table_;
     std::vector<std::unique_ptr<Page>> pages_; // by table entry; null where no page is made

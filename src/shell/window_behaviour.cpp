@@ -65,6 +65,24 @@ bool WindowBehaviour::eventFilter(QObject* watched, QEvent* event) {
             });
         }
         break;
+    case QEvent::Hide:
+        if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+            // The keyboard goes back to the window the box stood over (a window manager does
+            // this too; without one the focus would stay nowhere).
+            QPointer<QWidget> over = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+            QTimer::singleShot(0, this, [over] {
+                QWidget* target =
+                    over && over->isVisible() ? over.data() : QApplication::activeModalWidget();
+                if (!target)
+                    for (QWidget* w : QApplication::topLevelWidgets())
+                        if (w->isVisible() && !qobject_cast<QMessageBox*>(w) &&
+                            w->windowType() != Qt::Popup)
+                            target = w;
+                if (target && !QApplication::activeWindow())
+                    target->activateWindow();
+            });
+        }
+        break;
     case QEvent::EnabledChange:
         if (watched == displaced_ && displaced_->isEnabled())
             restoreFocus();

@@ -4,7 +4,7 @@
 // - a read-only edit has the base colour of a disabled one, so it no longer looks like a field
 //   that silently refuses typing (its text stays black: it still shows a value);
 // - a message box takes the keyboard on its default button as it shows, so Return and Space
-//   answer it;
+//   answer it, and gives it back to the window it stood over when it goes;
 // - a control that loses the focus because it is disabled while it runs an exchange (设置,
 //   查询, a relay button) gets it back when it is enabled again, unless the user has moved
 //   the focus meanwhile.
