@@ -1,6 +1,7 @@
 #include "debug_page.h"
 
 #include "ctrl_id.h"
+#include "numeric_edit.h"
 #include "read_only_reason.h"
 #include "ui_debug_page.h"
 
@@ -66,6 +67,11 @@ CDLG5::CDLG5(QWidget* parent) : PageView(parent), ui_(std::make_unique<Ui::CDLG5
     for (int i = 0; i < kClockFieldCount; ++i)
         setCtrlId(clockEdits_[i], kClockEditFirst + i);
     setCtrlId(ui_->stationEdit, kStationEdit);
+    for (QLineEdit* e : analogueEdits_)
+        markNumber(e);
+    for (QLineEdit* e : clockEdits_)
+        markNumber(e);
+    markNumber(ui_->stationEdit);
     for (QLineEdit* e : analogueEdits_)
         setReadOnlyFor(e, true, QStringLiteral("点击模拟量的\"查询\"读取设备的值，不可修改"));
     setReadOnlyFor(ui_->stationEdit, true, QStringLiteral("站点号取自通讯参数页，在通讯参数页修改"));

@@ -1,8 +1,12 @@
 #include "window_behaviour.h"
 
+#include "numeric_edit.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -35,6 +39,26 @@ void applyReadOnlyLook(QWidget* widget) {
         edit->setPalette(pal);
 }
 
+void alignToBuddy(QLabel* label) {
+    // A label that names the field to its right stands against it; one after its field (a
+    // unit: "秒", "年") stays where it is. Laid out by now: a window activates its layout before
+    // its children show.
+    QWidget* buddy = label->buddy();
+    if (!buddy || label->property("velqoAligned").toBool() || label->window() != buddy->window())
+        return;
+    label->setProperty("velqoAligned", true);
+    const QPoint labelAt = label->mapTo(label->window(), QPoint(0, 0));
+    const QPoint buddyAt = buddy->mapTo(buddy->window(), QPoint(0, 0));
+    if (labelAt.x() >= buddyAt.x())
+        return;
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A form places its labels itself, each at its own width.
+    if (QWidget* parent = label->parentWidget())
+        for (QFormLayout* form : parent->findChildren<QFormLayout*>())
+            if (form->indexOf(label) >= 0 && !(form->labelAlignment() & Qt::AlignRight))
+                form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
 WindowBehaviour::WindowBehaviour(QObject* parent) : QObject(parent) {
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, &WindowBehaviour::onFocusChanged);
@@ -43,11 +67,20 @@ WindowBehaviour::WindowBehaviour(QObject* parent) : QObject(parent) {
 bool WindowBehaviour::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::Polish:
+        if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+            // One alignment for the program: numbers right, addresses and texts left.
+            edit->setAlignment((holdsNumber(edit) ? Qt::AlignRight : Qt::AlignLeft) |
+                               Qt::AlignVCenter);
+            applyReadOnlyLook(edit);
+        }
+        break;
     case QEvent::ReadOnlyChange:
         if (auto* edit = qobject_cast<QLineEdit*>(watched))
             applyReadOnlyLook(edit);
         break;
     case QEvent::Show:
+        if (auto* label = qobject_cast<QLabel*>(watched))
+            alignToBuddy(label);
         if (auto* box = qobject_cast<QMessageBox*>(watched)) {
             // After the show has run its course (the dialog picks its default button in its
             // own showEvent), the box takes the keyboard on that button.

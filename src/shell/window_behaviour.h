@@ -1,6 +1,8 @@
 #pragma once
 
 // How every window of the program behaves, in one place for the whole application:
+// - numbers stand right in their edits, addresses and texts left, and a label stands against
+//   the field it names;
 // - a read-only edit has the base colour of a disabled one, so it no longer looks like a field
 //   that silently refuses typing (its text stays black: it still shows a value);
 // - a message box takes the keyboard on its default button as it shows, so Return and Space
@@ -12,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 
+class QLabel;
 class QWidget;
 
 namespace velqo {
@@ -32,6 +35,8 @@ private:
     QPointer<QWidget> movedTo_;   // where the focus went then, within the same window
 };
 
+// A label left of the field it names (its buddy) aligns right, against it.
+void alignToBuddy(QLabel* label);
 // The base colour every read-only edit shows.
 void applyReadOnlyLook(QWidget* edit);
 

@@ -49,5 +49,13 @@ def screenshots(s):
         d.press("确定")
         if button == "保存配置…":
             v.dismiss("完成")
-    capture(v.window("加载配置", "dialog", 10), os.path.join(out, "profile-diff.png"))
+    diff = v.window("加载配置", "dialog", 10)
+    capture(diff, os.path.join(out, "profile-diff.png"))
+    diff.press("取消")
+
+    # A field typed and not yet written, beside the read-only ones.
+    win.select_tab("通讯参数")
+    win.set_text("组号", "1002")
+    wait_for("the changed marker", lambda: win.find("组号").description, 3)
+    capture(win, os.path.join(out, "changed-field.png"))
     check(v.running(), "velqo ended")
