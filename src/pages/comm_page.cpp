@@ -71,7 +71,8 @@ CDLG1::CDLG1(Notifier& notifier, QWidget* parent)
             setReadOnlyFor(e, false, {});
     });
     // Read-only for good: what the device or another field decides.
-    setReadOnlyFor(ui_->modbusEdit, true, QStringLiteral("由站点号决定（站点号的低字节），修改站点号即可"));
+    setReadOnlyFor(ui_->modbusEdit, true,
+                   QStringLiteral("由站点号决定（站点号的低字节），修改站点号即可"));
     setReadOnlyFor(ui_->terminalEdit, true, QStringLiteral("终端ID由设备提供，不可修改"));
     setReadOnlyFor(ui_->macEdit, true, QStringLiteral("MAC地址由设备提供，不可修改"));
     for (QLineEdit* e : {ui_->maskEdit, ui_->gatewayEdit, ui_->dnsEdit})

@@ -1,10 +1,10 @@
 #include "app.h"
 
 #include "app_icon.h"
-#include "sim_thread.h"
 #include "main_window.h"
 #include "message_box_notifier.h"
 #include "settings_file.h"
+#include "sim_thread.h"
 #include "window_behaviour.h"
 
 #include <QApplication>

@@ -50,8 +50,9 @@ DiffDialog::DiffDialog(std::vector<Row> rows, QWidget* parent) : QDialog(parent)
     auto* grid = new QWidget;
     auto* table = new QGridLayout(grid);
     table->setHorizontalSpacing(16);
-    const QStringList heads{QStringLiteral("字段"), QStringLiteral("页面 · 控件"), QStringLiteral("设备的值"),
-                            QStringLiteral("文件的值"), QStringLiteral("结果")};
+    const QStringList heads{QStringLiteral("字段"), QStringLiteral("页面 · 控件"),
+                            QStringLiteral("设备的值"), QStringLiteral("文件的值"),
+                            QStringLiteral("结果")};
     for (int c = 0; c < heads.size(); ++c) {
         auto* head = new QLabel(QStringLiteral("<b>%1</b>").arg(heads[c]), grid);
         head->setAccessibleName(heads[c]);

@@ -2,10 +2,10 @@
 
 #include "about_dialog.h"
 #include "changed_marker.h"
-#include "tab_keys.h"
-#include "window_geometry.h"
 #include "ctrl_id.h"
 #include "engine.h"
+#include "tab_keys.h"
+#include "window_geometry.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>

@@ -1,7 +1,7 @@
 #include "profile_actions.h"
 
-#include "file_errors.h"
 #include "field_labels.h"
+#include "file_errors.h"
 #include "file_writer.h"
 #include "path_dialog.h"
 #include "profile_job.h"
@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <memory>
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QAbstractButton>
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -101,11 +101,11 @@ void ProfileActions::load() {
         openLoadDialog();
         return;
     }
-    auto* question = new QMessageBox(
-        QMessageBox::Warning, QStringLiteral("加载配置"),
-        QStringLiteral("有%1项修改尚未写入设备。").arg(unsaved), QMessageBox::Ok | QMessageBox::Cancel,
-        window_);
-    question->setInformativeText(QStringLiteral("加载配置后各页面将重新读取设备，这些修改将被丢弃。是否继续？"));
+    auto* question = new QMessageBox(QMessageBox::Warning, QStringLiteral("加载配置"),
+                                     QStringLiteral("有%1项修改尚未写入设备。").arg(unsaved),
+                                     QMessageBox::Ok | QMessageBox::Cancel, window_);
+    question->setInformativeText(
+        QStringLiteral("加载配置后各页面将重新读取设备，这些修改将被丢弃。是否继续？"));
     question->button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     question->button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
     question->setDefaultButton(QMessageBox::Cancel);
@@ -119,7 +119,8 @@ void ProfileActions::load() {
 
 void ProfileActions::openLoadDialog() {
     // The last profile file used, or nothing: a folder alone is no file to open.
-    auto* dialog = new PathDialog(PathDialog::Mode::Open, QStringLiteral("打开配置"), lastFile_, window_);
+    auto* dialog =
+        new PathDialog(PathDialog::Mode::Open, QStringLiteral("打开配置"), lastFile_, window_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto checked = std::make_shared<std::optional<Profile>>();
     // A file that cannot be used keeps the dialog open with every reason.
@@ -173,10 +174,11 @@ void ProfileActions::compareWithDevice(const Profile& profile) {
         warn(QStringLiteral("正在与设备通信，请稍后再加载配置。"));
         return;
     }
-    readDevice(engine_, hasLanPort(backup_.device()), [this, profile](std::optional<DeviceSnapshot> s) {
-        if (s) // a give-up has shown its own message
-            compare(profile, *s);
-    });
+    readDevice(engine_, hasLanPort(backup_.device()),
+               [this, profile](std::optional<DeviceSnapshot> s) {
+                   if (s) // a give-up has shown its own message
+                       compare(profile, *s);
+               });
 }
 
 void ProfileActions::compare(const Profile& profile, const DeviceSnapshot& device) {
@@ -259,7 +261,9 @@ void ProfileActions::apply(const Profile& chosen, const DeviceSnapshot& device) 
             const qsizetype missed = qsizetype(checks.size()) - held;
             engine_.notifier().notify(
                 {missed == 0 ? QStringLiteral("已写入%1项，设备已保存。").arg(held)
-                             : QStringLiteral("已写入%1项，%2项设备未保存。").arg(checks.size()).arg(missed),
+                             : QStringLiteral("已写入%1项，%2项设备未保存。")
+                                   .arg(checks.size())
+                                   .arg(missed),
                  QStringLiteral("完成"),
                  missed == 0 ? Message::Icon::Information : Message::Icon::Warning});
             if (!report.ranges.empty() && hooks_.requery)
