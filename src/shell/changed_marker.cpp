@@ -70,10 +70,11 @@ void ChangedMarker::baseline(QWidget* view) {
 
 int ChangedMarker::changedCount() const {
     // One change a user made counts once: a radio pair's change is the one now checked, and a
-    // read-only edit that follows another field (the Modbus address) is not counted.
+    // field the user cannot change, which follows another (the Modbus address, the RTU cells
+    // behind a friendly control), is not counted.
     int n = 0;
     for (const Field& f : fields_) {
-        if (!f.widget || !f.marked)
+        if (!f.widget || !f.marked || !f.widget->isEnabled())
             continue;
         if (auto* e = qobject_cast<const QLineEdit*>(f.widget.data()); e && e->isReadOnly())
             continue;
