@@ -195,6 +195,10 @@ def window_lost_port_box_takes_return(s):
     keys("Return")
     wait_for("Return to answer the warning", lambda: not v.boxes(), 3)
     v.window("选择串口号")
+    # The keyboard went back to the port dialog with the box gone: Escape cancels it.
+    time.sleep(0.3)
+    keys("Escape")
+    check_equal(v.wait_exit(3), 0, "exit status after Escape in the port dialog")
 
 
 @case
