@@ -43,7 +43,7 @@ PathDialog::PathDialog(Mode mode, const QString& title, const QString& path, Fil
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (!edit_->text().trimmed().isEmpty())
+        if (!this->path().isEmpty() && (!check_ || check_(this->path())))
             accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

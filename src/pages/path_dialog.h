@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLineEdit;
 
 namespace velqo {
@@ -28,6 +30,8 @@ public:
                QWidget* parent = nullptr);
 
     QString path() const;
+    // Run on 确定: false keeps the dialog open (check has said why), true accepts it.
+    void setCheck(std::function<bool(const QString&)> check) { check_ = std::move(check); }
 
 private:
     void browse();
@@ -35,6 +39,7 @@ private:
     Mode mode_;
     FileType type_;
     QLineEdit* edit_;
+    std::function<bool(const QString&)> check_;
 };
 
 } // namespace velqo

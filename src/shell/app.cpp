@@ -8,10 +8,14 @@
 #include "message_box_notifier.h"
 #include "settings_file.h"
 #include "velqo_version.h"
+#include "window_behaviour.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <QPointer>
 
@@ -28,6 +32,13 @@ int CVelqoApp::run(int argc, char** argv) {
     // The port dialog closes before the main window shows, and message boxes come and go: the
     // program ends when the window says so (cancel in the port dialog, or closing confirmed).
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's own texts (the file dialog, its errors, the context menus of edits) in Chinese, as
+    // the rest of the window: Debian's qt6-translations-l10n, Windows' deployed translations.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+    WindowBehaviour behaviour;
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("RK20/RK60 configuration and debugging tool"));

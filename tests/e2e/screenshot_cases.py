@@ -53,6 +53,12 @@ def screenshots(s):
     capture(diff, os.path.join(out, "profile-diff.png"))
     diff.press("取消")
 
+    # A field typed and not yet written, beside the read-only ones.
+    win.select_tab("通讯参数")
+    win.set_text("组号", "1002")
+    wait_for("the changed marker", lambda: win.find("组号").description, 3)
+    capture(win, os.path.join(out, "changed-field.png"))
+
     # 趋势: the simulator's inputs follow their 20 s wave; 40 reads at 0.5 s show one turn.
     win.select_tab("调试功能")
     win.press("趋势")
