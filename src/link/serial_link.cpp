@@ -113,6 +113,22 @@ bool SerialLink::applySettings(const LineSettings& s) {
     return true;
 }
 
+bool SerialLink::setLine(const LineSettings& s) {
+    error_.clear();
+    if (!port_.isOpen()) {
+        error_ = QStringLiteral("port not open");
+        return false;
+    }
+    port_.clear();
+    if (!applySettings(s)) {
+        error_ = port_.errorString();
+        port_.clearError();
+        return false;
+    }
+    settings_ = s;
+    return true;
+}
+
 void SerialLink::close() {
     if (!port_.isOpen())
         return;

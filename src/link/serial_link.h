@@ -24,6 +24,9 @@ public:
     bool open(const QString& port, const QString& settings);
     // Windows port numbers 1..1024 open "COM<n>"; any other number fails.
     bool openNumber(int number, const QString& settings);
+    // Applies other settings to the open port, discarding input and output still pending.
+    // False with errorString() when the port is closed or refuses them.
+    bool setLine(const LineSettings& s);
     // Discards pending input and output and closes.
     void close();
     bool isOpen() const;

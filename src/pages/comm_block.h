@@ -20,6 +20,7 @@
 
 #include "codec_rules.h"
 #include "frames.h"
+#include "line_settings.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -36,23 +37,20 @@ inline constexpr quint16 kPortOffset = 0x0140;
 inline constexpr quint16 kPortLength = 0x45;
 
 // The write ranges of a set, in the order they are sent.
-inline constexpr quint16 kCloudHeadOffset = 0x0006; // 5 bytes
-inline constexpr quint16 kGroupOffset = 0x000F;     // 4 bytes
-inline constexpr quint16 kProtocolOffset = 0x0018;  // 1 byte
-inline constexpr quint16 kNetSetOffset = 0x00A4;    // 19 bytes
-inline constexpr quint16 kTargetsOffset = 0x00B8;   // 12 bytes
+inline constexpr quint16 kCloudHeadOffset = 0x0006;  // 5 bytes
+inline constexpr quint16 kGroupOffset = 0x000F;      // 4 bytes
+inline constexpr quint16 kProtocolOffset = 0x0018;   // 1 byte
+inline constexpr quint16 kNetSetOffset = 0x00A4;     // 19 bytes
+inline constexpr quint16 kTargetsOffset = 0x00B8;    // 12 bytes
 inline constexpr quint16 kTargetNameOffset = 0x00CA; // 60 bytes
-inline constexpr quint16 kPortsOffset = 0x0140;     // 4 bytes
-inline constexpr quint16 kOptOutOffset = 0x0184;    // 1 byte
+inline constexpr quint16 kPortsOffset = 0x0140;      // 4 bytes
+inline constexpr quint16 kOptOutOffset = 0x0184;     // 1 byte
 
-inline constexpr int kTargetNameCapacity = 59; // bytes
+inline constexpr int kTargetNameCapacity = 59;  // bytes
 inline constexpr qint64 kGroupMax = 0x7FFFFFFF; // the block's signed 32 bits
 
-// The lists' items; an item's index is its wire code (a baud code is the index + 3).
-inline const QStringList kBaudItems = {"1200",  "2400",  "4800",  "9600",  "14400",
-                                       "19200", "38400", "57600", "115200"};
-inline const QStringList kFormatItems = {"N-8-1", "O-8-1", "E-8-1", "M-8-1",
-                                         "N-8-2", "O-8-2", "E-8-2", "M-8-2"};
+// The ports' lists are kBaudItems and kFormatItems of line_settings.h; an item's index is its
+// wire code (a baud code is the index + 3).
 inline const QStringList kChannelProtocolItems = {"TCP-Server", "TCP-Client", "UDP-Server",
                                                   "UDP-Client"};
 inline constexpr int kNoListSelection = -1;

@@ -41,11 +41,11 @@ QString stageText(Identifier::Stage stage) {
 } // namespace
 
 QStringList CDLGUart::baudItems() {
-    return {"1200", "2400", "4800", "9600", "14400", "19200", "38400", "57600", "115200"};
+    return kBaudItems;
 }
 
 QStringList CDLGUart::formatItems() {
-    return {"N-8-1", "O-8-1", "E-8-1", "M-8-1", "N-8-2", "O-8-2", "E-8-2", "M-8-2"};
+    return kFormatItems;
 }
 
 QString CDLGUart::settingsText(const QString& baud, const QString& format) {
@@ -166,9 +166,8 @@ void CDLGUart::connectDevice() {
         ui_->statusLabel->clear();
         // Another program on the port is said so; the user can close it and try again.
         notifier_.notify(messages::warning(
-            link_.errorString() == kPortBusy
-                ? QStringLiteral("无法打开当前通信串口！串口被占用。")
-                : QStringLiteral("无法打开当前通信串口！")));
+            link_.errorString() == kPortBusy ? QStringLiteral("无法打开当前通信串口！串口被占用。")
+                                             : QStringLiteral("无法打开当前通信串口！")));
         return;
     }
     setIdle(false);
