@@ -37,16 +37,16 @@ inline constexpr quint16 kPortOffset = 0x0140;
 inline constexpr quint16 kPortLength = 0x45;
 
 // The write ranges of a set, in the order they are sent.
-inline constexpr quint16 kCloudHeadOffset = 0x0006;  // 5 bytes
-inline constexpr quint16 kGroupOffset = 0x000F;      // 4 bytes
-inline constexpr quint16 kProtocolOffset = 0x0018;   // 1 byte
-inline constexpr quint16 kNetSetOffset = 0x00A4;     // 19 bytes
-inline constexpr quint16 kTargetsOffset = 0x00B8;    // 12 bytes
+inline constexpr quint16 kCloudHeadOffset = 0x0006; // 5 bytes
+inline constexpr quint16 kGroupOffset = 0x000F;     // 4 bytes
+inline constexpr quint16 kProtocolOffset = 0x0018;  // 1 byte
+inline constexpr quint16 kNetSetOffset = 0x00A4;    // 19 bytes
+inline constexpr quint16 kTargetsOffset = 0x00B8;   // 12 bytes
 inline constexpr quint16 kTargetNameOffset = 0x00CA; // 60 bytes
-inline constexpr quint16 kPortsOffset = 0x0140;      // 4 bytes
-inline constexpr quint16 kOptOutOffset = 0x0184;     // 1 byte
+inline constexpr quint16 kPortsOffset = 0x0140;     // 4 bytes
+inline constexpr quint16 kOptOutOffset = 0x0184;    // 1 byte
 
-inline constexpr int kTargetNameCapacity = 59;  // bytes
+inline constexpr int kTargetNameCapacity = 59; // bytes
 inline constexpr qint64 kGroupMax = 0x7FFFFFFF; // the block's signed 32 bits
 
 // The ports' lists are kBaudItems and kFormatItems of line_settings.h; an item's index is its

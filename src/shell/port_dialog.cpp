@@ -166,8 +166,9 @@ void CDLGUart::connectDevice() {
         ui_->statusLabel->clear();
         // Another program on the port is said so; the user can close it and try again.
         notifier_.notify(messages::warning(
-            link_.errorString() == kPortBusy ? QStringLiteral("无法打开当前通信串口！串口被占用。")
-                                             : QStringLiteral("无法打开当前通信串口！")));
+            link_.errorString() == kPortBusy
+                ? QStringLiteral("无法打开当前通信串口！串口被占用。")
+                : QStringLiteral("无法打开当前通信串口！")));
         return;
     }
     setIdle(false);
