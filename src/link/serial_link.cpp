@@ -8,6 +8,11 @@
 #include <cstring>
 #include <sys/file.h>
 #endif
+#ifdef Q_OS_LINUX
+// termios2 carries any rate as a number (14400 has no B-constant); <termios.h> clashes with it.
+#include <asm/termbits.h>
+#include <sys/ioctl.h>
+#endif
 
 Q_LOGGING_CATEGORY(lcSerial, "velqo.link.serial", QtWarningMsg)
 
@@ -79,9 +84,17 @@ bool SerialLink::open(const QString& port, const QString& settings) {
         return false;
     }
 #endif
+#ifdef Q_OS_LINUX
+    // The settings the port had, put back on close: the next program finds the port as it was.
+    // QSerialPort's own copy is taken through the old termios call, which cannot restore a
+    // rate set as a number, and leaves the last rate on the port.
+    savedLine_.resize(sizeof(struct termios2));
+    if (::ioctl(int(port_.handle()), TCGETS2, savedLine_.data()) != 0)
+        savedLine_.clear();
+#endif
     if (!applySettings(*parsed)) {
         error_ = port_.errorString();
-        port_.close();
+        close(); // and its settings put back
         return false;
     }
     settings_ = *parsed;
@@ -133,6 +146,11 @@ void SerialLink::close() {
     if (!port_.isOpen())
         return;
     port_.clear();
+#ifdef Q_OS_LINUX
+    if (savedLine_.size() == qsizetype(sizeof(struct termios2)))
+        ::ioctl(int(port_.handle()), TCSETS2, savedLine_.constData());
+#endif
+    savedLine_.clear();
     port_.close();
     qCInfo(lcSerial) << "closed";
 }

@@ -49,6 +49,7 @@ private:
     LineSettings settings_;
     QString location_; // the path the port was opened by
     QString error_;
+    QByteArray savedLine_; // the port's own settings before open, restored on close
     bool failing_ = false;
 };
 
