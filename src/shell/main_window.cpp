@@ -232,8 +232,7 @@ void CVelqoDlg::onReconnectFinished(int result) {
             notifier_.notify(*pending);
         if (same) {
             connection_->setConnected();
-            versionLabel_->setText(QStringLiteral("单片机：%1\t用户程序：%2")
-                                       .arg(now.mcuVersion, now.userProgramVersion));
+            showVersions(now);
             return;
         }
         anotherDevice(now);
@@ -286,8 +285,7 @@ void CVelqoDlg::anotherDevice(const DeviceIdentity& device) {
         connection_->setConnected();
         backup_->reset();
         backup_->setDevice(device);
-        versionLabel_->setText(QStringLiteral("单片机：%1\t用户程序：%2")
-                                   .arg(device.mcuVersion, device.userProgramVersion));
+        showVersions(device);
     });
     ask->open();
 }
@@ -358,6 +356,10 @@ void CVelqoDlg::insertTabs(const DeviceIdentity& device) {
         if (page && page->hooks().identified)
             page->hooks().identified(device);
     tabs_->setCurrentIndex(0);
+    showVersions(device);
+}
+
+void CVelqoDlg::showVersions(const DeviceIdentity& device) {
     versionLabel_->setText(
         QStringLiteral("单片机：%1\t用户程序：%2").arg(device.mcuVersion, device.userProgramVersion));
 }

@@ -83,6 +83,7 @@ private:
     void onReconnectFinished(int result);
     void anotherDevice(const DeviceIdentity& device);
     void restoreTabs();
+    void showVersions(const DeviceIdentity& device);
     void createPages();
     void showInSteps();
     void revealNext(std::vector<QPointer<QWidget>> parts, size_t next);

@@ -399,6 +399,50 @@ TEST_F(MainWindowTest, ReconnectToAnotherModelReadsThePagesAfresh) {
     EXPECT_TRUE(w->versionLabelText().startsWith(QStringLiteral("单片机：M14V10")));
 }
 
+// The same model with another MAC is another unit: with a value typed on a page the window
+// asks before reading afresh; 取消 keeps what the pages show, 确定 reads them.
+TEST_F(MainWindowTest, AnotherUnitWithTypedValuesIsAskedAbout) {
+    for (const bool readAfresh : {false, true}) {
+        SCOPED_TRACE(readAfresh ? "确定" : "取消");
+        if (readAfresh)
+            ASSERT_TRUE(sim.start());
+        sim.device().setMemory(1, 0x009E, QByteArray::fromHex("020000000001"));
+        auto w = startWindow();
+        pressOk(*w);
+        ASSERT_TRUE(waitForChain());
+        ASSERT_TRUE(waitFor([&] { return w->isVisible(); }, 2000));
+        w->tabs()->setCurrentIndex(5);
+        CDLG6* lan = w->findChild<CDLG6*>();
+        findCtrl<QLineEdit>(lan, 1010)->setText("10.9.8.7"); // typed, not set
+        sim.hangUp();
+        ASSERT_TRUE(waitFor([&] { return !w->connectedToDevice(); }, 2000));
+        sim.stop();
+        sim.device().setMemory(1, 0x009E, QByteArray::fromHex("020000000002"));
+        ASSERT_TRUE(sim.start());
+        notifier.messages.clear();
+        w->findChild<QPushButton*>(QStringLiteral("reconnectButton"))->click();
+        findCtrl<QComboBox>(w->portDialog(), 1004)->setEditText(sim.portPath());
+        pressOk(*w);
+        auto* ask = velqo::test::waitForModal<QMessageBox>(10000);
+        ASSERT_TRUE(ask);
+        EXPECT_EQ(ask->windowTitle(), QStringLiteral("另一台设备"));
+        EXPECT_EQ(ask->text(), QStringLiteral("已连接到另一台设备（单片机：M12V21）。重新读取参数将"
+                                              "丢失页面上尚未设置的值，是否重新读取？"));
+        ask->button(readAfresh ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+        if (readAfresh) {
+            ASSERT_TRUE(waitFor([&] { return chainEnded->count() == 2; }, 15000));
+            EXPECT_NE(findCtrl<QLineEdit>(lan, 1010)->text(), QStringLiteral("10.9.8.7"));
+        } else {
+            ASSERT_TRUE(waitFor([&] { return w->connectedToDevice(); }, 2000));
+            velqo::test::pump(500);
+            EXPECT_EQ(chainEnded->count(), 1);
+            EXPECT_EQ(findCtrl<QLineEdit>(lan, 1010)->text(), QStringLiteral("10.9.8.7"));
+        }
+        EXPECT_TRUE(w->connectedToDevice());
+        sim.stop();
+    }
+}
+
 TEST_F(MainWindowTest, MessagesAreShownAsMessageBoxes) {
     MessageBoxNotifier boxes;
     boxes.notify(messages::queryFailed());
