@@ -157,11 +157,11 @@ TEST(LineScan, NineSixHundredOddTwoStopBitsIsFoundWellWithinEightSeconds) {
     scanner->start();
     rig.clock.advance(40000);
     ASSERT_TRUE(rig.result);
-    // 13 unanswered tries (6 at 115200: 6 x 103, 7 at 9600: 7 x 132), the answered one, its
-    // 100 ms quiet gap and the station read: about 1.7 s.
+    // 13 unanswered tries, 8 at 115200 (103 ms each) and 5 at 9600 (132 ms): 1484 ms; the
+    // answered try (132 ms), the reply's 100 ms quiet gap, the station read (16 + 17 bytes:
+    // 42 + 100 ms) and its quiet gap: 1958 ms.
     EXPECT_EQ(rig.result->tried, 14);
-    EXPECT_LT(rig.result->elapsedMs, 2000u);
-    EXPECT_GT(rig.result->elapsedMs, 13u * 103);
+    EXPECT_EQ(rig.result->elapsedMs, 1958u);
 }
 
 TEST(LineScan, SilentDeviceIsGivenUpAfterEveryOneOfTheSeventyTwo) {
