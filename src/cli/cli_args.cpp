@@ -48,8 +48,8 @@ const Verb& verbOf(Kind kind) {
 }
 
 constexpr std::initializer_list<Kind> kOnPort = {
-    Kind::Read,  Kind::Write, Kind::Identify, Kind::Dump,   Kind::Diff,
-    Kind::Apply, Kind::Relay, Kind::Inputs,   Kind::Analog, Kind::Clock, Kind::Detect};
+    Kind::Read,  Kind::Write,  Kind::Identify, Kind::Dump,  Kind::Diff,  Kind::Apply,
+    Kind::Relay, Kind::Inputs, Kind::Analog,   Kind::Clock, Kind::Detect};
 constexpr std::initializer_list<Kind> kModbus = {Kind::Relay, Kind::Inputs, Kind::Analog,
                                                  Kind::Clock};
 

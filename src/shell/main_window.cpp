@@ -243,8 +243,8 @@ void CVelqoDlg::onReconnectFinished(int result) {
     }
     // The same model: the MAC tells the same unit from another one. Read on its own, the
     // network block changes no page.
-    Exchange e = queryExchange({Step{[] { return readBlock(kCommArea, kNetOffset, kNetLength); },
-                                     nullptr}});
+    Exchange e =
+        queryExchange({Step{[] { return readBlock(kCommArea, kNetOffset, kNetLength); }, nullptr}});
     e.finished = [this, mac, decide](const Outcome& o) {
         decide(!o.accepted || connection_->mac() == mac);
     };

@@ -316,8 +316,9 @@ void CDLGUart::onScanFinished(const ScanResult& result) {
         return;
     }
     ui_->statusLabel->clear();
-    notifier_.notify(messages::warning(
-        QStringLiteral("自动检测失败：在全部 %1 种波特率和格式下设备均无应答。").arg(result.tried)));
+    notifier_.notify(
+        messages::warning(QStringLiteral("自动检测失败：在全部 %1 种波特率和格式下设备均无应答。")
+                              .arg(result.tried)));
 }
 
 void CDLGUart::reject() {
