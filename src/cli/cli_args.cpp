@@ -32,6 +32,7 @@ const Verb kVerbs[] = {
     {"inputs", Kind::Inputs, ""},
     {"analog", Kind::Analog, ""},
     {"clock", Kind::Clock, ""},
+    {"detect", Kind::Detect, ""},
 };
 
 const Verb* verbNamed(const QString& name) {
@@ -47,8 +48,8 @@ const Verb& verbOf(Kind kind) {
 }
 
 constexpr std::initializer_list<Kind> kOnPort = {
-    Kind::Read,  Kind::Write, Kind::Identify, Kind::Dump,   Kind::Diff,
-    Kind::Apply, Kind::Relay, Kind::Inputs,   Kind::Analog, Kind::Clock};
+    Kind::Read,  Kind::Write,  Kind::Identify, Kind::Dump,  Kind::Diff,  Kind::Apply,
+    Kind::Relay, Kind::Inputs, Kind::Analog,   Kind::Clock, Kind::Detect};
 constexpr std::initializer_list<Kind> kModbus = {Kind::Relay, Kind::Inputs, Kind::Analog,
                                                  Kind::Clock};
 
@@ -280,6 +281,12 @@ QString usage() {
         "  clock [--set now|YYYY-MM-DDTHH:MM:SS]\n"
         "                               set the device clock (now: the PC's local time),\n"
         "                               then print the device clock\n"
+        "Line settings:\n"
+        "  detect                       find the port's line settings: the identity query at\n"
+        "                               every baud rate and format of the port dialog, most\n"
+        "                               common first (at most 72 tries, about 12 s), the\n"
+        "                               answer confirmed by the station read; prints the line\n"
+        "                               as --line takes it and the MCU version (no --line)\n"
         "\n"
         "Options:\n"
         "  --port PATH       serial port: with a slash a path from the current folder\n"

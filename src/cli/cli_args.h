@@ -26,6 +26,7 @@ struct Command {
         Inputs,
         Analog,
         Clock,
+        Detect,
     };
     // What clock sets before it reads: nothing, the PC's local time, or the time given.
     enum class ClockSet { None, Now, At };

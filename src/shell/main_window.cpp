@@ -2,9 +2,11 @@
 
 #include "about_dialog.h"
 #include "changed_marker.h"
+#include "connection_state.h"
 #include "ctrl_id.h"
 #include "engine.h"
 #include "tab_keys.h"
+#include "view_snapshot.h"
 #include "window_geometry.h"
 
 #include <QCloseEvent>
@@ -92,18 +94,15 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     backup_ = new SessionBackup(*engine_, this);
     changed_ = new ChangedMarker(this);
     profiles_ = new ProfileActions(*engine_, *backup_, this,
-                                   {[this] {
-                                        std::vector<QWidget*> views;
-                                        for (const auto& p : pages_)
-                                            if (p)
-                                                views.push_back(p->view());
-                                        return views;
-                                    },
-                                    [this] { startChain(false); },
+                                   {[this] { return pageViews(); }, [this] { startChain(false); },
                                     [this] { return changed_->changedCount(); }});
+    connection_ = new ConnectionState(*engine_, this);
+    connect(connection_, &ConnectionState::reconnectRequested, this, &CVelqoDlg::reconnect);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(versionLabel_, 1);
+    bottom->addWidget(connection_->label());
+    bottom->addWidget(connection_->button());
     bottom->addWidget(about);
     bottom->addSpacing(24);
     bottom->addWidget(saveProfileButton_);
@@ -126,18 +125,16 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     connect(&link_, &SerialLink::failed, this, [this](const QString& reason) {
         const Message lost = messages::warning(
             QStringLiteral("通信串口已断开：%1（%2）。请重新选择串口。").arg(link_.portName(), reason));
-        if (!connected_) {
+        if (!connected_ || portDialog_) {
             notifier_.notify(lost); // the port dialog is still up and starts over by itself
             return;
         }
-        // The window goes: the exchange under way ends without a message of its own (its
-        // give-up would be a second box about the same loss), and the port is chosen again.
+        // The window stays as it is, locked until 重新连接: the exchange under way ends
+        // without a message of its own (its give-up would be a second box about the same loss).
         chainTimer_.stop();
-        syncTimer_.stop();
         engine_->abort();
-        closeConfirmed_ = true;
-        hide();
-        emit portLost(lost);
+        connection_->setLost(link_.portName());
+        notifier_.notify(lost);
     });
 
     chainTimer_.setTimerType(Qt::PreciseTimer);
@@ -194,6 +191,120 @@ void CVelqoDlg::onPortDialogFinished(int result) {
         if (pending)
             notifier_.notify(*pending);
     });
+}
+
+std::vector<QWidget*> CVelqoDlg::pageViews() const {
+    std::vector<QWidget*> views;
+    for (const auto& p : pages_)
+        if (p)
+            views.push_back(p->view());
+    return views;
+}
+
+bool CVelqoDlg::connectedToDevice() const {
+    return connected_ && connection_->connected();
+}
+
+void CVelqoDlg::reconnect() {
+    if (portDialog_ || connection_->connected())
+        return;
+    CDLGUart::Options options = portOptions_;
+    options.selectPort = connection_->lostPort();
+    if (!options.extraPorts.contains(options.selectPort))
+        options.extraPorts.prepend(options.selectPort); // a typed path, or a port gone
+    connection_->letGo();
+    portDialog_ = new CDLGUart(link_, *engine_, notifier_, options, this);
+    portDialog_->setWindowModality(Qt::WindowModal);
+    connect(portDialog_, &QDialog::finished, this, &CVelqoDlg::onReconnectFinished);
+    portDialog_->show();
+}
+
+void CVelqoDlg::onReconnectFinished(int result) {
+    CDLGUart* dialog = portDialog_;
+    portDialog_ = nullptr;
+    if (!dialog)
+        return;
+    dialog->deleteLater();
+    if (result != QDialog::Accepted) {
+        link_.close();
+        connection_->holdAgain();
+        return;
+    }
+    const DeviceIdentity now{dialog->mcuVersion(), dialog->userProgramVersion(), dialog->station()};
+    const auto pending = dialog->pendingMessage();
+    const QByteArray mac = connection_->mac();
+    auto decide = [this, now, pending](bool same) {
+        if (pending)
+            notifier_.notify(*pending);
+        if (same) {
+            connection_->setConnected();
+            showVersions(now);
+            return;
+        }
+        anotherDevice(now);
+    };
+    if (now.mcuVersion != backup_->device().mcuVersion || mac.isEmpty()) {
+        decide(now.mcuVersion == backup_->device().mcuVersion);
+        return;
+    }
+    // The same model: the MAC tells the same unit from another one. Read on its own, the
+    // network block changes no page.
+    Exchange e =
+        queryExchange({Step{[] { return readBlock(kCommArea, kNetOffset, kNetLength); }, nullptr}});
+    e.finished = [this, mac, decide](const Outcome& o) {
+        decide(!o.accepted || connection_->mac() == mac);
+    };
+    engine_->start(std::move(e));
+}
+
+void CVelqoDlg::anotherDevice(const DeviceIdentity& device) {
+    const auto shown = backup_->lastRead();
+    const bool typed = !shown || *shown != snapshotFromViews(pageViews());
+    auto readAfresh = [this, device] {
+        connection_->setConnected();
+        backup_->reset();
+        restoreTabs();
+        insertTabs(device);
+        startChain();
+    };
+    const QString text =
+        QStringLiteral("已连接到另一台设备（单片机：%1）。").arg(device.mcuVersion);
+    if (!typed) {
+        notifier_.notify({text + QStringLiteral("将重新读取参数。"), QStringLiteral("提示"),
+                          Message::Icon::Information});
+        readAfresh();
+        return;
+    }
+    auto* ask = new QMessageBox(QMessageBox::Question, QStringLiteral("另一台设备"),
+                                text + QStringLiteral("重新读取参数将丢失页面上尚未设置的值，"
+                                                      "是否重新读取？"),
+                                QMessageBox::Ok | QMessageBox::Cancel, this);
+    ask->setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
+    ask->setButtonText(QMessageBox::Cancel, QStringLiteral("取消"));
+    ask->setAttribute(Qt::WA_DeleteOnClose);
+    connect(ask, &QMessageBox::finished, this, [this, ask, device, readAfresh](int) {
+        if (ask->clickedButton() == ask->button(QMessageBox::Ok)) {
+            readAfresh();
+            return;
+        }
+        // The pages keep what they show; 设置 writes it to this device.
+        connection_->setConnected();
+        backup_->reset();
+        backup_->setDevice(device);
+        showVersions(device);
+    });
+    ask->open();
+}
+
+void CVelqoDlg::restoreTabs() {
+    // Tabs an earlier device did not have come back in the table's order; insertTabs then takes
+    // out what this device does not have.
+    int at = 0;
+    for (size_t i = 0; i < table_.size(); ++i) {
+        if (tabs_->indexOf(containers_[i]) < 0)
+            tabs_->insertTab(at, containers_[i], table_[i].tabText);
+        ++at;
+    }
 }
 
 void CVelqoDlg::showInSteps() {
@@ -261,6 +372,10 @@ void CVelqoDlg::insertTabs(const DeviceIdentity& device) {
         if (page && page->hooks().identified)
             page->hooks().identified(device);
     tabs_->setCurrentIndex(0);
+    showVersions(device);
+}
+
+void CVelqoDlg::showVersions(const DeviceIdentity& device) {
     versionLabel_->setText(
         QStringLiteral("单片机：%1\t用户程序：%2").arg(device.mcuVersion, device.userProgramVersion));
 }

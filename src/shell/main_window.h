@@ -28,6 +28,7 @@ class QTabWidget;
 namespace velqo {
 
 class ChangedMarker;
+class ConnectionState;
 class Engine;
 
 class CVelqoDlg final : public QDialog {
@@ -51,6 +52,8 @@ public:
     QMessageBox* closeQuestion() const { return closeQuestion_; }
 
     SessionBackup& sessionBackup() { return *backup_; }
+    // Identified and the port not lost since.
+    bool connectedToDevice() const;
     ProfileActions& profileActions() { return *profiles_; }
 
     // The current page's set, after the session's backup.
@@ -63,9 +66,6 @@ signals:
     void startupChainEnded(bool completed);
     // The program should end: the port dialog was cancelled or closing was confirmed.
     void ended();
-    // The port went away while the window was up: the window has hidden and stopped; lost
-    // says so, naming the port. The owner shows it and lets the user choose a port again.
-    void portLost(const velqo::Message& lost);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -78,6 +78,14 @@ protected:
 
 private:
     void onPortDialogFinished(int result);
+    std::vector<QWidget*> pageViews() const;
+    // 重新连接: the port dialog over the window; the window is connected again once it closes
+    // with OK, and reads the pages afresh only for another device.
+    void reconnect();
+    void onReconnectFinished(int result);
+    void anotherDevice(const DeviceIdentity& device);
+    void restoreTabs();
+    void showVersions(const DeviceIdentity& device);
     void createPages();
     void showInSteps();
     void revealNext(std::vector<QPointer<QWidget>> parts, size_t next);
@@ -103,6 +111,7 @@ private:
     QPushButton* saveProfileButton_ = nullptr;
     QPushButton* loadProfileButton_ = nullptr;
     SessionBackup* backup_ = nullptr;
+    ConnectionState* connection_ = nullptr;
     ProfileActions* profiles_ = nullptr;
     ChangedMarker* changed_ = nullptr;
     QLabel* versionLabel_ = nullptr;
