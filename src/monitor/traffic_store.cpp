@@ -1,0 +1,23 @@
+#include "traffic_store.h"
+
+#include <utility>
+
+namespace velqo {
+
+void TrafficStore::append(TrafficRecord record, qint64 wallMs) {
+    if (capacity_ == 0)
+        return;
+    if (records_.size() >= capacity_) {
+        records_.pop_front();
+        ++dropped_;
+    }
+    records_.push_back({std::move(record), wallMs});
+    ++end_;
+}
+
+void TrafficStore::clear() {
+    records_.clear();
+    dropped_ = 0;
+}
+
+} // namespace velqo
