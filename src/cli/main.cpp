@@ -5,6 +5,7 @@
 #include "exit_codes.h"
 #include "output.h"
 #include "session.h"
+#include "trace.h"
 
 #include <QCoreApplication>
 
@@ -47,6 +48,11 @@ int main(int argc, char** argv) {
         return Done;
     }
     Output out(cmd.json, commandName(cmd.kind));
+    if (QString why; !openTrace(cmd.trace, &why)) {
+        out.failure(BadArgs,
+                    QStringLiteral("velqo-cli: --trace: cannot write %1: %2").arg(cmd.trace, why));
+        return BadArgs;
+    }
     Session session(cmd, out);
     for (const Entry& e : kCommands)
         if (e.kind == cmd.kind)

@@ -1,8 +1,18 @@
 #include "traffic_store.h"
 
+#include <QDateTime>
+
 #include <utility>
 
 namespace velqo {
+
+qint64 TickClock::wallMs(quint64 tick) {
+    if (!based_) {
+        base_ = QDateTime::currentMSecsSinceEpoch() - qint64(tick);
+        based_ = true;
+    }
+    return base_ + qint64(tick);
+}
 
 void TrafficStore::append(TrafficRecord record, qint64 wallMs) {
     if (capacity_ == 0)

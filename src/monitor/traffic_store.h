@@ -18,6 +18,17 @@ struct StoredRecord {
     qint64 wallMs = 0; // local wall-clock time it was recorded, ms since the epoch
 };
 
+// The wall-clock time of engine ticks. The tick is a monotonic clock; the wall-clock time at the
+// first record fixes the offset, so the times shown keep the engine's own spacing.
+class TickClock {
+public:
+    qint64 wallMs(quint64 tick);
+
+private:
+    qint64 base_ = 0;
+    bool based_ = false;
+};
+
 class TrafficStore {
 public:
     explicit TrafficStore(std::size_t capacity = kMaxTrafficRecords) : capacity_(capacity) {}

@@ -9,6 +9,8 @@
 #include "profile_actions.h"
 #include "session_backup.h"
 #include "scheduler.h"
+#include "monitor_window.h"
+#include "status_bar.h"
 #include "serial_link.h"
 
 #include <QDialog>
@@ -50,6 +52,8 @@ public:
 
     SessionBackup& sessionBackup() { return *backup_; }
     ProfileActions& profileActions() { return *profiles_; }
+    TrafficMonitor& trafficMonitor() { return *monitor_; }
+    StatusBar& statusBar() { return *status_; }
 
     // The current page's set, after the session's backup.
     void dispatchSet();
@@ -99,6 +103,8 @@ private:
     QPushButton* loadProfileButton_ = nullptr;
     SessionBackup* backup_ = nullptr;
     ProfileActions* profiles_ = nullptr;
+    TrafficMonitor* monitor_ = nullptr;
+    StatusBar* status_ = nullptr;
     QLabel* versionLabel_ = nullptr;
     QLabel* statusLabel_ = nullptr;
     std::vector<PageEntry> table_;
@@ -113,6 +119,7 @@ private:
 
     QTimer chainTimer_; // timers 1..5: the 10 ms watch on the current chain step
     std::vector<Page*> chain_;
+    std::vector<QString> chainNames_; // the tab texts of chain_
     size_t chainPos_ = 0;
     bool chainStartPending_ = false;       // the engine was busy: start the step on the next tick
     std::optional<bool> chainStepOutcome_; // the current step's query ended: accepted or not

@@ -10,8 +10,10 @@
 
 namespace velqo {
 
-PathDialog::PathDialog(Mode mode, const QString& title, const QString& path, QWidget* parent)
-    : QDialog(parent), mode_(mode), edit_(new QLineEdit(path, this)) {
+PathDialog::PathDialog(Mode mode, const QString& title, const QString& path, QWidget* parent,
+                       const QString& filter, const QString& suffix)
+    : QDialog(parent), mode_(mode), filter_(filter), suffix_(suffix),
+      edit_(new QLineEdit(path, this)) {
     setWindowTitle(title);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* label = new QLabel(QStringLiteral("文件："), this);
@@ -45,11 +47,11 @@ QString PathDialog::path() const {
 }
 
 void PathDialog::browse() {
-    QFileDialog dialog(this, windowTitle(), path(), QStringLiteral("配置文件 (*.json);;所有文件 (*)"));
+    QFileDialog dialog(this, windowTitle(), path(), filter_);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(mode_ == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(mode_ == Mode::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("json"));
+    dialog.setDefaultSuffix(suffix_);
     if (!path().isEmpty())
         dialog.selectFile(path());
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())

@@ -13,7 +13,10 @@ class PathDialog final : public QDialog {
     Q_OBJECT
 public:
     enum class Mode { Save, Open };
-    PathDialog(Mode mode, const QString& title, const QString& path, QWidget* parent = nullptr);
+    // filter and suffix are the file dialog's (a profile's by default).
+    PathDialog(Mode mode, const QString& title, const QString& path, QWidget* parent = nullptr,
+               const QString& filter = QStringLiteral("配置文件 (*.json);;所有文件 (*)"),
+               const QString& suffix = QStringLiteral("json"));
 
     QString path() const;
 
@@ -21,6 +24,8 @@ private:
     void browse();
 
     Mode mode_;
+    QString filter_;
+    QString suffix_;
     QLineEdit* edit_;
 };
 
