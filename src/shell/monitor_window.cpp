@@ -75,11 +75,11 @@ MonitorWindow::MonitorWindow(TrafficStore& store, QWidget* parent)
     h->setSectionResizeMode(QHeaderView::Interactive);
     h->setStretchLastSection(true);
     const int ch = fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    for (const auto& [column, chars] : {std::pair{TrafficModel::Time, 13},
-                                        {TrafficModel::Dir, 5},
-                                        {TrafficModel::Kind, 10},
-                                        {TrafficModel::Hex, 48},
-                                        {TrafficModel::Decoded, 40}})
+    // The hex and its reading are cut with "…" (their tooltips hold them whole), so that 结果
+    // stays in view in the window's first size.
+    for (const auto& [column, chars] : {std::pair{TrafficModel::Time, 12}, {TrafficModel::Dir, 4},
+                                        {TrafficModel::Kind, 9}, {TrafficModel::Hex, 38},
+                                        {TrafficModel::Decoded, 30}})
         table_->setColumnWidth(column, chars * ch + 12);
 
     counts_ = new QLabel(this);
@@ -144,7 +144,7 @@ MonitorWindow::MonitorWindow(TrafficStore& store, QWidget* parent)
     model_.startBatching(kBatchMs);
     updateCounts();
     table_->scrollToBottom();
-    resize(1000, 480);
+    resize(1040, 480);
 }
 
 void MonitorWindow::updateCounts() {

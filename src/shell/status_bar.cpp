@@ -5,14 +5,16 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace velqo {
 
 namespace {
 
-QLabel* segment(QStatusBar* bar, const char* name) {
-    auto* label = new QLabel(bar);
+QLabel* segment(QWidget* parent, const char* name) {
+    auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
 }
@@ -23,17 +25,32 @@ StatusBar::StatusBar(Engine& engine, QWidget* parent) : QStatusBar(parent) {
     setObjectName(QStringLiteral("statusBar"));
     setAccessibleName(QStringLiteral("状态栏"));
     setSizeGripEnabled(false);
-    message_ = segment(this, "statusMessage");
-    // The message may be long (a backup's path): it gives way to the segments on the right and
-    // keeps its whole text in the tooltip.
-    message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    last_ = segment(this, "statusLast");
-    counters_ = segment(this, "statusCounters");
-    device_ = segment(this, "statusDevice");
-    port_ = segment(this, "statusPort");
-    addWidget(message_, 1);
+    // Two rows, so that neither a long message (a backup's path) nor a long port path pushes the
+    // window wider: the message on its own row, the connection's facts below it. Each label
+    // may shrink below its text and keeps the whole text in its tooltip.
+    auto* box = new QWidget(this);
+    message_ = segment(box, "statusMessage");
+    message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    message_->setMinimumHeight(fontMetrics().height());
+    last_ = segment(box, "statusLast");
+    counters_ = segment(box, "statusCounters");
+    device_ = segment(box, "statusDevice");
+    port_ = segment(box, "statusPort");
+    auto* facts = new QHBoxLayout;
+    facts->setSpacing(16);
+    facts->addWidget(last_);
+    facts->addWidget(counters_);
+    facts->addStretch(1);
+    facts->addWidget(device_);
+    facts->addWidget(port_);
     for (QLabel* l : {last_, counters_, device_, port_})
-        addPermanentWidget(l);
+        l->setMinimumWidth(1);
+    auto* rows = new QVBoxLayout(box);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(2);
+    rows->addWidget(message_);
+    rows->addLayout(facts);
+    addWidget(box, 1);
     connect(&engine, &Engine::traffic, this, &StatusBar::onTraffic);
     connect(&engine, &Engine::busyChanged, this, &StatusBar::onBusy);
     showCounters();
@@ -42,7 +59,9 @@ StatusBar::StatusBar(Engine& engine, QWidget* parent) : QStatusBar(parent) {
 void StatusBar::setConnection(const QString& port, const LineSettings& line,
                               const DeviceIdentity& device) {
     port_->setText(QStringLiteral("%1 %2").arg(QDir::toNativeSeparators(port), line.text()));
+    port_->setToolTip(port_->text());
     device_->setText(QStringLiteral("站号%1 单片机%2").arg(device.station).arg(device.mcuVersion));
+    device_->setToolTip(device_->text());
     resends_ = 0;
     failures_ = 0;
     showCounters();
