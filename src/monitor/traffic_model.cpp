@@ -89,8 +89,6 @@ QVariant TrafficModel::data(const QModelIndex& index, int role) const {
             f.setBold(true);
             return f;
         }
-        if (index.column() == Hex)
-            return QFont(QStringLiteral("monospace"));
         return {};
     }
     return {};

@@ -77,8 +77,10 @@ MonitorWindow::MonitorWindow(TrafficStore& store, QWidget* parent)
     const int ch = fontMetrics().horizontalAdvance(QLatin1Char('0'));
     // The hex and its reading are cut with "…" (their tooltips hold them whole), so that 结果
     // stays in view in the window's first size.
-    for (const auto& [column, chars] : {std::pair{TrafficModel::Time, 12}, {TrafficModel::Dir, 4},
-                                        {TrafficModel::Kind, 9}, {TrafficModel::Hex, 38},
+    for (const auto& [column, chars] : {std::pair{TrafficModel::Time, 12},
+                                        {TrafficModel::Dir, 4},
+                                        {TrafficModel::Kind, 9},
+                                        {TrafficModel::Hex, 38},
                                         {TrafficModel::Decoded, 30}})
         table_->setColumnWidth(column, chars * ch + 12);
 
