@@ -15,10 +15,12 @@
 #include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -29,6 +31,37 @@ namespace velqo {
 namespace {
 
 constexpr int kBatchMs = 100; // rows reach the table at most ten times a second
+
+// The cells drawn with one text layout each: the style's item drawing lays each text out three
+// times (size, elision, drawing), which made a batch's repaint the largest cost of the window.
+// A text wider than its cell is cut at the cell's edge; its tooltip holds it whole.
+class CellDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette& pal = option.palette;
+        if (selected)
+            painter->fillRect(option.rect, pal.brush(QPalette::Highlight));
+        else if (const QVariant bg = index.data(Qt::BackgroundRole); bg.isValid())
+            painter->fillRect(option.rect, bg.value<QBrush>());
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            return;
+        painter->save();
+        if (const QVariant font = index.data(Qt::FontRole); font.isValid())
+            painter->setFont(font.value<QFont>());
+        const QVariant fg = index.data(Qt::ForegroundRole);
+        painter->setPen(selected       ? pal.color(QPalette::HighlightedText)
+                        : fg.isValid() ? fg.value<QBrush>().color()
+                                       : pal.color(QPalette::Text));
+        painter->setClipRect(option.rect);
+        painter->drawText(option.rect.adjusted(4, 0, -2, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        painter->restore();
+    }
+};
 
 QPushButton* button(const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
@@ -61,6 +94,7 @@ MonitorWindow::MonitorWindow(TrafficStore& store, QWidget* parent)
     table_->setObjectName(QStringLiteral("trafficTable"));
     table_->setAccessibleName(QStringLiteral("通信记录"));
     table_->setModel(&model_);
+    table_->setItemDelegate(new CellDelegate(table_));
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -75,8 +109,8 @@ MonitorWindow::MonitorWindow(TrafficStore& store, QWidget* parent)
     h->setSectionResizeMode(QHeaderView::Interactive);
     h->setStretchLastSection(true);
     const int ch = fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    // The hex and its reading are cut with "…" (their tooltips hold them whole), so that 结果
-    // stays in view in the window's first size.
+    // The hex and its reading are cut at the column's edge (their tooltips hold them whole), so
+    // that 结果 stays in view in the window's first size.
     for (const auto& [column, chars] : {std::pair{TrafficModel::Time, 12},
                                         {TrafficModel::Dir, 4},
                                         {TrafficModel::Kind, 9},

@@ -117,6 +117,7 @@ TEST(MonitorWindow, TenThousandRecordsWithTheWindowOpen) {
     qint64 appendNs = 0;
     qint64 worstSyncNs = 0;
     qint64 syncNs = 0;
+    qint64 syncOnlyNs = 0;
     int syncs = 0;
     QElapsedTimer t;
     for (int i = 0; i < kRecords; i += kBurst) {
@@ -127,6 +128,8 @@ TEST(MonitorWindow, TenThousandRecordsWithTheWindowOpen) {
         // One batch as its timer runs it: the sync, then the repaint it asks for.
         t.start();
         w.model().sync();
+        QApplication::sendPostedEvents();
+        syncOnlyNs += t.nsecsElapsed();
         w.table()->viewport()->repaint();
         const qint64 ns = t.nsecsElapsed();
         syncNs += ns;
@@ -135,10 +138,10 @@ TEST(MonitorWindow, TenThousandRecordsWithTheWindowOpen) {
     }
     EXPECT_EQ(w.model().rowCount(), kRecords);
     const double perAppend = double(appendNs) / kRecords;
-    std::printf("append: %.0f ns a record; a batch of %d (sync and repaint): mean %.2f ms, "
-                "worst %.2f ms, %.1f us a record\n",
-                perAppend, kBurst, syncNs / 1e6 / syncs, worstSyncNs / 1e6,
-                double(syncNs) / kRecords / 1e3);
+    std::printf("append: %.0f ns a record; a batch of %d (sync and repaint): mean %.2f ms "
+                "(the sync and its layout %.2f ms), worst %.2f ms, %.1f us a record\n",
+                perAppend, kBurst, syncNs / 1e6 / syncs, syncOnlyNs / 1e6 / syncs,
+                worstSyncNs / 1e6, double(syncNs) / kRecords / 1e3);
     // An append must stay far below the engine's 1 ms timer grain.
     EXPECT_LT(perAppend, 20000.0);
 }
