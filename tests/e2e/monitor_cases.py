@@ -5,7 +5,10 @@ import os
 import re
 import time
 
-from e2e import Failure, case, check, check_equal, wait_for
+import Xlib.display
+from Xlib import X
+
+from e2e import Failure, Node, case, check, check_equal, wait_for
 
 COMM = "通讯参数"
 # The communication page's first read: area 01, offset 0x0006, 19 bytes.
@@ -28,6 +31,27 @@ def rows(table, start=0):
     for r in range(start, t.nRows):
         out.append({c: t.getAccessibleAt(r, i).name for i, c in enumerate(COLUMNS)})
     return out
+
+
+def clipboard_text(timeout=3.0):
+    """The CLIPBOARD selection as UTF-8 text, asked of its owner as any X client asks."""
+    d = Xlib.display.Display()
+    try:
+        w = d.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        clip, utf8, prop = (d.intern_atom(n) for n in ("CLIPBOARD", "UTF8_STRING", "VELQO_CLIP"))
+        w.convert_selection(clip, utf8, prop, X.CurrentTime)
+        d.flush()
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            while d.pending_events():
+                e = d.next_event()
+                if e.type == X.SelectionNotify:
+                    check(e.property != X.NONE, "the clipboard holds no text")
+                    return w.get_full_property(prop, X.AnyPropertyType).value.decode("utf-8")
+            time.sleep(0.02)
+        raise Failure("no answer from the clipboard's owner")
+    finally:
+        d.close()
 
 
 def row_count(table):
@@ -127,6 +151,15 @@ def monitor_query_pause_export(s):
     check(reads, "the communication page's read is exported")
     check_equal(recs[reads[-1] + 1]["verdict"], "accepted", "verdict of its reply")
     check(reply_hex in recs[reads[-1] + 1]["hex"], "the reply's bytes are exported")
+
+    # 复制: a row clicked, then copied as its cells' texts separated by tabs.
+    all_rows = rows(table)
+    pick = max(i for i, r in enumerate(all_rows) if r["解读"] == COMM_READ)
+    Node(v, table.acc.queryTable().getAccessibleAt(pick, 4)).click()
+    mon.press("复制")
+    wait_for("the copy's note", lambda: "已复制1行" in mon.labels(), 3)
+    check_equal(clipboard_text(), "\t".join(all_rows[pick][c] for c in COLUMNS) + "\n",
+                "the clipboard")
 
     # 清除 empties the table; the next query fills it again.
     mon.press("清除")
