@@ -103,6 +103,7 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     monitorButton->setAccessibleName(monitorButton->text());
     monitorButton->setAutoDefault(false);
     connect(monitorButton, &QPushButton::clicked, monitor_, &TrafficMonitor::show);
+    setTabOrder(about, monitorButton); // Tab reaches it next to 关于, where it stands
     status_ = new StatusBar(*engine_, this);
     connect(backup_, &SessionBackup::backupSaved, status_, &StatusBar::backupSaved);
 

@@ -158,6 +158,8 @@ MonitorWindow::MonitorWindow(TrafficStore& store, QWidget* parent)
     });
     connect(copy, &QPushButton::clicked, this, &MonitorWindow::copySelected);
     connect(exportButton, &QPushButton::clicked, this, &MonitorWindow::exportRows);
+    auto* closeKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
     auto* copyKey = new QShortcut(QKeySequence::Copy, table_);
     copyKey->setContext(Qt::WidgetShortcut);
     connect(copyKey, &QShortcut::activated, this, &MonitorWindow::copySelected);

@@ -74,7 +74,7 @@ TEST(MonitorWindow, FollowsTheEndUnlessScrolledUp) {
     EXPECT_EQ(bar->value(), bar->maximum()) << "back at the end: it follows again";
 }
 
-TEST(MonitorWindow, CopiesSelectedRowsAndExportsJsonLines) {
+TEST(MonitorWindow, CopiesSelectedRowsExportsJsonLinesAndClosesOnEscape) {
     TrafficStore store;
     MonitorWindow w(store);
     w.show();
@@ -100,6 +100,12 @@ TEST(MonitorWindow, CopiesSelectedRowsAndExportsJsonLines) {
     ASSERT_EQ(out.size(), 5); // four lines and the empty rest after the last newline
     EXPECT_EQ(QJsonDocument::fromJson(out[3]).object()["verdict"].toString(), "bad-crc");
     EXPECT_EQ(QJsonDocument::fromJson(out[0]).object()["dir"].toString(), "tx");
+
+    // Escape closes the window (its records stay in the store).
+    QApplication::setActiveWindow(&w);
+    QTest::keyClick(w.table(), Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(store.size(), 4u);
 }
 
 // 10 000 records while the window is open and following: the cost of each append (what the
