@@ -73,7 +73,10 @@ TEST(TrafficStore, MemoryPerRecordAtCapacity) {
                          qint64(i));
         EXPECT_EQ(store.size(), kMaxTrafficRecords);
         EXPECT_EQ(store.dropped(), 1000u);
-        const size_t used = mallinfo2().uordblks - before;
+        const size_t after = mallinfo2().uordblks;
+        if (after <= before)
+            GTEST_SKIP() << "the allocator reports no heap use (a sanitizer's allocator)";
+        const size_t used = after - before;
         const double perRecord = double(used) / double(store.size());
         std::printf("traffic store: %zu records of %lld bytes hold %.1f MB, %.0f bytes a record\n",
                     store.size(), qlonglong(reply.size()), used / 1e6, perRecord);
