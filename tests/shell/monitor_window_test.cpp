@@ -150,6 +150,18 @@ TEST(MonitorWindow, TenThousandRecordsWithTheWindowOpen) {
                 worstSyncNs / 1e6, double(syncNs) / kRecords / 1e3);
     // An append must stay far below the engine's 1 ms timer grain.
     EXPECT_LT(perAppend, 20000.0);
+
+    // A flood: 10 000 more at once, then the one batch that shows them.
+    for (int k = 0; k < kRecords; ++k)
+        store.append(records[std::size_t(k)], k);
+    t.start();
+    w.model().sync();
+    QApplication::sendPostedEvents();
+    w.table()->viewport()->repaint();
+    const qint64 floodNs = t.nsecsElapsed();
+    EXPECT_EQ(w.model().rowCount(), 2 * kRecords);
+    std::printf("a batch of %d (sync and repaint): %.2f ms, %.2f us a record\n", kRecords,
+                floodNs / 1e6, double(floodNs) / kRecords / 1e3);
 }
 
 } // namespace
