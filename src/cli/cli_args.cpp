@@ -74,6 +74,7 @@ const Option kOptions[] = {
     {"--units", true, {Kind::Provision}},
     {"--report", true, {Kind::Provision}},
     {"--set", true, {Kind::Clock}},
+    {"--trace", true, {}},
 };
 
 const Option* optionNamed(const QString& name) {
@@ -178,6 +179,10 @@ std::optional<QString> parseOption(Command& c, const Option& o, const QString& v
         if (value.isEmpty())
             return QStringLiteral("--report needs a CSV file to write");
         c.report = value;
+    } else if (name == QLatin1String("--trace")) {
+        if (value.isEmpty())
+            return QStringLiteral("--trace needs a file to write, or - for stderr");
+        c.trace = value;
     } else if (name == QLatin1String("--set")) {
         if (value == QLatin1String("now")) {
             c.clockSet = Command::ClockSet::Now;
@@ -300,6 +305,9 @@ QString usage() {
         "                    apply: default 30; provision: default 5 per unit)\n"
         "  --station N       Modbus commands: address station N (1..247) directly, with no\n"
         "                    handshake; without it the station is the one the device reports\n"
+        "  --trace FILE      every frame sent, every reply with its verdict, and no reply,\n"
+        "                    resend and give-up, as JSON Lines to FILE (- for stderr);\n"
+        "                    provision adds each unit's \"port\"\n"
         "  AREA              1, 2 or 3\n"
         "  OFFSET, LENGTH    decimal or 0x-hex; LENGTH 1..984\n"
         "  HEX               payload bytes in hex, with or without spaces (one argument)\n"

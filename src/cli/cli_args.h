@@ -50,6 +50,7 @@ struct Command {
     bool relayOn = false;
     ClockSet clockSet = ClockSet::None;
     ClockFields clockTime; // ClockSet::At
+    QString trace;         // where the traffic records go as JSON Lines ("-": stderr); empty: none
 
     bool operator==(const Command&) const = default;
 };

@@ -6,6 +6,7 @@
 #include "output.h"
 #include "session.h"
 #include "velqo_version.h"
+#include "trace.h"
 
 #include <QCoreApplication>
 
@@ -62,6 +63,11 @@ int main(int argc, char** argv) {
         return ended(Done);
     }
     Output out(cmd.json, commandName(cmd.kind));
+    if (QString why; !openTrace(cmd.trace, &why)) {
+        out.failure(BadArgs,
+                    QStringLiteral("velqo-cli: --trace: cannot write %1: %2").arg(cmd.trace, why));
+        return BadArgs;
+    }
     Session session(cmd, out);
     for (const Entry& e : kCommands)
         if (e.kind == cmd.kind)

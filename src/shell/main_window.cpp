@@ -99,11 +99,21 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     connection_ = new ConnectionState(*engine_, this);
     connect(connection_, &ConnectionState::reconnectRequested, this, &CVelqoDlg::reconnect);
 
+    monitor_ = new TrafficMonitor(*engine_, this);
+    auto* monitorButton = new QPushButton(QStringLiteral("通信监视"), this);
+    monitorButton->setObjectName(QStringLiteral("monitorButton"));
+    monitorButton->setAccessibleName(monitorButton->text());
+    monitorButton->setAutoDefault(false);
+    connect(monitorButton, &QPushButton::clicked, monitor_, &TrafficMonitor::show);
+    status_ = new StatusBar(*engine_, this);
+    connect(backup_, &SessionBackup::backupSaved, status_, &StatusBar::backupSaved);
+
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(versionLabel_, 1);
     bottom->addWidget(connection_->label());
     bottom->addWidget(connection_->button());
     bottom->addWidget(about);
+    bottom->addWidget(monitorButton);
     bottom->addSpacing(24);
     bottom->addWidget(saveProfileButton_);
     bottom->addWidget(loadProfileButton_);
@@ -112,7 +122,9 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_, 1);
     layout->addLayout(bottom);
-    bottomRow_ = {about, saveProfileButton_, loadProfileButton_, setButton_, queryButton_};
+    layout->addWidget(status_);
+    bottomRow_ = {connection_->button(), about, monitorButton, saveProfileButton_,
+                  loadProfileButton_, setButton_, queryButton_};
     addTabSwitchKeys(this, tabs_);
 
     connect(setButton_, &QPushButton::clicked, this, &CVelqoDlg::dispatchSet);
@@ -180,7 +192,10 @@ void CVelqoDlg::onPortDialogFinished(int result) {
         return;
     }
     connected_ = true;
-    insertTabs({dialog->mcuVersion(), dialog->userProgramVersion(), dialog->station()});
+    const DeviceIdentity device{dialog->mcuVersion(), dialog->userProgramVersion(),
+                                dialog->station()};
+    status_->setConnection(link_.portName(), link_.settings(), device);
+    insertTabs(device);
     startChain();
     syncTimer_.start();
     // The first show lays out and paints the whole window: a turn of the event loop of its
@@ -406,9 +421,12 @@ void CVelqoDlg::updateButtons() {
 void CVelqoDlg::startChain(bool announce) {
     chainAnnounces_ = announce;
     chain_.clear();
+    chainNames_.clear();
     for (size_t i = 0; i < table_.size(); ++i)
-        if (table_[i].inChain && pages_[i] && pages_[i]->hasQuery())
+        if (table_[i].inChain && pages_[i] && pages_[i]->hasQuery()) {
             chain_.push_back(pages_[i].get());
+            chainNames_.push_back(table_[i].tabText);
+        }
     chainPos_ = 0;
     if (chain_.empty())
         return;
@@ -418,6 +436,7 @@ void CVelqoDlg::startChain(bool announce) {
 
 void CVelqoDlg::startChainStep() {
     chainStepOutcome_.reset();
+    status_->chainStep(int(chainPos_) + 1, int(chain_.size()), chainNames_[chainPos_]);
     // The chain follows its own query's outcome, so that a Set the user starts between two
     // steps neither ends the chain nor counts as a step.
     Page* page = chain_[chainPos_];
@@ -438,6 +457,7 @@ void CVelqoDlg::chainTick() {
         return;
     if (!*chainStepOutcome_) {
         chainTimer_.stop();
+        status_->chainEnded();
         emit startupChainEnded(false);
         return;
     }
@@ -446,6 +466,7 @@ void CVelqoDlg::chainTick() {
         return;
     }
     chainTimer_.stop();
+    status_->chainEnded();
     if (chainAnnounces_)
         notifier_.notify(
             {QStringLiteral("已完成查询"), QStringLiteral("完成"), Message::Icon::Question});

@@ -9,6 +9,8 @@
 #include "profile_actions.h"
 #include "session_backup.h"
 #include "scheduler.h"
+#include "monitor_window.h"
+#include "status_bar.h"
 #include "serial_link.h"
 
 #include <QDialog>
@@ -55,6 +57,8 @@ public:
     // Identified and the port not lost since.
     bool connectedToDevice() const;
     ProfileActions& profileActions() { return *profiles_; }
+    TrafficMonitor& trafficMonitor() { return *monitor_; }
+    StatusBar& statusBar() { return *status_; }
 
     // The current page's set, after the session's backup.
     void dispatchSet();
@@ -114,6 +118,8 @@ private:
     ConnectionState* connection_ = nullptr;
     ProfileActions* profiles_ = nullptr;
     ChangedMarker* changed_ = nullptr;
+    TrafficMonitor* monitor_ = nullptr;
+    StatusBar* status_ = nullptr;
     QLabel* versionLabel_ = nullptr;
     std::vector<QWidget*> bottomRow_; // left to right
     QLabel* statusLabel_ = nullptr;
@@ -129,6 +135,7 @@ private:
 
     QTimer chainTimer_; // timers 1..5: the 10 ms watch on the current chain step
     std::vector<Page*> chain_;
+    std::vector<QString> chainNames_; // the tab texts of chain_
     size_t chainPos_ = 0;
     bool chainAnnounces_ = true;
     bool chainStartPending_ = false;       // the engine was busy: start the step on the next tick

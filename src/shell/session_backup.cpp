@@ -72,6 +72,7 @@ void SessionBackup::save(const DeviceSnapshot& snapshot) {
                 return;
             }
             path_ = result.path;
+            emit backupSaved(path_);
             for (const auto& write : writes)
                 write();
         });

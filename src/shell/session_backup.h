@@ -43,6 +43,10 @@ public:
     // The device as the accepted replies show it; none while some block was never read.
     std::optional<DeviceSnapshot> lastRead() const;
 
+signals:
+    // The session's backup is saved at path (once a session, before its first write).
+    void backupSaved(const QString& path);
+
 private:
     void record(const QByteArray& request, const QByteArray& reply);
     void save(const DeviceSnapshot& snapshot);

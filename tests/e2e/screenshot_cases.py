@@ -68,3 +68,27 @@ def screenshots(s):
              lambda: any("已存 40 行" in t or "已存 41 行" in t for t in trend.labels()), 40)
     capture(trend, os.path.join(out, "trend.png"))
     check(v.running(), "velqo ended")
+
+
+@case
+def screenshots_monitor(s):
+    """通信监视 beside the main window: a query with a damaged reply and its resend, then a relay
+    switched on the debug page; the status bar counts the resend."""
+    out = os.environ.get("VELQO_SHOTS", os.path.join(s.dir, "shots"))
+    os.makedirs(out, exist_ok=True)
+    dev = s.device(LAN_MEMORY)
+    v = s.velqo("--port", dev.path)
+    win = v.connect()
+    dev.control("badcrc 1")
+    query = win.find("查询", "push button")
+    win.press("查询")
+    wait_for("the query to start", lambda: not query.enabled, 2)
+    wait_for("the query to end", lambda: query.enabled, 10)
+    capture(win, os.path.join(out, "status-bar.png"))
+    win.select_tab("调试功能")
+    win.press("DO3 通")
+    time.sleep(1.5)
+    win.press("通信监视")
+    mon = v.window("通信监视")
+    capture(mon, os.path.join(out, "monitor.png"))
+    check(v.running(), "velqo ended")
