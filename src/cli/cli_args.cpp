@@ -66,6 +66,7 @@ const Option kOptions[] = {
      {Kind::Read, Kind::Write, Kind::Identify, Kind::Dump, Kind::Diff, Kind::Apply, Kind::Provision,
       Kind::Relay, Kind::Inputs, Kind::Analog, Kind::Clock}},
     {"--json", false, {}},
+    {"--spec-timing", false, {}},
     {"--timeout", true, {Kind::Identify, Kind::Dump, Kind::Diff, Kind::Apply, Kind::Provision}},
     {"--station", true, kModbus},
     {"--dry-run", false, {Kind::Apply}},
@@ -152,6 +153,8 @@ std::optional<QString> parseOption(Command& c, const Option& o, const QString& v
         c.line = value;
     } else if (name == QLatin1String("--json")) {
         c.json = true;
+    } else if (name == QLatin1String("--spec-timing")) {
+        c.fixedTiming = true;
     } else if (name == QLatin1String("--timeout")) {
         const auto n = parseNumber(value, 86400);
         if (!n || *n == 0)
@@ -293,8 +296,12 @@ QString usage() {
         "  OFFSET, LENGTH    decimal or 0x-hex; LENGTH 1..984\n"
         "  HEX               payload bytes in hex, with or without spaces (one argument)\n"
         "\n"
-        "Every exchange keeps the tool's rules: first send 100 ms after start, a poll every\n"
-        "100 ms, a resend when no good reply came within 1000 ms of the request leaving the\n"
+        "  --spec-timing     the tool's fixed timers: first send 100 ms after start, a poll\n"
+        "                    every 100 ms, 600 ms per handshake step (for a device that needs\n"
+        "                    them; by default a reply is taken as soon as it is whole)\n"
+        "\n"
+        "Every exchange keeps the tool's rules: a request goes at least 100 ms after the last\n"
+        "reply, a resend when no good reply came within 1200 ms of the request leaving the\n"
         "port; a read or Modbus request is sent at most 5 times, a write at most 3 times.\n"
         "No command reads stdin.\n"
         "\n"

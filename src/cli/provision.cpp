@@ -51,6 +51,7 @@ public:
         if (!link_.open(r.port, cmd_.line))
             return fail(QStringLiteral("cannot open: %1").arg(link_.errorString()));
         engine_ = std::make_unique<Engine>(link_, scheduler_, notifier_);
+        engine_->setTiming(cmd_.fixedTiming ? Timing::Fixed : Timing::Fast);
         connect(&link_, &SerialLink::failed, this, [this](const QString& reason) {
             engine_->abort();
             fail(QStringLiteral("port failed: %1").arg(reason));

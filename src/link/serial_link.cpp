@@ -41,6 +41,7 @@ bool isPseudoTerminal(const QString& systemLocation) {
 SerialLink::SerialLink(QObject* parent) : QObject(parent) {
     port_.setReadBufferSize(0);
     connect(&port_, &QSerialPort::errorOccurred, this, &SerialLink::onError);
+    connect(&port_, &QIODevice::readyRead, this, [this] { bytesArrived(); });
 }
 
 SerialLink::~SerialLink() {

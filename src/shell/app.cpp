@@ -35,8 +35,13 @@ int CVelqoApp::run(int argc, char** argv) {
                                         QStringLiteral("PATH"));
     const QCommandLineOption demoOption(
         QStringLiteral("demo"), QStringLiteral("Start a simulated device and select its port."));
+    const QCommandLineOption fixedTimingOption(
+        QStringLiteral("spec-timing"),
+        QStringLiteral("Run the tool's fixed timers (start delay, 100 ms polls, 600 ms handshake "
+                       "waits) instead of taking each reply as soon as it is whole."));
     parser.addOption(portOption);
     parser.addOption(demoOption);
+    parser.addOption(fixedTimingOption);
     parser.process(app);
 
     CDLGUart::Options options;
@@ -65,6 +70,7 @@ int CVelqoApp::run(int argc, char** argv) {
     QPointer<CVelqoDlg> window;
     std::function<void(const CDLGUart::Options&)> open = [&](const CDLGUart::Options& o) {
         auto* w = new CVelqoDlg(notifier, o);
+        w->engine().setTiming(parser.isSet(fixedTimingOption) ? Timing::Fixed : Timing::Fast);
         window = w;
         notifier.setParentWidget(w);
         QObject::connect(w, &CVelqoDlg::ended, &app, [] { QApplication::quit(); });

@@ -103,9 +103,8 @@ TEST_F(ServerSequenceTest, QueryInHexModeShowsThePacketsAsHex) {
 
 TEST_F(ServerSequenceTest, PageStatusStaysZeroUntilQ2IsAccepted) {
     ASSERT_TRUE(page->StartQuery());
-    // Q1 goes at 100 ms; its reply is read at the poll at 200 ms and accepted after the quiet
-    // look at 300 ms; Q2 goes at 400 ms.
-    clock.advance(350);
+    // Q1 goes at 0 ms and its reply, there at once, is taken at once; Q2 goes 100 ms later.
+    clock.advance(50);
     ASSERT_EQ(link.sent.size(), 1u);
     EXPECT_EQ(view.server().station, "1");
     EXPECT_EQ(engine.pageStatus(), 0);
