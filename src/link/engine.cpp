@@ -13,25 +13,6 @@ Q_LOGGING_CATEGORY(lcFrames, "velqo.link.frames", QtWarningMsg)
 
 namespace velqo {
 
-namespace messages {
-Message error(const QString& text) {
-    return {text, QStringLiteral("错误"), Message::Icon::Critical};
-}
-Message warning(const QString& text) {
-    return {text, QStringLiteral("警告"), Message::Icon::Warning};
-}
-Message queryFailed() {
-    return error(QStringLiteral("无法查询参数！"));
-}
-Message setFailed() {
-    return error(QStringLiteral("设置参数失败！"));
-}
-Message setDone() {
-    return {QStringLiteral("设置参数完成！"), QStringLiteral("设置完成"),
-            Message::Icon::Information};
-}
-} // namespace messages
-
 TrafficKind trafficKindOf(QByteArrayView request) {
     if (request == identityQuery())
         return TrafficKind::Identity;
@@ -57,9 +38,8 @@ Verdict judgeReply(const Request& request, QByteArrayView buffer, qsizetype coun
     if (trafficKindOf(request.frame) == TrafficKind::Modbus && !request.frame.isEmpty()) {
         if (got[0] != request.frame[0])
             return Verdict::WrongStation;
-        // Station, function | 0x80, code, CRC.
-        if (count >= 5 && quint8(got[1]) == (quint8(request.frame[1]) | 0x80) &&
-            crcOk(got.first(5))) {
+        // Station, function | 0x80, code, CRC, nothing more.
+        if (count == 5 && quint8(got[1]) == (quint8(request.frame[1]) | 0x80) && crcOk(got)) {
             if (exceptionCode)
                 *exceptionCode = quint8(got[2]);
             return Verdict::Exception;
@@ -140,31 +120,17 @@ Request modbus(quint8 station, quint8 function, QByteArrayView data, QByteArrayV
             Request::Check::HeaderAndCrc, replySize};
 }
 
-Exchange queryExchange(std::vector<Step> steps) {
-    Exchange e;
-    e.kind = Exchange::Kind::Query;
-    e.steps = std::move(steps);
-    e.resendLimit = kQueryResends;
-    e.failure = messages::queryFailed();
-    return e;
+std::optional<quint8> Outcome::lastException() const {
+    for (auto it = judged.rbegin(); it != judged.rend(); ++it)
+        if (it->step == step && it->verdict == Verdict::Exception)
+            return it->exceptionCode;
+    return std::nullopt;
 }
 
-Exchange setExchange(std::vector<Step> steps) {
+Exchange exchangeOf(std::vector<Step> steps, int resendLimit) {
     Exchange e;
-    e.kind = Exchange::Kind::Set;
     e.steps = std::move(steps);
-    e.resendLimit = kSetResends;
-    e.failure = messages::setFailed();
-    e.success = messages::setDone();
-    return e;
-}
-
-Exchange debugExchange(Step step, const QString& failureText) {
-    Exchange e;
-    e.kind = Exchange::Kind::Debug;
-    e.steps.push_back(std::move(step));
-    e.resendLimit = kQueryResends;
-    e.failure = messages::error(failureText);
+    e.resendLimit = resendLimit;
     return e;
 }
 
@@ -220,9 +186,7 @@ bool Engine::start(Exchange exchange) {
     stepIndex_ = 0;
     sends_ = 0;
     retryCount_ = 0;
-    failureNote_.clear();
-    if (current_.kind != Exchange::Kind::Debug)
-        pageStatus_ = 0;
+    judged_.clear();
     due_ = scheduler_.now();
     if (timing_ == Timing::Fast)
         sendWhenQuiet();
@@ -354,7 +318,6 @@ void Engine::pollStep() {
 }
 
 void Engine::judge() {
-    const Step& step = current_.steps[stepIndex_];
     quint8 code = 0;
     const Verdict verdict = judgeReply(request_, rxFrame_, rxCount_, &code);
     if (rxCount_ > 0) {
@@ -363,18 +326,15 @@ void Engine::judge() {
         const Verdict shown =
             verdict != Verdict::Accepted && shortBefore_ ? Verdict::AfterGap : verdict;
         shortBefore_ = verdict == Verdict::Short;
+        judged_.push_back({int(stepIndex_), sends_, verdict, code});
         emitTraffic(Direction::Rx, received().toByteArray(), shown, TrafficEvent::None, code);
     }
     if (verdict == Verdict::Accepted) {
         stepAccepted();
         return;
     }
-    if (rxCount_ > 0) {
+    if (rxCount_ > 0)
         qCDebug(lcEngine) << "reply not accepted," << rxCount_ << "bytes";
-        if (step.rejected)
-            if (QString note = step.rejected(request_.frame, received()); !note.isEmpty())
-                failureNote_ = std::move(note);
-    }
     // The poll's own time on the grid; SendTick is the real time of the send (never earlier
     // than its grid time), so lateness cannot make the window look longer than it is.
     const qint64 sinceSend = qint64(due_) - qint64(sendTick_);
@@ -396,7 +356,6 @@ void Engine::judge() {
 void Engine::stepAccepted() {
     const Step& step = current_.steps[stepIndex_];
     retryCount_ = 0;
-    failureNote_.clear(); // a refusal counts for its own step only
     emit replyAccepted(request_.frame, rxFrame_);
     if (step.accepted)
         step.accepted(rxFrame_);
@@ -517,6 +476,7 @@ void Engine::replyEnded(WaitEnd why) {
         return;
     if (rxCount_ > 0) {
         rxSinceSend_ = true;
+        judged_.push_back({int(stepIndex_), sends_, verdict, code});
         emitTraffic(Direction::Rx, received().toByteArray(), verdict, TrafficEvent::None, code);
     }
     if (verdict == Verdict::Accepted) {
@@ -528,10 +488,6 @@ void Engine::replyEnded(WaitEnd why) {
     }
     if (rxCount_ > 0) {
         qCDebug(lcEngine) << "reply not accepted," << rxCount_ << "bytes";
-        const Step& step = current_.steps[stepIndex_];
-        if (step.rejected)
-            if (QString note = step.rejected(request_.frame, received()); !note.isEmpty())
-                failureNote_ = std::move(note);
         // A refused reply is dropped; the wait goes on for another until its deadline.
         rxFrame_.fill('\0');
         rxCount_ = 0;
@@ -557,23 +513,14 @@ void Engine::timeUp() {
 void Engine::finish(bool accepted) {
     Exchange done = std::move(current_);
     current_ = Exchange{};
-    done.failure.text += std::exchange(failureNote_, QString());
     running_ = false;
-    const Outcome outcome{accepted, int(stepIndex_), sends_};
-    if (!accepted)
-        pageStatus_ = -1;
-    else if (done.kind == Exchange::Kind::Query)
-        pageStatus_ = 1;
-    else if (done.kind == Exchange::Kind::Set)
-        pageStatus_ = -1;
+    const Outcome outcome{accepted, int(stepIndex_), sends_, std::exchange(judged_, {})};
     retryCount_ = 0;
     if (!accepted)
         qCDebug(lcEngine) << "gave up after" << sends_ << "sends";
     release();
-    if (!accepted)
-        notifier_.notify(done.failure);
-    else if (done.success)
-        notifier_.notify(*done.success);
+    if (done.report)
+        done.report(outcome, notifier_);
     if (done.finished)
         done.finished(outcome);
 }

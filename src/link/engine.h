@@ -82,34 +82,41 @@ Request modbus(quint8 station, quint8 function, QByteArrayView data, QByteArrayV
 struct Step {
     std::function<Request()> build;
     std::function<void(QByteArrayView rx)> accepted;
-    // Something arrived that was not accepted: the frame as sent and the bytes received. A text
-    // it returns is added to the give-up message (the last such text of the step).
-    std::function<QString(QByteArrayView request, QByteArrayView received)> rejected = {};
 };
 
+// A reply judged during an exchange.
+struct Judged {
+    int step = 0; // the step it answered
+    int send = 0; // the send of that step it followed (1 = the first)
+    Verdict verdict = Verdict::None;
+    quint8 exceptionCode = 0; // a Modbus exception's code
+    bool operator==(const Judged&) const = default;
+};
+
+// How an exchange ended: accepted, or gave up after sends sends of step; and every reply
+// judged on the way.
 struct Outcome {
     bool accepted = false;
     int step = 0;  // the step that ended the exchange
     int sends = 0; // sends of that step
+    std::vector<Judged> judged;
+    // The code of the last Modbus exception among the replies to the ending step.
+    std::optional<quint8> lastException() const;
 };
 
+class Notifier;
+
 struct Exchange {
-    // Query: accepted sets PageStatus 1. Set: accepted sets -1. Debug: accepted leaves it.
-    // Every give-up sets -1. Query and Set start with PageStatus 0.
-    enum class Kind { Query, Set, Debug };
-    Kind kind = Kind::Query;
     std::vector<Step> steps;
     int resendLimit = kQueryResends;
-    Message failure;
-    std::optional<Message> success;
+    // What the exchange's user says about an outcome (before finished is called); the engine
+    // hands it the program's notifier.
+    std::function<void(const Outcome&, Notifier&)> report;
     std::function<void(const Outcome&)> finished;
 };
 
-// The standard parameter-page exchanges with their limits and messages.
-Exchange queryExchange(std::vector<Step> steps);
-Exchange setExchange(std::vector<Step> steps);
-// A debug-page exchange: limit 4 resends, its own failure text, no success message.
-Exchange debugExchange(Step step, const QString& failureText);
+// The steps with a resend limit.
+Exchange exchangeOf(std::vector<Step> steps, int resendLimit);
 
 class Engine final : public QObject {
     Q_OBJECT
@@ -123,7 +130,7 @@ public:
     // Starts the exchange (fixed timing: after the start delay; fast: as soon as the line has
     // been quiet 100 ms); false (and nothing done) while busy.
     bool start(Exchange exchange);
-    // Ends a running exchange or gather without an outcome or message.
+    // Ends a running exchange or gather without an outcome.
     void abort();
     bool busy() const { return busy_; }
 
@@ -152,8 +159,6 @@ public:
     QByteArrayView received() const { return QByteArrayView(rxFrame_).first(rxCount_); }
     qint32 rxCount() const { return rxCount_; }
     qint32 retryCount() const { return retryCount_; }
-    qint32 pageStatus() const { return pageStatus_; }
-    void setPageStatus(qint32 s) { pageStatus_ = s; }
     quint64 sendTick() const { return sendTick_; }
 
     Link& link() { return link_; }
@@ -198,7 +203,6 @@ private:
     QByteArray rxFrame_;
     qint32 rxCount_ = 0;
     qint32 retryCount_ = 0;
-    qint32 pageStatus_ = 0;
     quint64 sendTick_ = 0;
 
     bool busy_ = false;
@@ -210,7 +214,7 @@ private:
     quint64 timer_ = 0; // the one pending timer, 0 when none
     quint64 due_ = 0;   // when the current step was due
     std::function<void()> gatherDone_;
-    QString failureNote_;                     // added to the give-up message
+    std::vector<Judged> judged_;              // the replies judged in the running exchange
     TrafficKind kind_ = TrafficKind::Unknown; // of the request last sent
     bool rxSinceSend_ = false;                // a reply was judged since the last send
     bool shortBefore_ = false; // the last bytes judged since the send were a reply cut short

@@ -39,19 +39,6 @@ quint8 stationInReply(QByteArrayView reply) {
     return reply.size() > kHeaderSize ? quint8(reply[kHeaderSize]) : 0;
 }
 
-std::optional<Message> messageFor(const IdentifyResult& result) {
-    switch (result.status) {
-    case IdentifyResult::Status::Identified:
-        return std::nullopt;
-    case IdentifyResult::Status::McuRejected:
-        return messages::warning(QStringLiteral("连接PLC失败！"));
-    case IdentifyResult::Status::UserVersionMissing:
-    case IdentifyResult::Status::UserVersionUnreadable:
-        return messages::warning(QStringLiteral("无法读取用户程序的版本号！"));
-    }
-    return std::nullopt;
-}
-
 QStringList Identifier::acceptedCodes(const QString& setting) {
     const QString& s = setting.isEmpty() ? kDefaultCodes : setting;
     QStringList codes;

@@ -14,7 +14,6 @@
 // on their leading bytes, and the two block reads (steps 1 and 5) also on their whole size.
 
 #include "engine.h"
-#include "notifier.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -51,9 +50,6 @@ struct IdentifyResult {
 // reply (reply byte 14, the block's one byte).
 Request stationQuery();
 quint8 stationInReply(QByteArrayView reply);
-
-// The warning the dialog shows for a result; none when the device was identified.
-std::optional<Message> messageFor(const IdentifyResult& result);
 
 class Identifier final : public QObject {
     Q_OBJECT

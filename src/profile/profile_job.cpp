@@ -3,6 +3,7 @@
 #include "text.h"
 
 #include "block_steps.h"
+#include "outcome_texts.h"
 
 #include <memory>
 
@@ -32,7 +33,7 @@ void writeDevice(Engine& engine, const std::vector<WriteRange>& ranges,
     for (const WriteRange& w : ranges)
         steps.push_back(writeStep(w.area, w.offset, [bytes = w.bytes] { return bytes; }));
     Exchange e = setExchange(std::move(steps));
-    e.success.reset();
+    e.report = sayOnGiveUp(messages::setFailed()); // the apply job says when it is done
     e.finished = [done](const Outcome& o) { done(o.accepted); };
     if (!engine.start(std::move(e)))
         done(false);

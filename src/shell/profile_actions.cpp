@@ -1,4 +1,5 @@
 #include "profile_actions.h"
+#include "outcome_texts.h"
 
 #include "file_writer.h"
 #include "path_dialog.h"

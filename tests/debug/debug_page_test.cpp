@@ -1,4 +1,5 @@
 #include "debug_page.h"
+#include "outcome_texts.h"
 #include "debug_sequence.h"
 
 #include "crc.h"
@@ -262,7 +263,6 @@ TEST_F(DebugPageTest, StateIconsAreRedGreyGreenWithMarksThatDifferInShape) {
 
 TEST_F(DebugPageTest, RelayOnShowsGreenAtOnceAndTheGoodReplyKeepsIt) {
     answer("110F00030001");
-    engine.setPageStatus(1);
     button(onButton(3))->click();
     // Green and locked before anything is sent.
     EXPECT_EQ(icon(relayIcon(3))->state(), IoState::On);
@@ -276,7 +276,6 @@ TEST_F(DebugPageTest, RelayOnShowsGreenAtOnceAndTheGoodReplyKeepsIt) {
     EXPECT_EQ(icon(relayIcon(3))->state(), IoState::On);
     EXPECT_TRUE(buttonsEnabled(true));
     EXPECT_TRUE(notifier.messages.empty());
-    EXPECT_EQ(engine.pageStatus(), 1); // a good reply leaves it
 
     answer("110F00030001");
     button(offButton(3))->click();
@@ -305,7 +304,6 @@ TEST_F(DebugPageTest, SilentDeviceGivesUpAfterTheFourthResendAndTheRelayTurnsGre
     EXPECT_EQ(notifier.messages[0], messages::error(QStringLiteral("无法控制继电器输出！")));
     EXPECT_EQ(messageAt, 4900u);
     EXPECT_EQ(icon(relayIcon(3))->state(), IoState::Unknown);
-    EXPECT_EQ(engine.pageStatus(), -1);
     EXPECT_EQ(engine.retryCount(), 0);
     EXPECT_TRUE(buttonsEnabled(true));
 }
@@ -389,7 +387,6 @@ TEST_F(DebugPageTest, GiveUpsShowTheirMessageAndLeaveTheirState) {
         EXPECT_EQ(link.sent.size(), 5u); // the clock set too gives up on the reads' count
         ASSERT_EQ(notifier.messages.size(), 1u);
         EXPECT_EQ(notifier.messages[0], messages::error(QString::fromUtf8(c.message)));
-        EXPECT_EQ(engine.pageStatus(), -1);
         EXPECT_TRUE(buttonsEnabled(true));
         const bool relayRead = c.button == 1050;
         EXPECT_EQ(icon(relayIcon(5))->state(), relayRead ? IoState::Unknown : IoState::On);

@@ -1,6 +1,7 @@
 #include "crc.h"
 #include "engine.h"
 #include "manual_scheduler.h"
+#include "outcome_texts.h"
 #include "recording_notifier.h"
 #include "scripted_link.h"
 
@@ -81,7 +82,6 @@ TEST_F(EngineTest, SilentDeviceQueryIsSentFiveTimesThenGivesUp) {
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_EQ(notifier.messages[0], messages::queryFailed());
     EXPECT_EQ(notifier.messages[0].text, QStringLiteral("无法查询参数！"));
-    EXPECT_EQ(engine.pageStatus(), -1);
     EXPECT_FALSE(engine.busy());
     EXPECT_TRUE(clock.idle());
 }
@@ -114,19 +114,16 @@ TEST_F(EngineTest, SilentDeviceSetIsSentThreeTimes) {
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_EQ(notifier.messages[0].text, QStringLiteral("设置参数失败！"));
     EXPECT_EQ(notifier.messages[0].title, QStringLiteral("错误"));
-    EXPECT_EQ(engine.pageStatus(), -1);
 }
 
 TEST_F(EngineTest, QueryAcceptedSetsStatusAndHandsOverTheBuffer) {
     link.responder = [this](const QByteArray&) { link.deliver(lanReply(), 30); };
     ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
-    EXPECT_EQ(engine.pageStatus(), 0);
     EXPECT_TRUE(engine.busy());
     clock.advance(5000);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_TRUE(outcomes[0].accepted);
     EXPECT_EQ(link.sent.size(), 1u);
-    EXPECT_EQ(engine.pageStatus(), 1);
     EXPECT_TRUE(notifier.messages.empty());
     ASSERT_EQ(lastAccepted.size(), kRxFrameSize);
     EXPECT_EQ(lastAccepted.left(lanReply().size()), lanReply());
@@ -408,7 +405,6 @@ TEST_F(EngineTest, ChainedStepsRunInOrderWithStartDelay) {
     ASSERT_EQ(link.sent.size(), 2u);
     // First reply gathered at 300 (poll 200 reads, 300 finds quiet); next start 100 ms later.
     EXPECT_EQ(link.sent[1].at - link.sent[0].at, 300u);
-    EXPECT_EQ(engine.pageStatus(), 1);
 }
 
 TEST_F(EngineTest, ChainedSetStopsAtTheFirstFailingBlock) {
@@ -434,62 +430,43 @@ TEST_F(EngineTest, ChainedSetStopsAtTheFirstFailingBlock) {
     EXPECT_EQ(link.sent.size(), 4u);
 }
 
-TEST_F(EngineTest, DebugExchangeKeepsPageStatusOnSuccess) {
-    engine.setPageStatus(1);
-    const QByteArray prefix = QByteArray::fromHex("010101");
-    link.responder = [this](const QByteArray&) {
-        link.deliver(withCrc(QByteArray::fromHex("01010105")), 10);
-    };
-    Step s{[&] { return modbus(1, 0x01, QByteArray::fromHex("00000008"), prefix); }, nullptr};
-    ASSERT_TRUE(
-        engine.start(withOutcome(debugExchange(s, QStringLiteral("无法查询开关量输出！")))));
-    clock.advance(3000);
-    ASSERT_EQ(outcomes.size(), 1u);
-    EXPECT_TRUE(outcomes[0].accepted);
-    EXPECT_EQ(engine.pageStatus(), 1);
-    EXPECT_TRUE(notifier.messages.empty());
-}
-
-TEST_F(EngineTest, RejectedRepliesAddTheirLastNoteToTheGiveUpMessage) {
-    // Replies to the five sends: a refusal, garbage, nothing, a second refusal, garbage. The
-    // rejected hook sees each with the request as sent; its last text goes into the message.
+TEST_F(EngineTest, TheOutcomeListsEveryReplyJudgedWithItsVerdict) {
+    // Replies to the five sends: exception 01, another station's bytes, nothing, exception 04,
+    // another station's bytes.
     int send = 0;
     link.responder = [&](const QByteArray&) {
         ++send;
-        if (send == 1 || send == 4)
-            link.deliver(withCrc(QByteArray::fromHex("0181").append(char(send))), 10);
+        if (send == 1)
+            link.deliver(QByteArray::fromHex("018101 8190"), 10);
+        else if (send == 4)
+            link.deliver(QByteArray::fromHex("018104 4193"), 10);
         else if (send != 3)
             link.deliver(QByteArray::fromHex("FFFF"), 10);
     };
-    std::vector<QByteArray> seen;
-    Step s{[] {
-               return modbus(1, 0x01, QByteArray::fromHex("00000008"),
-                             QByteArray::fromHex("010101"));
-           },
-           nullptr,
-           [&](QByteArrayView request, QByteArrayView received) {
-               EXPECT_EQ(request.toByteArray(),
-                         modbusRequest(1, 0x01, QByteArray::fromHex("00000008")));
-               seen.push_back(received.toByteArray());
-               return received.size() == 5 ? QStringLiteral(" (code %1)").arg(int(received[2]))
-                                           : QString();
-           }};
-    ASSERT_TRUE(
-        engine.start(withOutcome(debugExchange(s, QStringLiteral("无法查询开关量输出！")))));
+    const Step s{[] {
+                     return modbus(1, 0x01, QByteArray::fromHex("00000008"),
+                                   QByteArray::fromHex("010101"));
+                 },
+                 nullptr};
+    ASSERT_TRUE(engine.start(withOutcome(exchangeOf({s}, kQueryResends))));
     clock.advance(20000);
-    EXPECT_EQ(seen.size(), 4u); // the silent send has nothing to reject
-    ASSERT_EQ(notifier.messages.size(), 1u);
-    EXPECT_EQ(notifier.messages[0],
-              messages::error(QStringLiteral("无法查询开关量输出！ (code 4)")));
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_FALSE(outcomes[0].accepted);
+    EXPECT_EQ(outcomes[0].sends, 5);
+    EXPECT_EQ(outcomes[0].judged, (std::vector<Judged>{{0, 1, Verdict::Exception, 1},
+                                                       {0, 2, Verdict::WrongStation, 0},
+                                                       {0, 4, Verdict::Exception, 4},
+                                                       {0, 5, Verdict::WrongStation, 0}}));
+    EXPECT_EQ(outcomes[0].lastException(), std::optional<quint8>(4));
+    EXPECT_TRUE(notifier.messages.empty()); // an exchange with no report says nothing
 
-    // The next exchange starts without the note.
-    notifier.messages.clear();
+    // The next exchange starts with none.
     link.responder = nullptr;
-    s.rejected = nullptr;
-    ASSERT_TRUE(engine.start(debugExchange(s, QStringLiteral("无法查询开关量输出！"))));
+    ASSERT_TRUE(engine.start(withOutcome(exchangeOf({s}, kQueryResends))));
     clock.advance(20000);
-    ASSERT_EQ(notifier.messages.size(), 1u);
-    EXPECT_EQ(notifier.messages[0].text, QStringLiteral("无法查询开关量输出！"));
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_TRUE(outcomes[1].judged.empty());
+    EXPECT_EQ(outcomes[1].lastException(), std::nullopt);
 }
 
 TEST_F(EngineTest, WindowCountsFromWhenTheRequestLeftThePort) {
@@ -596,7 +573,6 @@ TEST_F(FastEngineTest, AWholeReplyIsTakenOnArrival) {
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_TRUE(outcomes[0].accepted);
     EXPECT_EQ(endedAt[0], 30u);
-    EXPECT_EQ(engine.pageStatus(), 1);
     ASSERT_EQ(lastAccepted.size(), kRxFrameSize);
     EXPECT_EQ(lastAccepted.left(lanReply().size()), lanReply());
 }
@@ -722,7 +698,7 @@ TEST_F(FastEngineTest, ReplySizeIsKnownFromTheRequest) {
                 judgedAt.push_back(r.tick);
         });
         link.responder = [&](const QByteArray&) { link.deliver(c.reply, 40); };
-        Exchange e = debugExchange(Step{[&c] { return c.request; }, nullptr}, QStringLiteral("x"));
+        Exchange e = exchangeOf({Step{[&c] { return c.request; }, nullptr}}, kQueryResends);
         bool accepted = false;
         e.finished = [&](const Outcome& o) { accepted = o.accepted; };
         ASSERT_TRUE(engine.start(std::move(e)));

@@ -2,6 +2,7 @@
 
 #include "crc.h"
 #include "engine.h"
+#include "outcome_texts.h"
 #include "frames.h"
 #include "manual_scheduler.h"
 #include "recording_notifier.h"

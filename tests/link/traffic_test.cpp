@@ -1,4 +1,5 @@
 #include "engine.h"
+#include "outcome_texts.h"
 #include "manual_scheduler.h"
 #include "recording_notifier.h"
 #include "scripted_link.h"

@@ -2,6 +2,7 @@
 // what it leaves alone), a set that gives up part way, and the rules after a query.
 
 #include "comm_sequence.h"
+#include "outcome_texts.h"
 
 #include "ctrl_id.h"
 #include "gui_wait.h"

@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "outcome_texts.h"
 
 #include "about_dialog.h"
 #include "ctrl_id.h"
@@ -129,7 +130,6 @@ TEST_F(MainWindowTest, ChainStopsAtTheFirstFailingPage) {
     EXPECT_FALSE((*chainEnded)[0][0].toBool());
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_EQ(notifier.messages[0], messages::queryFailed());
-    EXPECT_EQ(w->engine().pageStatus(), -1);
     EXPECT_TRUE(queryButton(*w)->isEnabled());
 }
 
@@ -166,7 +166,10 @@ TEST_F(MainWindowTest, LanSetWritesExactlyTheEncodedBlockAndQueryShowsIt) {
     findCtrl<QLineEdit>(lan, 1010)->setText("1.1.1.1");
     notifier.messages.clear();
     queryButton(*w)->click();
-    ASSERT_TRUE(waitFor([&] { return w->engine().pageStatus() == 1 && !w->engine().busy(); }));
+    ASSERT_TRUE(waitFor([&] {
+        return !w->engine().busy() &&
+               findCtrl<QLineEdit>(lan, 1010)->text() == QStringLiteral("192.168.1.10");
+    }));
     EXPECT_EQ(findCtrl<QLineEdit>(lan, 1010)->text(), QStringLiteral("192.168.1.10"));
     EXPECT_EQ(findCtrl<QLineEdit>(lan, 1013)->text(), QStringLiteral("255.255.255.255"));
     EXPECT_EQ(findCtrl<QLineEdit>(lan, 1018)->text(), QStringLiteral("0"));
