@@ -346,12 +346,16 @@ TEST_F(MainWindowTest, MessagesAreShownAsMessageBoxes) {
 
 TEST_F(MainWindowTest, ASetBetweenTwoChainStepsNeitherEndsTheChainNorCountsAsAStep) {
     auto w = startWindow();
-    // The first page's query ends; before the chain's next 10 ms look, the user presses 设置.
+    // The first page's query ends and the user presses 设置 at that moment, before the chain
+    // has seen the outcome. (A click queued for later raced the chain's 10 ms look: on a busy
+    // machine the overdue look came first and started the next step, and the click found the
+    // buttons locked.)
     bool pressed = false;
     QObject::connect(&w->engine(), &Engine::busyChanged, w.get(), [&](bool busy) {
         if (!busy && !pressed && w->isVisible()) {
             pressed = true;
-            QTimer::singleShot(0, w.get(), [&] { setButton(*w)->click(); });
+            ASSERT_TRUE(setButton(*w)->isEnabled());
+            setButton(*w)->click();
         }
     });
     pressOk(*w);
