@@ -378,7 +378,11 @@ void Engine::sendWhenQuiet() {
     const quint64 at = qMax(now, quietUntil());
     timer_ = scheduler_.after(int(at - now), [this] {
         timer_ = 0;
-        sendStep();
+        // Bytes that came meanwhile (a late reply, the rest of one) push the request later.
+        if (scheduler_.now() < quietUntil())
+            sendWhenQuiet();
+        else
+            sendStep();
     });
 }
 

@@ -124,7 +124,7 @@ void Identifier::sendRequest() {
     if (const quint64 at = engine_.quietUntil(); at > now) {
         waitTimer_ = engine_.scheduler().after(int(at - now), [this] {
             waitTimer_ = 0;
-            sendNow();
+            sendRequest(); // bytes that came meanwhile push it later
         });
         return;
     }

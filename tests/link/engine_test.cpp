@@ -748,3 +748,31 @@ TEST_F(FastEngineTest, AbortStopsTheWaitQuietly) {
     EXPECT_EQ(link.sent.size(), 1u);
     EXPECT_TRUE(clock.idle());
 }
+
+TEST_F(FastEngineTest, BytesWhileARequestWaitsForQuietPushItLater) {
+    // The first block's reply at 30 ms, then two stray bytes at 100 ms: the second block goes
+    // 100 ms after them, and they are recorded as late.
+    std::vector<Verdict> verdicts;
+    QObject::connect(&engine, &Engine::traffic, [&](const TrafficRecord& r) {
+        if (r.direction == Direction::Rx)
+            verdicts.push_back(r.verdict);
+    });
+    int n = 0;
+    link.responder = [&](const QByteArray& req) {
+        ParamHeader h;
+        ASSERT_TRUE(parseParamHeader(req, &h));
+        link.deliver(readReply(Area(h.area), h.offset, QByteArray(h.length, '\x01')), 30);
+        if (++n == 1)
+            link.deliver(QByteArray::fromHex("0000"), 100);
+    };
+    auto step = [](quint16 off, quint16 len) {
+        return Step{[=] { return readBlock(Area::Params, off, len); }, nullptr};
+    };
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({step(0x0008, 150), step(0x0148, 165)}))));
+    clock.advance(5000);
+    EXPECT_EQ(sendTimes(), (std::vector<quint64>{0, 200}));
+    EXPECT_EQ(verdicts,
+              (std::vector<Verdict>{Verdict::Accepted, Verdict::Unexpected, Verdict::Accepted}));
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(outcomes[0].accepted);
+}
