@@ -7,6 +7,7 @@
 #include "sim_test_env.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -207,4 +208,18 @@ TEST_F(CliProfileTest, ProvisionManyUnitsOneSilent) {
     const CliRun refused = cli({"provision", tmpl, "--units", bad});
     EXPECT_EQ(refused.code, 2);
     EXPECT_TRUE(refused.err.contains("comm.station：超出范围 0..65535")) << refused.err.toStdString();
+}
+
+TEST_F(CliProfileTest, SpecTimingRunsTheHandshakesFixedWaits) {
+    // The handshake's four requests: each waits 600 ms with the fixed timers; by default each
+    // reply is taken when whole and the next request goes 100 ms after it.
+    SimThread& a = device();
+    QElapsedTimer t;
+    t.start();
+    ASSERT_EQ(cli({"--port", a.portPath(), "identify"}).code, 0);
+    const qint64 fast = t.restart();
+    ASSERT_EQ(cli({"--port", a.portPath(), "identify", "--spec-timing"}).code, 0);
+    const qint64 fixed = t.elapsed();
+    EXPECT_GE(fixed, 4 * 600);
+    EXPECT_LT(fast, 4 * 600);
 }
