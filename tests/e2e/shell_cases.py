@@ -1,8 +1,10 @@
 """The user's path through the program: port dialog, main window, start-up chain, closing."""
 
+import os
 import time
 
 from e2e import case, check, check_equal, keys, wait_for, Failure, _showing
+from fault_cases import sim_requests
 from lan_cases import LAN_MEMORY, check_lan_page
 
 
@@ -169,7 +171,8 @@ def wrong_baud_then_right(s):
 def hangup_mid_exchange(s):
     """The device goes away while a query waits for its reply: one warning, the port dialog
     back, and the same port chosen again once the device is back."""
-    dev, v, win = s.connected(LAN_MEMORY, "LAN网口参数")
+    log = os.path.join(s.dir, "sim.log")
+    dev, v, win = s.connected(LAN_MEMORY, "LAN网口参数", device_args=["--log", log])
     dev.control("silent on")  # the query is still waiting when the port goes
     win.press("查询")
     time.sleep(0.3)
@@ -182,8 +185,11 @@ def hangup_mid_exchange(s):
     v.dismiss("完成", "已完成查询", 15)
     win.select_tab("LAN网口参数")
     button = win.find("查询", "push button")
+    before = len(sim_requests(log))
     win.press("查询")
-    wait_for("the query to start", lambda: not button.enabled, 1)
+    # The one block's query can end before the accessibility bus shows 查询 disabled: the
+    # device's log shows that it began.
+    wait_for("the query to reach the device", lambda: len(sim_requests(log)) > before, 3)
     wait_for("the query to end", lambda: button.enabled, 3)
     check(not v.boxes(), f"a box came up: {[b.name for b in v.boxes()]}")
     check(v.running(), "velqo ended")
