@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """Provisioning benchmark: 8 simulated devices on 8 ports, one of them silent, provisioned by
-one velqo-cli run, against the same template on one healthy device, in the same run.
+one velqo-cli run, against the same template on one healthy device and on the silent device
+alone, in the same run. The eight run side by side, so they should take no longer than the
+slower of the two single runs: a healthy unit's whole provisioning, or the silent unit's
+identification limit.
 
-Prints both times and their ratio to the floor (goal: ratio <= FLOOR, 1.2 by default); exits 1
-when the ratio is above it or a unit ends otherwise than expected.
+Prints the times and the ratio of the eight to that floor (goal: ratio <= FLOOR, 1.2 by
+default); exits 1 when the ratio is above it or a unit ends otherwise than expected.
+--spec-timing runs velqo-cli with the fixed timers.
 
-    bench/provision_bench.py BIN_DIR [--floor 1.2]
+    bench/provision_bench.py BIN_DIR [--floor 1.2] [--spec-timing]
 """
 import argparse
 import csv
@@ -43,7 +47,7 @@ def start_sims(bin_dir, folder, count, silent):
     return sims, ports
 
 
-def provision(bin_dir, folder, name, ports):
+def provision(bin_dir, folder, name, ports, extra):
     units = os.path.join(folder, f"{name}.csv")
     with open(units, "w", newline="") as f:
         w = csv.writer(f)
@@ -53,7 +57,7 @@ def provision(bin_dir, folder, name, ports):
     env = dict(os.environ, XDG_DATA_HOME=os.path.join(folder, "data"))
     t = time.monotonic()
     run = subprocess.run([os.path.join(bin_dir, "velqo-cli"), "provision",
-                          os.path.join(folder, "template.json"), "--units", units, "--json"],
+                          os.path.join(folder, "template.json"), "--units", units, "--json", *extra],
                          stdin=subprocess.DEVNULL, capture_output=True, text=True, env=env)
     elapsed = time.monotonic() - t
     return elapsed, run.returncode, json.loads(run.stdout)["units"]
@@ -63,28 +67,37 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("bin_dir")
     ap.add_argument("--floor", type=float, default=1.2)
+    ap.add_argument("--spec-timing", action="store_true")
     a = ap.parse_args()
+    extra = ["--spec-timing"] if a.spec_timing else []
     with tempfile.TemporaryDirectory() as folder:
         with open(os.path.join(folder, "template.json"), "w") as f:
             json.dump(TEMPLATE, f)
         sims, ports = start_sims(a.bin_dir, folder, 9, silent={8})
         try:
-            one, one_code, one_units = provision(a.bin_dir, folder, "one", ports[:1])
-            many, many_code, many_units = provision(a.bin_dir, folder, "eight", ports[1:])
+            one, one_code, one_units = provision(a.bin_dir, folder, "one", ports[:1], extra)
+            silent, silent_code, silent_units = provision(a.bin_dir, folder, "silent",
+                                                          ports[8:], extra)
+            many, many_code, many_units = provision(a.bin_dir, folder, "eight", ports[1:], extra)
         finally:
             for s in sims:
                 s.terminate()
             for s in sims:
                 s.wait()
     ok = (one_code == 0 and [u["ok"] for u in one_units] == [True]
+          and silent_code == 1 and [u["ok"] for u in silent_units] == [False]
           and many_code == 1 and [u["ok"] for u in many_units] == [True] * 7 + [False])
-    ratio = many / one
+    floor = max(one, silent)
+    ratio = many / floor
+    print("timing: " + ("fixed timers (--spec-timing)" if a.spec_timing else "fast"))
     print(f"one healthy device: {one:.2f} s")
+    print(f"the silent device alone: {silent:.2f} s")
     print(f"8 devices, one silent: {many:.2f} s ({sum(u['ok'] for u in many_units)} ok, "
           f"{sum(not u['ok'] for u in many_units)} failed: {many_units[-1]['error']})")
-    print(f"ratio {ratio:.3f} (floor {a.floor})")
+    print(f"ratio {ratio:.3f} to the slower single run (goal <= {a.floor})")
     if not ok:
-        print("unexpected unit results:", json.dumps(one_units + many_units, ensure_ascii=False))
+        print("unexpected unit results:",
+              json.dumps(one_units + silent_units + many_units, ensure_ascii=False))
         return 1
     return 0 if ratio <= a.floor else 1
 

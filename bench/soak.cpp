@@ -5,6 +5,7 @@
 #include "crc.h"
 #include "device.h"
 #include "engine.h"
+#include "outcome_texts.h"
 #include "link.h"
 #include "manual_scheduler.h"
 
@@ -136,12 +137,12 @@ int main(int argc, char** argv) {
         } else {
             ++modbusReads; // coils 0..7 of the device's station
             const quint8 st = quint8(device.memory(1).at(0x0009));
-            e = debugExchange(Step{[=] {
-                                       return modbus(st, 0x01, QByteArray::fromHex("00000008"),
-                                                     QByteArray(1, char(st)) + QByteArray::fromHex("0101"), 6);
-                                   },
-                                   [&](QByteArrayView rx) { got = rx.first(6).toByteArray(); }},
-                              QStringLiteral("x"));
+            e = exchangeOf({Step{[=] {
+                                     return modbus(st, 0x01, QByteArray::fromHex("00000008"),
+                                                   QByteArray(1, char(st)) + QByteArray::fromHex("0101"), 6);
+                                 },
+                                 [&](QByteArrayView rx) { got = rx.first(6).toByteArray(); }}},
+                           kQueryResends);
         }
         const QByteArray before = device.memory(1);
         e.finished = [&](const Outcome& o) { outcome = o; };

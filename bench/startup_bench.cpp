@@ -3,7 +3,6 @@
 // on the GUI thread over the same run.
 
 #include "ctrl_id.h"
-#include "sim_thread.h"
 #include "engine.h"
 #include "identification.h"
 #include "line_settings.h"
@@ -11,6 +10,7 @@
 #include "page_table.h"
 #include "scheduler.h"
 #include "serial_link.h"
+#include "sim_thread.h"
 #include "simulator.h"
 
 #include <QApplication>
@@ -21,8 +21,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 using namespace velqo;
@@ -34,18 +34,24 @@ public:
     void notify(const Message&) override {}
 };
 
-// The protocol floor: the fixed delays on the critical path, plus the time on the wire where it
-// is not hidden inside a wait.
+// The floors: the least time each timing can take, with the time on the wire.
+//
+// Fixed timers: the fixed delays on the critical path, plus the time on the wire where it is
+// not hidden inside a wait.
 //   handshake: station read, Modbus write, identity, user-program version; each is a send,
 //     the 600 ms wait, then the reply and one 100 ms quiet look; then timer 1 (100 ms);
 //     a request and its reply that take longer on the wire than the 600 ms wait add the rest;
 //   each block of the chain: 100 ms start delay, the request's time on the wire, the 100 ms
 //     poll, one 100 ms quiet look; a reply longer on the wire than the poll adds the rest.
+// Fast: every request after the first goes 100 ms after the last byte of the previous reply;
+//   each request and its reply are on the wire, and the device takes its latency to answer.
+//   Timer 1 and the chain's own steps run inside those 100 ms.
 struct WireExchange {
     int requestBytes;
     int replyBytes;
 };
 constexpr WireExchange kHandshake[] = {{16, 17}, {11, 8}, {9, 9 + 7}, {16, 34}};
+constexpr int kDeviceLatencyMs = 5; // the simulated device's delay before every reply
 
 // The reads of the start-up chain, from the pages' own query sequences.
 std::vector<WireExchange> chainBlocks() {
@@ -76,7 +82,7 @@ struct Floor {
     double total() const { return fixedMs + exposedWireMs; }
 };
 
-Floor protocolFloor(const LineSettings& line) {
+Floor fixedFloor(const LineSettings& line) {
     Floor f;
     for (const auto& e : kHandshake) {
         const double wire = line.wireTimeMs(e.requestBytes + e.replyBytes);
@@ -96,6 +102,21 @@ Floor protocolFloor(const LineSettings& line) {
     return f;
 }
 
+Floor fastFloor(const LineSettings& line) {
+    std::vector<WireExchange> all(std::begin(kHandshake), std::end(kHandshake));
+    for (const auto& e : chainBlocks())
+        all.push_back(e);
+    Floor f;
+    f.fixedMs = double(kQuietBeforeRequestMs) * double(all.size() - 1) +
+                double(kDeviceLatencyMs) * double(all.size());
+    for (const auto& e : all) {
+        // Exact bit times, not the whole milliseconds wireTimeMs rounds each frame up to.
+        f.wireMs += 1000.0 * (e.requestBytes + e.replyBytes) * line.bitsPerChar() / line.baud;
+    }
+    f.exposedWireMs = f.wireMs;
+    return f;
+}
+
 struct Run {
     double ms = 0;
     double worstStallMs = 0;
@@ -103,13 +124,14 @@ struct Run {
     bool completed = false;
 };
 
-Run runOnce(const QString& port, const QString& settingsPath, bool monitor) {
+Run runOnce(const QString& port, const QString& settingsPath, Timing timing, bool monitor) {
     NullNotifier notifier;
     CDLGUart::Options o;
     o.extraPorts = {port};
     o.selectPort = port;
     o.settingsPath = settingsPath;
     CVelqoDlg window(notifier, o);
+    window.engine().setTiming(timing);
     window.start();
     if (monitor)
         window.trafficMonitor().show(); // 通信监视 open through the whole start-up
@@ -148,54 +170,89 @@ Run runOnce(const QString& port, const QString& settingsPath, bool monitor) {
     return run;
 }
 
+struct Mode {
+    Timing timing;
+    const char* name;
+    Floor floor;
+    double goal; // the ratio to the floor a median should keep to
+};
+
+// Runs the mode's start-ups; false when one did not complete.
+bool measure(const Mode& mode, int runs, const QString& port, const QString& settings,
+             bool monitor, double* worstStall) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const Run r = runOnce(port, settings, mode.timing, monitor);
+        if (!r.completed) {
+            std::fprintf(stderr, "%s, run %d: the start-up chain did not complete\n", mode.name,
+                         i + 1);
+            return false;
+        }
+        times.push_back(r.ms);
+        *worstStall = std::max(*worstStall, r.worstStallMs);
+        std::printf("%s, run %d: %.1f ms, worst stall %.2f ms (ending %.0f ms after OK)\n",
+                    mode.name, i + 1, r.ms, r.worstStallMs, r.worstStallAtMs);
+    }
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    const double worst = times.back();
+    const Floor& f = mode.floor;
+    std::printf("%s floor: %.0f ms = fixed delays %.0f ms + %.0f ms on the wire outside the "
+                "waits (%.0f ms in all)\n",
+                mode.name, f.total(), f.fixedMs, f.exposedWireMs, f.wireMs);
+    std::printf("%s median %.1f ms: ratio %.3f to the floor (goal <= %.2f)\n", mode.name, median,
+                median / f.total(), mode.goal);
+    std::printf("%s worst  %.1f ms: ratio %.3f to the floor\n\n", mode.name, worst,
+                worst / f.total());
+    return true;
+}
+
 } // namespace
 
+// velqo-bench-startup [RUNS] [--fast | --spec-timing] [--monitor]: both timings unless one is
+// named; --monitor keeps 通信监视 open through every start-up.
+// velqo-bench-startup --floor [--spec-timing]: the floor in ms, for the end-to-end case.
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const LineSettings line; // 115200,N,8,1, the dialog's default
-    const Floor floor = protocolFloor(line);
-    if (argc > 1 && std::strcmp(argv[1], "--floor") == 0) {
-        // For the end-to-end timing through the real program: the same floor, in ms.
-        std::printf("%.3f\n", floor.total());
+    const QStringList args = app.arguments().mid(1);
+    const Mode fast{Timing::Fast, "fast", fastFloor(line), 1.15};
+    const Mode fixed{Timing::Fixed, "fixed timers (--spec-timing)", fixedFloor(line), 1.03};
+    std::vector<Mode> modes;
+    if (!args.contains(QStringLiteral("--spec-timing")))
+        modes.push_back(fast);
+    if (!args.contains(QStringLiteral("--fast")))
+        modes.push_back(fixed);
+    if (args.contains(QStringLiteral("--floor"))) {
+        std::printf("%.3f\n", modes.front().floor.total());
         return 0;
     }
-    // velqo-bench-startup [RUNS] [--monitor]
-    const bool monitor = argc > 2 && std::strcmp(argv[2], "--monitor") == 0;
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    int runs = 5;
+    for (const QString& a : args)
+        if (!a.startsWith(QLatin1String("--")))
+            runs = std::max(1, a.toInt());
 
     QTemporaryDir dir;
     sim::SimThread device;
     QString error;
-    if (!device.start(&error, [](sim::Simulator& s) { s.setPacing(true); })) {
+    if (!device.start(&error, [](sim::Simulator& s) {
+            s.setPacing(true);
+            s.device().setReplyDelay(kDeviceLatencyMs);
+        })) {
         std::fprintf(stderr, "cannot start the simulated device: %s\n", qPrintable(error));
         return 1;
     }
-    std::vector<double> times;
+    const bool monitor = args.contains(QStringLiteral("--monitor"));
+    std::printf("OK to end of the start-up chain, %d runs a timing, simulator paced at %s, "
+                "%d ms latency%s\n\n",
+                runs, qPrintable(line.text()), kDeviceLatencyMs, monitor ? ", 通信监视 open" : "");
     double worstStall = 0;
-    for (int i = 0; i < runs; ++i) {
-        const Run r = runOnce(device.portPath(), dir.filePath("settings.ini"), monitor);
-        if (!r.completed) {
-            std::fprintf(stderr, "run %d: the start-up chain did not complete\n", i + 1);
+    for (const Mode& m : modes)
+        if (!measure(m, runs, device.portPath(), dir.filePath("settings.ini"), monitor,
+                     &worstStall))
             return 1;
-        }
-        times.push_back(r.ms);
-        worstStall = std::max(worstStall, r.worstStallMs);
-        std::printf("run %d: %.1f ms, worst stall %.2f ms (ending %.0f ms after OK)\n", i + 1, r.ms,
-                    r.worstStallMs, r.worstStallAtMs);
-    }
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    const double worst = times.back();
-    std::printf("\nOK to end of the start-up chain, %d runs, simulator paced at %s%s\n", runs,
-                qPrintable(line.text()), monitor ? ", 通信监视 open" : "");
-    std::printf("protocol floor: %.0f ms = fixed delays %.0f ms + %.0f ms on the wire outside the "
-                "waits (%.0f ms in all)\n",
-                floor.total(), floor.fixedMs, floor.exposedWireMs, floor.wireMs);
-    std::printf("median %.1f ms: ratio %.3f to the floor (goal <= 1.03)\n", median,
-                median / floor.total());
-    std::printf("worst  %.1f ms: ratio %.3f to the floor\n", worst, worst / floor.total());
     std::printf("worst event-loop stall: %.2f ms (goal <= 5 ms)\n", worstStall);
     return 0;
 }

@@ -67,6 +67,7 @@ const Option kOptions[] = {
      {Kind::Read, Kind::Write, Kind::Identify, Kind::Dump, Kind::Diff, Kind::Apply, Kind::Provision,
       Kind::Relay, Kind::Inputs, Kind::Analog, Kind::Clock}},
     {"--json", false, {}},
+    {"--spec-timing", false, {}},
     {"--timeout", true, {Kind::Identify, Kind::Dump, Kind::Diff, Kind::Apply, Kind::Provision}},
     {"--station", true, kModbus},
     {"--dry-run", false, {Kind::Apply}},
@@ -154,6 +155,8 @@ std::optional<QString> parseOption(Command& c, const Option& o, const QString& v
         c.line = value;
     } else if (name == QLatin1String("--json")) {
         c.json = true;
+    } else if (name == QLatin1String("--spec-timing")) {
+        c.fixedTiming = true;
     } else if (name == QLatin1String("--timeout")) {
         const auto n = parseNumber(value, 86400);
         if (!n || *n == 0)
@@ -314,8 +317,12 @@ QString usage() {
         "  --help, -h        print this text and exit\n"
         "  --version         print the version and exit\n"
         "\n"
-        "Every exchange keeps the tool's rules: first send 100 ms after start, a poll every\n"
-        "100 ms, a resend when no good reply came within 1000 ms of the request leaving the\n"
+        "  --spec-timing     the tool's fixed timers: first send 100 ms after start, a poll\n"
+        "                    every 100 ms, 600 ms per handshake step (for a device that needs\n"
+        "                    them; by default a reply is taken as soon as it is whole)\n"
+        "\n"
+        "Every exchange keeps the tool's rules: a request goes at least 100 ms after the last\n"
+        "reply, a resend when no good reply came within 1200 ms of the request leaving the\n"
         "port; a read or Modbus request is sent at most 5 times, a write at most 3 times.\n"
         "No command reads stdin.\n"
         "\n"

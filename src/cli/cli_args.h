@@ -35,6 +35,7 @@ struct Command {
     QString port;
     QString line = QStringLiteral("115200,N,8,1");
     bool json = false;
+    bool fixedTiming = false; // --spec-timing: the fixed start delay, polls and waits
     int timeoutSeconds = 30;       // identification limit
     std::optional<quint8> station; // Modbus commands: address it directly, with no handshake
     quint8 area = 1;

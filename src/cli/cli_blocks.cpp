@@ -1,6 +1,7 @@
 // read, write and identify: parameter blocks and the handshake, on the GUI's engine.
 
 #include "commands.h"
+#include "outcome_texts.h"
 #include "exit_codes.h"
 #include "settings_file.h"
 

@@ -2,6 +2,7 @@
 // same engine, to the station --station names or, without it, the one the device reports.
 
 #include "commands.h"
+#include "outcome_texts.h"
 #include "debug_modbus.h"
 #include "exit_codes.h"
 

@@ -66,6 +66,7 @@ public:
             return fail(
                 QStringLiteral("cannot open %1: %2").arg(link_.location(), link_.errorString()));
         engine_ = std::make_unique<Engine>(link_, scheduler_, notifier_);
+        engine_->setTiming(cmd_.fixedTiming ? Timing::Fixed : Timing::Fast);
         traceEngine(*engine_, r.port);
         connect(&link_, &SerialLink::failed, this, [this](const QString& reason) {
             engine_->abort();

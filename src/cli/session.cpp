@@ -37,6 +37,7 @@ bool Session::open() {
         return false;
     }
     engine_ = std::make_unique<Engine>(link_, scheduler_, output_);
+    engine_->setTiming(command_.fixedTiming ? Timing::Fixed : Timing::Fast);
     traceEngine(*engine_);
     QObject::connect(&link_, &SerialLink::failed, engine_.get(), [this](const QString& reason) {
         engine_->abort();

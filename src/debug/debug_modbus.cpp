@@ -1,5 +1,7 @@
 #include "debug_modbus.h"
 
+#include "outcome_texts.h"
+
 #include "crc.h"
 #include "text.h"
 
@@ -18,8 +20,6 @@ enum Function : quint8 {
     kWriteMultipleCoils = 0x0F,
     kWriteMultipleRegisters = 0x10,
 };
-constexpr quint8 kExceptionBit = 0x80;
-constexpr int kExceptionReplySize = 5; // station, function | 0x80, code, CRC
 
 constexpr quint16 kAnalogueRegister = 0x7530;  // 16 registers, two per value
 constexpr quint16 kClockReadRegister = 0x2710; // 3 registers
@@ -176,13 +176,6 @@ ClockFields localClock() {
     return {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()};
 }
 
-std::optional<quint8> exceptionCode(QByteArrayView request, QByteArrayView received) {
-    if (request.size() < 2 || received.size() != kExceptionReplySize || received[0] != request[0] ||
-        quint8(received[1]) != (quint8(request[1]) | kExceptionBit) || !crcOk(received))
-        return std::nullopt;
-    return quint8(received[2]);
-}
-
 QString exceptionNote(quint8 code) {
     return QStringLiteral(" (异常码 %1)")
         .arg(QString::number(code, 16).toUpper().rightJustified(2, u'0'));
@@ -190,12 +183,14 @@ QString exceptionNote(quint8 code) {
 
 Exchange modbusExchange(std::function<Request()> build,
                         std::function<void(QByteArrayView rx)> accepted, const QString& failure) {
-    return debugExchange(Step{std::move(build), std::move(accepted),
-                              [](QByteArrayView request, QByteArrayView received) {
-                                  const auto code = exceptionCode(request, received);
-                                  return code ? exceptionNote(*code) : QString();
-                              }},
-                         failure);
+    Exchange e = exchangeOf({Step{std::move(build), std::move(accepted)}}, kQueryResends);
+    e.report = [failure](const Outcome& o, Notifier& notifier) {
+        if (o.accepted)
+            return;
+        const auto code = o.lastException();
+        notifier.notify(messages::error(failure + (code ? exceptionNote(*code) : QString())));
+    };
+    return e;
 }
 
 std::function<quint8()> followStation(std::function<QString()> stationText, quint8 first) {

@@ -70,9 +70,6 @@ std::optional<ClockFields> parseClock(const std::array<QString, kClockFieldCount
 // The PC's local time as the clock fields.
 ClockFields localClock();
 
-// The code of a Modbus exception reply to request (the request's station, its function with
-// bit 7 set, one code byte, a good CRC, nothing more); none for anything else.
-std::optional<quint8> exceptionCode(QByteArrayView request, QByteArrayView received);
 // What a give-up message adds for a refusal: " (异常码 02)", the code in hexadecimal as Modbus
 // lists its exception codes.
 QString exceptionNote(quint8 code);
@@ -85,8 +82,8 @@ inline const QString kReadAnalogueFailure = QStringLiteral("无法查询模拟�
 inline const QString kReadClockFailure = QStringLiteral("无法查询时间！");
 inline const QString kSetClockFailure = QStringLiteral("无法设置时间！");
 
-// A debug exchange of one Modbus request, built afresh at every send. When the device refused
-// it, the give-up message names the exception code.
+// A debug exchange of one Modbus request, built afresh at every send, at most 5 sends. Its
+// give-up says failure; when the device refused the request, with the exception code.
 Exchange modbusExchange(std::function<Request()> build,
                         std::function<void(QByteArrayView rx)> accepted, const QString& failure);
 

@@ -1,4 +1,5 @@
 #include "debug_sequence.h"
+#include "outcome_texts.h"
 
 #include "trend_window.h"
 

@@ -13,25 +13,6 @@ Q_LOGGING_CATEGORY(lcFrames, "velqo.link.frames", QtWarningMsg)
 
 namespace velqo {
 
-namespace messages {
-Message error(const QString& text) {
-    return {text, QStringLiteral("错误"), Message::Icon::Critical};
-}
-Message warning(const QString& text) {
-    return {text, QStringLiteral("警告"), Message::Icon::Warning};
-}
-Message queryFailed() {
-    return error(QStringLiteral("无法查询参数！"));
-}
-Message setFailed() {
-    return error(QStringLiteral("设置参数失败！"));
-}
-Message setDone() {
-    return {QStringLiteral("设置参数完成！"), QStringLiteral("设置完成"),
-            Message::Icon::Information};
-}
-} // namespace messages
-
 TrafficKind trafficKindOf(QByteArrayView request) {
     if (request == identityQuery())
         return TrafficKind::Identity;
@@ -57,9 +38,8 @@ Verdict judgeReply(const Request& request, QByteArrayView buffer, qsizetype coun
     if (trafficKindOf(request.frame) == TrafficKind::Modbus && !request.frame.isEmpty()) {
         if (got[0] != request.frame[0])
             return Verdict::WrongStation;
-        // Station, function | 0x80, code, CRC.
-        if (count >= 5 && quint8(got[1]) == (quint8(request.frame[1]) | 0x80) &&
-            crcOk(got.first(5))) {
+        // Station, function | 0x80, code, CRC, nothing more.
+        if (count == 5 && quint8(got[1]) == (quint8(request.frame[1]) | 0x80) && crcOk(got)) {
             if (exceptionCode)
                 *exceptionCode = quint8(got[2]);
             return Verdict::Exception;
@@ -82,6 +62,44 @@ bool acceptReply(const Request& request, QByteArrayView buffer, qsizetype count)
     return judgeReply(request, buffer, count) == Verdict::Accepted;
 }
 
+int replyWholeSize(const Request& request, QByteArrayView received) {
+    switch (trafficKindOf(request.frame)) {
+    case TrafficKind::Modbus: {
+        const quint8 function = quint8(request.frame[1]);
+        // Station, function | 0x80, code, CRC.
+        if (received.size() >= 2 && quint8(received[1]) == (function | 0x80))
+            return 5;
+        if (request.replySize != 0)
+            return request.replySize;
+        switch (function) {
+        case 0x01: // coils, discrete inputs, holding and input registers: station, function,
+        case 0x02: // byte count, the bytes, CRC
+        case 0x03:
+        case 0x04:
+            return received.size() >= 3 ? 3 + quint8(received[2]) + kCrcSize : 0;
+        case 0x05: // single and multiple writes echo station, function, address, value or
+        case 0x06: // quantity, CRC
+        case 0x0F:
+        case 0x10:
+            return 8;
+        default:
+            return 0;
+        }
+    }
+    case TrafficKind::ParamWrite:
+        return kHeaderSize + kCrcSize;
+    case TrafficKind::Identity: {
+        const qsizetype zero =
+            received.size() > kIdentitySize ? received.sliced(kIdentitySize).indexOf('\0') : -1;
+        return zero < 0 ? 0 : int(kIdentitySize + zero + 1);
+    }
+    case TrafficKind::ParamRead:
+    case TrafficKind::Unknown:
+        return request.replySize;
+    }
+    return request.replySize;
+}
+
 Request readBlock(Area area, quint16 offset, quint16 length) {
     return {readRequest(area, offset, length),
             expectedReplyHeader(area, Command::ReadReply, offset, length),
@@ -102,41 +120,47 @@ Request modbus(quint8 station, quint8 function, QByteArrayView data, QByteArrayV
             Request::Check::HeaderAndCrc, replySize};
 }
 
-Exchange queryExchange(std::vector<Step> steps) {
-    Exchange e;
-    e.kind = Exchange::Kind::Query;
-    e.steps = std::move(steps);
-    e.resendLimit = kQueryResends;
-    e.failure = messages::queryFailed();
-    return e;
+std::optional<quint8> Outcome::lastException() const {
+    for (auto it = judged.rbegin(); it != judged.rend(); ++it)
+        if (it->step == step && it->verdict == Verdict::Exception)
+            return it->exceptionCode;
+    return std::nullopt;
 }
 
-Exchange setExchange(std::vector<Step> steps) {
+Exchange exchangeOf(std::vector<Step> steps, int resendLimit) {
     Exchange e;
-    e.kind = Exchange::Kind::Set;
     e.steps = std::move(steps);
-    e.resendLimit = kSetResends;
-    e.failure = messages::setFailed();
-    e.success = messages::setDone();
-    return e;
-}
-
-Exchange debugExchange(Step step, const QString& failureText) {
-    Exchange e;
-    e.kind = Exchange::Kind::Debug;
-    e.steps.push_back(std::move(step));
-    e.resendLimit = kQueryResends;
-    e.failure = messages::error(failureText);
+    e.resendLimit = resendLimit;
     return e;
 }
 
 Engine::Engine(Link& link, Scheduler& scheduler, Notifier& notifier, QObject* parent)
     : QObject(parent), link_(link), scheduler_(scheduler), notifier_(notifier),
-      txFrame_(kTxFrameSize, '\0'), rxFrame_(kRxFrameSize, '\0') {}
+      txFrame_(kTxFrameSize, '\0'), rxFrame_(kRxFrameSize, '\0') {
+    link_.onBytesArrived([this] { onArrived(); });
+}
 
 Engine::~Engine() {
-    if (timer_)
-        scheduler_.cancel(timer_);
+    link_.onBytesArrived(nullptr);
+    cancelTimers();
+}
+
+void Engine::cancelTimers() {
+    for (quint64* t : {&timer_, &deadlineTimer_, &quietTimer_}) {
+        if (*t)
+            scheduler_.cancel(*t);
+        *t = 0;
+    }
+}
+
+quint64 Engine::quietUntil() const {
+    if (timing_ == Timing::Fixed || !anyRx_)
+        return 0;
+    return lastRx_ + quint64(kQuietBeforeRequestMs);
+}
+
+int Engine::quietMs() const {
+    return qMax(kMinQuietMs, link_.wireTimeMs(kQuietChars));
 }
 
 bool Engine::acquire() {
@@ -162,18 +186,19 @@ bool Engine::start(Exchange exchange) {
     stepIndex_ = 0;
     sends_ = 0;
     retryCount_ = 0;
-    failureNote_.clear();
-    if (current_.kind != Exchange::Kind::Debug)
-        pageStatus_ = 0;
+    judged_.clear();
     due_ = scheduler_.now();
-    arm(kStartDelayMs, &Engine::sendStep);
+    if (timing_ == Timing::Fast)
+        sendWhenQuiet();
+    else
+        arm(kStartDelayMs, &Engine::sendStep);
     return true;
 }
 
 void Engine::abort() {
-    if (timer_)
-        scheduler_.cancel(timer_);
-    timer_ = 0;
+    cancelTimers();
+    waiting_ = false;
+    awaitDone_ = nullptr;
     gatherDone_ = nullptr;
     running_ = false;
     current_ = Exchange{};
@@ -199,6 +224,8 @@ void Engine::send(QByteArrayView frame) {
     link_.write(frame);
     kind_ = trafficKindOf(frame);
     rxSinceSend_ = false;
+    shortBefore_ = false;
+    afterGap_ = false;
     emitTraffic(Direction::Tx, frame.toByteArray());
     rxCount_ = 0;
     // The reply window opens when the last byte has left the port, not when the driver took
@@ -242,6 +269,14 @@ void Engine::sendStep() {
     request_ = current_.steps[stepIndex_].build();
     ++sends_; // the Tx record carries the number of this send
     send(request_.frame);
+    if (timing_ == Timing::Fast) {
+        // The last send waits one poll, as with fixed timing; the others until their resend.
+        waitShape_ = request_;
+        awaitDone_ = nullptr;
+        beginWait(sendTick_ +
+                  quint64(retryCount_ >= current_.resendLimit ? kPollMs : kResendAfterMs));
+        return;
+    }
     // Polls count from when the request has left the port: at 1200 baud a 150-byte request is
     // 1.25 s on the wire, and a poll before that could only ever find nothing.
     arm(link_.wireTimeMs(request_.frame.size()) + kPollMs, &Engine::pollStep);
@@ -262,8 +297,11 @@ void Engine::gatherMore() {
         std::copy(chunk.begin(), chunk.end(), rxFrame_.begin() + rxCount_);
         rxCount_ += qint32(chunk.size());
     }
-    if (!chunk.isEmpty())
+    if (!chunk.isEmpty()) {
         due_ = qMax(due_, scheduler_.now()); // the quiet gap counts from this read, however late
+        lastRx_ = scheduler_.now();
+        anyRx_ = true;
+    }
     if (chunk.isEmpty() || rxCount_ >= kRxFrameSize) {
         if (rxCount_ > 0)
             qCDebug(lcFrames) << "rx" << received().toByteArray().toHex(' ');
@@ -272,7 +310,7 @@ void Engine::gatherMore() {
         done();
         return;
     }
-    arm(kQuietGapMs, &Engine::gatherMore);
+    arm(timing_ == Timing::Fast ? quietMs() : kQuietGapMs, &Engine::gatherMore);
 }
 
 void Engine::pollStep() {
@@ -280,34 +318,23 @@ void Engine::pollStep() {
 }
 
 void Engine::judge() {
-    const Step& step = current_.steps[stepIndex_];
     quint8 code = 0;
     const Verdict verdict = judgeReply(request_, rxFrame_, rxCount_, &code);
     if (rxCount_ > 0) {
         rxSinceSend_ = true;
-        emitTraffic(Direction::Rx, received().toByteArray(), verdict, TrafficEvent::None, code);
+        // The rest of a reply that an earlier quiet gap cut short.
+        const Verdict shown =
+            verdict != Verdict::Accepted && shortBefore_ ? Verdict::AfterGap : verdict;
+        shortBefore_ = verdict == Verdict::Short;
+        judged_.push_back({int(stepIndex_), sends_, verdict, code});
+        emitTraffic(Direction::Rx, received().toByteArray(), shown, TrafficEvent::None, code);
     }
     if (verdict == Verdict::Accepted) {
-        retryCount_ = 0;
-        failureNote_.clear(); // a refusal counts for its own step only
-        emit replyAccepted(request_.frame, rxFrame_);
-        if (step.accepted)
-            step.accepted(rxFrame_);
-        if (stepIndex_ + 1 < current_.steps.size()) {
-            ++stepIndex_;
-            sends_ = 0;
-            arm(kStartDelayMs, &Engine::sendStep);
-            return;
-        }
-        finish(true);
+        stepAccepted();
         return;
     }
-    if (rxCount_ > 0) {
+    if (rxCount_ > 0)
         qCDebug(lcEngine) << "reply not accepted," << rxCount_ << "bytes";
-        if (step.rejected)
-            if (QString note = step.rejected(request_.frame, received()); !note.isEmpty())
-                failureNote_ = std::move(note);
-    }
     // The poll's own time on the grid; SendTick is the real time of the send (never earlier
     // than its grid time), so lateness cannot make the window look longer than it is.
     const qint64 sinceSend = qint64(due_) - qint64(sendTick_);
@@ -326,26 +353,178 @@ void Engine::judge() {
     }
 }
 
+void Engine::stepAccepted() {
+    const Step& step = current_.steps[stepIndex_];
+    retryCount_ = 0;
+    emit replyAccepted(request_.frame, rxFrame_);
+    if (step.accepted)
+        step.accepted(rxFrame_);
+    if (stepIndex_ + 1 < current_.steps.size()) {
+        ++stepIndex_;
+        sends_ = 0;
+        if (timing_ == Timing::Fast)
+            sendWhenQuiet();
+        else
+            arm(kStartDelayMs, &Engine::sendStep);
+        return;
+    }
+    finish(true);
+}
+
+// Fast timing.
+
+void Engine::sendWhenQuiet() {
+    const quint64 now = scheduler_.now();
+    const quint64 at = qMax(now, quietUntil());
+    timer_ = scheduler_.after(int(at - now), [this] {
+        timer_ = 0;
+        // Bytes that came meanwhile (a late reply, the rest of one) push the request later.
+        if (scheduler_.now() < quietUntil())
+            sendWhenQuiet();
+        else
+            sendStep();
+    });
+}
+
+void Engine::awaitReply(Request shape, int withinMs, std::function<void()> done) {
+    waitShape_ = std::move(shape);
+    awaitDone_ = std::move(done);
+    beginWait(scheduler_.now() + quint64(qMax(0, withinMs)));
+}
+
+void Engine::beginWait(quint64 deadline) {
+    rxFrame_.fill('\0');
+    rxCount_ = 0;
+    waiting_ = true;
+    timeUp_ = false;
+    const quint64 now = scheduler_.now();
+    deadlineTimer_ = scheduler_.after(int(deadline > now ? deadline - now : 0), [this] {
+        deadlineTimer_ = 0;
+        timeUp_ = true;
+        // Bytes still arriving: their wholeness or their quiet gap ends the wait.
+        if (!quietTimer_)
+            waitEnded(WaitEnd::Deadline);
+    });
+    takeArrived();
+}
+
+void Engine::onArrived() {
+    if (waiting_) {
+        takeArrived();
+        return;
+    }
+    // A gather reads on its own timer; with fixed timing, bytes during an exchange or the
+    // handshake wait for its next poll or step.
+    if (gatherDone_ || (busy_ && timing_ == Timing::Fixed))
+        return;
+    drainUnexpected();
+}
+
+void Engine::drainUnexpected() {
+    const QByteArray bytes = link_.read(kRxFrameSize);
+    if (bytes.isEmpty())
+        return;
+    lastRx_ = scheduler_.now();
+    anyRx_ = true;
+    qCDebug(lcFrames) << "rx, nothing waiting" << bytes.toHex(' ');
+    // The rest of a reply taken at a quiet gap (a write reply's CRC), or a late reply.
+    emitTraffic(Direction::Rx, bytes, afterGap_ ? Verdict::AfterGap : Verdict::Unexpected);
+}
+
+void Engine::takeArrived() {
+    const QByteArray chunk = link_.read(kRxFrameSize - rxCount_);
+    if (chunk.isEmpty())
+        return;
+    std::copy(chunk.begin(), chunk.end(), rxFrame_.begin() + rxCount_);
+    rxCount_ += qint32(chunk.size());
+    lastRx_ = scheduler_.now();
+    anyRx_ = true;
+    if (quietTimer_)
+        scheduler_.cancel(quietTimer_);
+    quietTimer_ = 0;
+    const int whole = replyWholeSize(waitShape_, received());
+    if ((whole > 0 && rxCount_ >= whole) || rxCount_ >= kRxFrameSize) {
+        waitEnded(WaitEnd::Whole);
+        return;
+    }
+    quietTimer_ = scheduler_.after(quietMs(), [this] {
+        quietTimer_ = 0;
+        waitEnded(WaitEnd::Gap);
+    });
+}
+
+void Engine::waitEnded(WaitEnd why) {
+    if (rxCount_ > 0)
+        qCDebug(lcFrames) << "rx" << received().toByteArray().toHex(' ');
+    if (!awaitDone_) {
+        replyEnded(why);
+        return;
+    }
+    // A handshake's wait: bytes cut short wait for the rest until the deadline.
+    if (why == WaitEnd::Gap && !timeUp_ &&
+        judgeReply(waitShape_, rxFrame_, rxCount_) == Verdict::Short)
+        return;
+    waiting_ = false;
+    cancelTimers();
+    auto done = std::move(awaitDone_);
+    awaitDone_ = nullptr;
+    done();
+}
+
+void Engine::replyEnded(WaitEnd why) {
+    quint8 code = 0;
+    const Verdict verdict =
+        rxCount_ > 0 ? judgeReply(request_, rxFrame_, rxCount_, &code) : Verdict::None;
+    // A reply cut short that is not yet due waits for the rest.
+    if (verdict == Verdict::Short && why == WaitEnd::Gap && !timeUp_)
+        return;
+    if (rxCount_ > 0) {
+        rxSinceSend_ = true;
+        judged_.push_back({int(stepIndex_), sends_, verdict, code});
+        emitTraffic(Direction::Rx, received().toByteArray(), verdict, TrafficEvent::None, code);
+    }
+    if (verdict == Verdict::Accepted) {
+        waiting_ = false;
+        cancelTimers();
+        afterGap_ = why == WaitEnd::Gap;
+        stepAccepted();
+        return;
+    }
+    if (rxCount_ > 0) {
+        qCDebug(lcEngine) << "reply not accepted," << rxCount_ << "bytes";
+        // A refused reply is dropped; the wait goes on for another until its deadline.
+        rxFrame_.fill('\0');
+        rxCount_ = 0;
+    }
+    if (timeUp_)
+        timeUp();
+}
+
+void Engine::timeUp() {
+    waiting_ = false;
+    cancelTimers();
+    if (retryCount_ >= current_.resendLimit) {
+        emitTraffic(Direction::Event, {}, Verdict::None, TrafficEvent::GaveUp);
+        finish(false);
+        return;
+    }
+    if (!rxSinceSend_)
+        emitTraffic(Direction::Event, {}, Verdict::None, TrafficEvent::NoReply);
+    ++retryCount_;
+    sendWhenQuiet();
+}
+
 void Engine::finish(bool accepted) {
     Exchange done = std::move(current_);
     current_ = Exchange{};
-    done.failure.text += std::exchange(failureNote_, QString());
     running_ = false;
-    const Outcome outcome{accepted, int(stepIndex_), sends_};
-    if (!accepted)
-        pageStatus_ = -1;
-    else if (done.kind == Exchange::Kind::Query)
-        pageStatus_ = 1;
-    else if (done.kind == Exchange::Kind::Set)
-        pageStatus_ = -1;
+    const Outcome outcome{accepted, int(stepIndex_), sends_, std::exchange(judged_, {})};
     retryCount_ = 0;
     if (!accepted)
         qCDebug(lcEngine) << "gave up after" << sends_ << "sends";
     release();
-    if (!accepted && !done.quiet)
-        notifier_.notify(done.failure);
-    else if (done.success)
-        notifier_.notify(*done.success);
+    if (done.report)
+        done.report(outcome, notifier_);
     if (done.finished)
         done.finished(outcome);
 }

@@ -1,8 +1,12 @@
 #pragma once
 
-// One request and one reply at a time over the device link, on injected time:
-// start delay 100 ms, send, poll every 100 ms, gather a reply until a 100 ms quiet gap,
-// accept or resend after a 1000 ms window, give up after the resend limit.
+// One request and one reply at a time over the device link, on injected time.
+// Fast timing (the default): a reply is judged the moment its bytes are whole, and the next
+// request goes out 100 ms after the last byte of the previous reply.
+// Fixed timing: start delay 100 ms, send, poll every 100 ms, gather a reply until a 100 ms
+// quiet gap, accept or resend after a 1000 ms window.
+// Both: a resend 1200 ms after the request left the port, the last send waits one 100 ms poll,
+// give up after the resend limit.
 
 #include "frames.h"
 #include "notifier.h"
@@ -26,6 +30,20 @@ inline constexpr int kQuietGapMs = 100;
 inline constexpr int kReplyWindowMs = 1000;
 inline constexpr int kQueryResends = 4; // a query is sent at most 5 times
 inline constexpr int kSetResends = 2;   // a set at most 3 times
+// Fixed timing resends at the first poll more than the 1000 ms window after the request left
+// the port (its 11th, at 1100 ms), after the 100 ms start delay: 1200 ms. Fast timing keeps it.
+inline constexpr int kResendAfterMs = kReplyWindowMs + kPollMs + kStartDelayMs;
+// The least quiet after a reply's last byte before the next request (fast timing): the
+// shortest the fixed timers can give, a reply that arrives just before a poll.
+inline constexpr int kQuietBeforeRequestMs = kStartDelayMs;
+// A reply whose size its bytes cannot tell (a write reply without its CRC, an identity reply
+// without its zero) ends after this many character times without a byte...
+inline constexpr int kQuietChars = 4;
+// ...and never less than this: USB serial adapters hand over bytes in batches up to 16 ms apart.
+inline constexpr int kMinQuietMs = 20;
+
+// Fast: judge replies when whole. Fixed: the fixed start delay, polls and quiet gaps.
+enum class Timing { Fast, Fixed };
 
 // One request and how its reply is judged.
 struct Request {
@@ -46,6 +64,11 @@ Verdict judgeReply(const Request& request, QByteArrayView buffer, qsizetype coun
                    quint8* exceptionCode = nullptr);
 // Whether they are the request's good reply (judgeReply gives Accepted).
 bool acceptReply(const Request& request, QByteArrayView buffer, qsizetype count);
+// The size of the request's whole reply, as far as the bytes received so far tell it: a read
+// reply's size; a Modbus reply's from its function code and byte count (5 for an exception); 16
+// for a write reply (its header and CRC); an identity reply's up to and with its zero byte.
+// 0 while they cannot tell (the reply then ends at a quiet gap).
+int replyWholeSize(const Request& request, QByteArrayView received);
 
 Request readBlock(Area area, quint16 offset, quint16 length);
 Request writeBlock(Area area, quint16 offset, QByteArrayView payload);
@@ -59,37 +82,41 @@ Request modbus(quint8 station, quint8 function, QByteArrayView data, QByteArrayV
 struct Step {
     std::function<Request()> build;
     std::function<void(QByteArrayView rx)> accepted;
-    // Something arrived that was not accepted: the frame as sent and the bytes received. A text
-    // it returns is added to the give-up message (the last such text of the step).
-    std::function<QString(QByteArrayView request, QByteArrayView received)> rejected = {};
 };
 
+// A reply judged during an exchange.
+struct Judged {
+    int step = 0; // the step it answered
+    int send = 0; // the send of that step it followed (1 = the first)
+    Verdict verdict = Verdict::None;
+    quint8 exceptionCode = 0; // a Modbus exception's code
+    bool operator==(const Judged&) const = default;
+};
+
+// How an exchange ended: accepted, or gave up after sends sends of step; and every reply
+// judged on the way.
 struct Outcome {
     bool accepted = false;
     int step = 0;  // the step that ended the exchange
     int sends = 0; // sends of that step
+    std::vector<Judged> judged;
+    // The code of the last Modbus exception among the replies to the ending step.
+    std::optional<quint8> lastException() const;
 };
 
+class Notifier;
+
 struct Exchange {
-    // Query: accepted sets PageStatus 1. Set: accepted sets -1. Debug: accepted leaves it.
-    // Every give-up sets -1. Query and Set start with PageStatus 0.
-    enum class Kind { Query, Set, Debug };
-    Kind kind = Kind::Query;
     std::vector<Step> steps;
     int resendLimit = kQueryResends;
-    Message failure;
-    // A give-up is told to finished only: for a read repeated on a timer, whose caller shows
-    // the outcome in place (one box per period would bury the window).
-    bool quiet = false;
-    std::optional<Message> success;
+    // What the exchange's user says about an outcome (before finished is called); the engine
+    // hands it the program's notifier.
+    std::function<void(const Outcome&, Notifier&)> report;
     std::function<void(const Outcome&)> finished;
 };
 
-// The standard parameter-page exchanges with their limits and messages.
-Exchange queryExchange(std::vector<Step> steps);
-Exchange setExchange(std::vector<Step> steps);
-// A debug-page exchange: limit 4 resends, its own failure text, no success message.
-Exchange debugExchange(Step step, const QString& failureText);
+// The steps with a resend limit.
+Exchange exchangeOf(std::vector<Step> steps, int resendLimit);
 
 class Engine final : public QObject {
     Q_OBJECT
@@ -97,9 +124,13 @@ public:
     Engine(Link& link, Scheduler& scheduler, Notifier& notifier, QObject* parent = nullptr);
     ~Engine() override;
 
-    // Starts the exchange after the start delay; false (and nothing done) while busy.
+    void setTiming(Timing timing) { timing_ = timing; }
+    Timing timing() const { return timing_; }
+
+    // Starts the exchange (fixed timing: after the start delay; fast: as soon as the line has
+    // been quiet 100 ms); false (and nothing done) while busy.
     bool start(Exchange exchange);
-    // Ends a running exchange or gather without an outcome or message.
+    // Ends a running exchange or gather without an outcome.
     void abort();
     bool busy() const { return busy_; }
 
@@ -111,6 +142,13 @@ public:
     void send(QByteArrayView frame);
     // Clears RxFrame and gathers input until a quiet gap or a full buffer, then calls done.
     void gather(std::function<void()> done);
+    // Fast timing: clears RxFrame and gathers the reply to the frame just sent until it is
+    // whole (as replyWholeSize tells from shape), a quiet gap ends bytes that cannot become
+    // whole, or withinMs pass (bytes still arriving then are waited for), then calls done.
+    void awaitReply(Request shape, int withinMs, std::function<void()> done);
+    // When the next request may go out (fast timing: 100 ms after the last byte received);
+    // 0 with fixed timing.
+    quint64 quietUntil() const;
     // The verdict of whoever judged the bytes gathered (the handshake judges its own): a
     // traffic record of them.
     void recordReceived(Verdict verdict);
@@ -121,8 +159,6 @@ public:
     QByteArrayView received() const { return QByteArrayView(rxFrame_).first(rxCount_); }
     qint32 rxCount() const { return rxCount_; }
     qint32 retryCount() const { return retryCount_; }
-    qint32 pageStatus() const { return pageStatus_; }
-    void setPageStatus(qint32 s) { pageStatus_ = s; }
     quint64 sendTick() const { return sendTick_; }
 
     Link& link() { return link_; }
@@ -137,12 +173,25 @@ signals:
     void traffic(const velqo::TrafficRecord& record);
 
 private:
+    enum class WaitEnd { Whole, Gap, Deadline };
     void arm(int ms, void (Engine::*step)());
     void sendStep();
     void pollStep();
     void judge();
+    void stepAccepted();
     void finish(bool accepted);
     void gatherMore();
+    // Fast timing.
+    void sendWhenQuiet();
+    void beginWait(quint64 deadline);
+    void onArrived();
+    void takeArrived();
+    void waitEnded(WaitEnd why);
+    void replyEnded(WaitEnd why);
+    void timeUp();
+    void drainUnexpected();
+    int quietMs() const;
+    void cancelTimers();
     void emitTraffic(Direction direction, QByteArray bytes, Verdict verdict = Verdict::None,
                      TrafficEvent event = TrafficEvent::None, quint8 exceptionCode = 0);
 
@@ -154,7 +203,6 @@ private:
     QByteArray rxFrame_;
     qint32 rxCount_ = 0;
     qint32 retryCount_ = 0;
-    qint32 pageStatus_ = 0;
     quint64 sendTick_ = 0;
 
     bool busy_ = false;
@@ -166,9 +214,21 @@ private:
     quint64 timer_ = 0; // the one pending timer, 0 when none
     quint64 due_ = 0;   // when the current step was due
     std::function<void()> gatherDone_;
-    QString failureNote_;                     // added to the give-up message
+    std::vector<Judged> judged_;              // the replies judged in the running exchange
     TrafficKind kind_ = TrafficKind::Unknown; // of the request last sent
     bool rxSinceSend_ = false;                // a reply was judged since the last send
+    bool shortBefore_ = false; // the last bytes judged since the send were a reply cut short
+    bool afterGap_ = false;    // the last reply was taken at a quiet gap: more may follow
+
+    Timing timing_ = Timing::Fast;
+    quint64 lastRx_ = 0;   // when bytes were last received
+    bool anyRx_ = false;   // bytes were ever received
+    bool waiting_ = false; // a reply wait is open: arriving bytes are its
+    bool timeUp_ = false;  // the wait's deadline has passed
+    Request waitShape_;    // what the awaited reply looks like
+    quint64 deadlineTimer_ = 0;
+    quint64 quietTimer_ = 0;
+    std::function<void()> awaitDone_; // a handshake's wait; empty for an exchange's
 };
 
 } // namespace velqo

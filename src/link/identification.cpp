@@ -39,19 +39,6 @@ quint8 stationInReply(QByteArrayView reply) {
     return reply.size() > kHeaderSize ? quint8(reply[kHeaderSize]) : 0;
 }
 
-std::optional<Message> messageFor(const IdentifyResult& result) {
-    switch (result.status) {
-    case IdentifyResult::Status::Identified:
-        return std::nullopt;
-    case IdentifyResult::Status::McuRejected:
-        return messages::warning(QStringLiteral("连接PLC失败！"));
-    case IdentifyResult::Status::UserVersionMissing:
-    case IdentifyResult::Status::UserVersionUnreadable:
-        return messages::warning(QStringLiteral("无法读取用户程序的版本号！"));
-    }
-    return std::nullopt;
-}
-
 QStringList Identifier::acceptedCodes(const QString& setting) {
     const QString& s = setting.isEmpty() ? kDefaultCodes : setting;
     QStringList codes;
@@ -132,12 +119,31 @@ void Identifier::begin(Stage stage) {
 }
 
 void Identifier::sendRequest() {
+    // Fast timing: 100 ms after the last byte of the previous reply.
+    const quint64 now = engine_.scheduler().now();
+    if (const quint64 at = engine_.quietUntil(); at > now) {
+        waitTimer_ = engine_.scheduler().after(int(at - now), [this] {
+            waitTimer_ = 0;
+            sendRequest(); // bytes that came meanwhile push it later
+        });
+        return;
+    }
+    sendNow();
+}
+
+void Identifier::sendNow() {
     engine_.send(request_);
     ++sends_;
-    waitTimer_ = engine_.scheduler().after(kIdentifyWaitMs, [this] {
-        waitTimer_ = 0;
-        engine_.gather([this] { gathered(); });
-    });
+    if (engine_.timing() == Timing::Fast) {
+        // Judged when whole; the request goes again when the 600 ms wait has passed.
+        engine_.awaitReply(Request{request_, expected_, Request::Check::HeaderAndCrc, fullSize_},
+                           kIdentifyWaitMs, [this] { gathered(); });
+    } else {
+        waitTimer_ = engine_.scheduler().after(kIdentifyWaitMs, [this] {
+            waitTimer_ = 0;
+            engine_.gather([this] { gathered(); });
+        });
+    }
     // Last: a receiver may stop or destroy this identifier.
     emit progress(stage_, sends_ - 1);
 }

@@ -8,11 +8,12 @@
 //   4. the MCU version's first three characters must be one of the accepted codes;
 //   5. user-program version: read area 03 offset 0 length 18, at most 5 sends.
 // Each request waits for its reply the same way: judge what is pending first; if nothing was,
-// send, wait 600 ms, gather, and resend until bytes come. No CRC is checked: replies are judged
+// send, wait 600 ms, gather, and resend until bytes come. With fast timing a reply is judged
+// as soon as it is whole, a request goes out 100 ms after the last reply, and the 600 ms wait
+// is the deadline for the resend. No CRC is checked: replies are judged
 // on their leading bytes, and the two block reads (steps 1 and 5) also on their whole size.
 
 #include "engine.h"
-#include "notifier.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -50,9 +51,6 @@ struct IdentifyResult {
 Request stationQuery();
 quint8 stationInReply(QByteArrayView reply);
 
-// The warning the dialog shows for a result; none when the device was identified.
-std::optional<Message> messageFor(const IdentifyResult& result);
-
 class Identifier final : public QObject {
     Q_OBJECT
 public:
@@ -86,6 +84,7 @@ signals:
 private:
     void begin(Stage stage);
     void sendRequest();
+    void sendNow();
     void gathered();
     void judge();
     void finish(IdentifyResult::Status status);

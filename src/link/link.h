@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <functional>
+#include <utility>
+
 namespace velqo {
 
 // The byte pipe to the device, as the exchange engine uses it.
@@ -15,6 +18,18 @@ public:
     virtual QByteArray read(qsizetype max) = 0;
     // Milliseconds the bytes take on the wire at the current line settings.
     virtual int wireTimeMs(qsizetype bytes) const = 0;
+
+    // Called on the link's thread whenever bytes have arrived and can be read; one listener.
+    void onBytesArrived(std::function<void()> fn) { arrived_ = std::move(fn); }
+
+protected:
+    void bytesArrived() {
+        if (arrived_)
+            arrived_();
+    }
+
+private:
+    std::function<void()> arrived_;
 };
 
 } // namespace velqo

@@ -4,7 +4,8 @@
 
 namespace velqo {
 
-// A message for the user: a message box in the application, a record in tests.
+// A message for the user: a message box in the application, a line of the command line's
+// output, a record in tests. The texts are their senders'.
 struct Message {
     enum class Icon { Information, Warning, Critical, Question };
     QString text;
@@ -18,13 +19,5 @@ public:
     virtual ~Notifier() = default;
     virtual void notify(const Message& message) = 0;
 };
-
-namespace messages {
-Message queryFailed();                // "无法查询参数！"
-Message setFailed();                  // "设置参数失败！"
-Message setDone();                    // "设置参数完成！"
-Message error(const QString& text);   // title "错误", error icon
-Message warning(const QString& text); // title "警告", warning icon
-} // namespace messages
 
 } // namespace velqo

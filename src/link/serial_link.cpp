@@ -29,6 +29,7 @@ QSerialPort::Parity toQt(LineSettings::Parity p) {
 SerialLink::SerialLink(QObject* parent) : QObject(parent) {
     port_.setReadBufferSize(0);
     connect(&port_, &QSerialPort::errorOccurred, this, &SerialLink::onError);
+    connect(&port_, &QIODevice::readyRead, this, [this] { bytesArrived(); });
 }
 
 SerialLink::~SerialLink() {

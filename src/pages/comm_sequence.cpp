@@ -1,4 +1,5 @@
 #include "comm_sequence.h"
+#include "outcome_texts.h"
 
 namespace velqo {
 

@@ -1,4 +1,5 @@
 #include "numeric_edit.h"
+#include "outcome_texts.h"
 
 #include "notifier.h"
 

@@ -1,4 +1,5 @@
 #include "page.h"
+#include "outcome_texts.h"
 
 #include "ctrl_id.h"
 #include "group_names.h"

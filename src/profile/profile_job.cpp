@@ -3,6 +3,7 @@
 #include "text.h"
 
 #include "block_steps.h"
+#include "outcome_texts.h"
 
 #include <memory>
 
@@ -49,7 +50,7 @@ void writeDevice(Engine& engine, const std::vector<WriteRange>& ranges,
         steps.push_back(std::move(step));
     }
     Exchange e = setExchange(std::move(steps));
-    e.success.reset();
+    e.report = sayOnGiveUp(messages::setFailed()); // the apply job says when it is done
     e.finished = [done](const Outcome& o) { done(o.accepted); };
     if (!engine.start(std::move(e)))
         done(false);

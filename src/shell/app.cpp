@@ -51,6 +51,11 @@ int CVelqoApp::run(int argc, char** argv) {
         QStringLiteral("demo"), QStringLiteral("Start a simulated device and select its port."));
     parser.addOption(demoOption);
 #endif
+    const QCommandLineOption fixedTimingOption(
+        QStringLiteral("spec-timing"),
+        QStringLiteral("Run the tool's fixed timers (start delay, 100 ms polls, 600 ms handshake "
+                       "waits) instead of taking each reply as soon as it is whole."));
+    parser.addOption(fixedTimingOption);
     parser.process(app);
 
     CDLGUart::Options options;
@@ -78,6 +83,7 @@ int CVelqoApp::run(int argc, char** argv) {
     MessageBoxNotifier notifier;
     // One main window for the run: a lost port leaves it up, locked until 重新连接.
     auto* window = new CVelqoDlg(notifier, options);
+    window->engine().setTiming(parser.isSet(fixedTimingOption) ? Timing::Fixed : Timing::Fast);
     notifier.setParentWidget(window);
     QObject::connect(window, &CVelqoDlg::ended, &app, [] { QApplication::quit(); });
     window->start();

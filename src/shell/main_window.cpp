@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "outcome_texts.h"
 
 #include "about_dialog.h"
 #include "changed_marker.h"

@@ -1,4 +1,5 @@
 #include "port_dialog.h"
+#include "outcome_texts.h"
 
 #include "ctrl_id.h"
 #include "engine.h"

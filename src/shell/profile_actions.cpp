@@ -1,4 +1,5 @@
 #include "profile_actions.h"
+#include "outcome_texts.h"
 
 #include "field_labels.h"
 #include "file_errors.h"

@@ -1,4 +1,5 @@
 #include "session_backup.h"
+#include "outcome_texts.h"
 
 #include "backup_store.h"
 #include "file_writer.h"

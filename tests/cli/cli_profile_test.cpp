@@ -539,3 +539,17 @@ TEST_F(CliProfileTest, InterruptedProvisionReportsEveryUnit) {
     for (SimThread* u : {&u1, &u2})
         EXPECT_NE(memory(*u, 1).mid(kLanOffset + 22, 4).toHex(), "0302010a");
 }
+
+TEST_F(CliProfileTest, SpecTimingRunsTheHandshakesFixedWaits) {
+    // The handshake's four requests: each waits 600 ms with the fixed timers; by default each
+    // reply is taken when whole and the next request goes 100 ms after it.
+    SimThread& a = device();
+    QElapsedTimer t;
+    t.start();
+    ASSERT_EQ(cli({"--port", a.portPath(), "identify"}).code, 0);
+    const qint64 fast = t.restart();
+    ASSERT_EQ(cli({"--port", a.portPath(), "identify", "--spec-timing"}).code, 0);
+    const qint64 fixed = t.elapsed();
+    EXPECT_GE(fixed, 4 * 600);
+    EXPECT_LT(fast, 4 * 600);
+}

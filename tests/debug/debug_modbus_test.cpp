@@ -185,7 +185,7 @@ TEST(DebugModbus, StationAddressNeverBroadcast) {
 }
 
 TEST(DebugModbus, ExceptionRepliesNameTheirCode) {
-    const QByteArray request = relayRequest(0x11, 3, true).frame;
+    const Request request = relayRequest(0x11, 3, true);
     const struct {
         const char* name;
         QByteArray received;
@@ -200,8 +200,14 @@ TEST(DebugModbus, ExceptionRepliesNameTheirCode) {
         {"a good reply", withCrc(hex("110F00030001")), std::nullopt},
         {"nothing", {}, std::nullopt},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(exceptionCode(request, c.received), c.code) << c.name;
+    for (const auto& c : cases) {
+        QByteArray buffer(kRxFrameSize, '\0');
+        buffer.replace(0, c.received.size(), c.received);
+        quint8 code = 0;
+        const Verdict v = judgeReply(request, buffer, c.received.size(), &code);
+        EXPECT_EQ(v == Verdict::Exception ? std::optional<quint8>(code) : std::nullopt, c.code)
+            << c.name;
+    }
     EXPECT_EQ(exceptionNote(2), QStringLiteral(" (异常码 02)"));
     EXPECT_EQ(exceptionNote(0x0B), QStringLiteral(" (异常码 0B)"));
 }

@@ -1,4 +1,5 @@
 #include "debug_page.h"
+#include "outcome_texts.h"
 #include "debug_sequence.h"
 
 #include "crc.h"
@@ -262,7 +263,6 @@ TEST_F(DebugPageTest, StateIconsAreRedGreyGreenWithMarksThatDifferInShape) {
 
 TEST_F(DebugPageTest, RelayOnShowsGreenAtOnceAndTheGoodReplyKeepsIt) {
     answer("110F00030001");
-    engine.setPageStatus(1);
     button(onButton(3))->click();
     // Green and locked before anything is sent.
     EXPECT_EQ(icon(relayIcon(3))->state(), IoState::On);
@@ -271,12 +271,11 @@ TEST_F(DebugPageTest, RelayOnShowsGreenAtOnceAndTheGoodReplyKeepsIt) {
     EXPECT_TRUE(link.sent.empty());
     clock.advance(3000);
     ASSERT_EQ(link.sent.size(), 1u);
-    EXPECT_EQ(link.sent[0].at, 100u);
+    EXPECT_EQ(link.sent[0].at, 0u); // the line has been quiet: at once
     EXPECT_EQ(lastSent().toHex(' '), withCrc(hex("110F00030001 0101")).toHex(' '));
     EXPECT_EQ(icon(relayIcon(3))->state(), IoState::On);
     EXPECT_TRUE(buttonsEnabled(true));
     EXPECT_TRUE(notifier.messages.empty());
-    EXPECT_EQ(engine.pageStatus(), 1); // a good reply leaves it
 
     answer("110F00030001");
     button(offButton(3))->click();
@@ -297,14 +296,14 @@ TEST_F(DebugPageTest, SilentDeviceGivesUpAfterTheFourthResendAndTheRelayTurnsGre
         if (!notifier.messages.empty())
             messageAt = clock.now();
     }
-    EXPECT_EQ(sendTimes(), (std::vector<quint64>{100, 1300, 2500, 3700, 4900}));
+    // A resend 1200 ms after each send; the last send waits one 100 ms poll.
+    EXPECT_EQ(sendTimes(), (std::vector<quint64>{0, 1200, 2400, 3600, 4800}));
     for (const auto& s : link.sent)
         EXPECT_EQ(s.bytes, relayRequest(0x11, 3, true).frame);
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_EQ(notifier.messages[0], messages::error(QStringLiteral("无法控制继电器输出！")));
-    EXPECT_EQ(messageAt, 5000u);
+    EXPECT_EQ(messageAt, 4900u);
     EXPECT_EQ(icon(relayIcon(3))->state(), IoState::Unknown);
-    EXPECT_EQ(engine.pageStatus(), -1);
     EXPECT_EQ(engine.retryCount(), 0);
     EXPECT_TRUE(buttonsEnabled(true));
 }
@@ -388,7 +387,6 @@ TEST_F(DebugPageTest, GiveUpsShowTheirMessageAndLeaveTheirState) {
         EXPECT_EQ(link.sent.size(), 5u); // the clock set too gives up on the reads' count
         ASSERT_EQ(notifier.messages.size(), 1u);
         EXPECT_EQ(notifier.messages[0], messages::error(QString::fromUtf8(c.message)));
-        EXPECT_EQ(engine.pageStatus(), -1);
         EXPECT_TRUE(buttonsEnabled(true));
         const bool relayRead = c.button == 1050;
         EXPECT_EQ(icon(relayIcon(5))->state(), relayRead ? IoState::Unknown : IoState::On);

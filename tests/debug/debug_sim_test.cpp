@@ -1,6 +1,7 @@
 // The debug page in the real main window, against the simulated device on a pty.
 
 #include "../shell/sim_fixture.h"
+#include "outcome_texts.h"
 
 #include "ctrl_id.h"
 #include "debug_page.h"

@@ -20,11 +20,13 @@ QUERY_FAILED = ("错误", "无法查询参数！")
 SET_FAILED = ("错误", "设置参数失败！")
 
 
-def run(v, win, dev, action, fault, fails, bounds):
-    """Presses action with fault on; checks the outcome and that it came within bounds (s)."""
+def run(v, win, dev, action, fault, fails, bounds, log):
+    """Presses action with fault on; checks the outcome and that it came within bounds (s).
+    log is the simulator's --log: a query of one block can end before the accessibility bus
+    shows 查询 disabled, so the device's own log shows that it began."""
     if fault:
         dev.control(fault)
-    heard = dev.requests()
+    before = len(sim_requests(log))
     t0 = time.monotonic()
     win.press(action)
     button = win.find(action, "push button")
@@ -39,9 +41,10 @@ def run(v, win, dev, action, fault, fails, bounds):
         elapsed = time.monotonic() - t0
         v.dismiss("设置完成", "设置参数完成！")
     else:
-        # A query that succeeds says nothing: it has ended when 查询 is enabled again, after
-        # the device has heard it.
-        wait_for("the device to hear the query", lambda: dev.requests() > heard, bounds[1] + 1)
+        # A query that succeeds says nothing: it has ended when 查询 is enabled again after
+        # the device has seen a request.
+        wait_for("the query to reach the device", lambda: len(sim_requests(log)) > before,
+                 bounds[1] + 1)
         wait_for("the query to end", lambda: button.enabled, bounds[1] + 1)
         elapsed = time.monotonic() - t0
         check(not v.boxes(), f"{action} with {fault!r}: a box came up: "
@@ -53,30 +56,33 @@ def run(v, win, dev, action, fault, fails, bounds):
 
 
 # (fault, fails, query bounds, set bounds): one lost or damaged reply costs one 1.2 s resend.
+# A reply is taken as soon as it is whole and the next request goes 100 ms after it: a query is
+# 0.1-0.3 s without a fault, the communication page's eight writes 0.8 s; the upper bounds
+# leave a busy machine about 0.8 s.
 ROWS = [
-    # A communication page set is eight writes, 2.7 s without a fault; a resend would make it 3.9.
-    (None, False, (0.1, 2.5), (0.1, 3.4)),
-    ("drop 1", False, (1.2, 4.0), (1.2, 4.5)),
+    (None, False, (0.0, 1.1), (0.0, 1.8)),
+    ("drop 1", False, (1.2, 2.6), (1.2, 3.2)),
     # A write reply is judged on its header: a damaged CRC costs a set nothing.
-    ("badcrc 1", False, (1.2, 4.0), (0.1, 3.4)),
-    ("split 40", False, (0.1, 2.5), (0.1, 3.4)),    # below the 100 ms gap: one reply
-    ("split 300", False, (1.2, 4.5), (1.2, 4.5)),   # past the gap: a resend
-    ("short 1", False, (1.2, 4.0), (1.2, 4.5)),     # short with a good CRC: refused
-    ("header 1", False, (1.2, 4.0), (1.2, 4.5)),    # wrong header with a good CRC
-    ("silent on", True, (4.9, 6.5), (2.3, 3.5)),
+    ("badcrc 1", False, (1.2, 2.6), (0.0, 1.8)),
+    ("split 40", False, (0.0, 1.1), (0.0, 1.8)),    # taken when its second half is there
+    ("split 300", False, (0.3, 1.4), (0.3, 2.1)),   # so too 300 ms later: no resend
+    ("short 1", False, (1.2, 2.6), (1.2, 3.2)),     # short with a good CRC: refused
+    ("header 1", False, (1.2, 2.6), (1.2, 3.2)),    # wrong header with a good CRC
+    ("silent on", True, (4.8, 6.2), (2.4, 3.6)),    # gives up 4.9 s (query), 2.5 s (set) in
     # The first reply comes 1.5 s late, after the resend, with the resend's reply behind it:
-    # a query refuses the two together, and the third send is answered; a set takes them on
-    # the header they begin with, after the resend.
-    # (The communication page's eight writes take 5.0-5.2 s with it.)
-    ("late 1", False, (2.3, 5.0), (1.2, 6.0)),
+    # the two together are refused as a read reply, and the third send (2.4 s) is answered; a
+    # write reply is judged on its header, so a set takes them at 1.5 s.
+    ("late 1", False, (2.3, 3.8), (1.4, 4.2)),
 ]
 
 
 def fault_matrix(s, tab, action, rows):
-    dev, v, win = s.connected(None, tab)
+    log = os.path.join(s.dir, "sim.log")
+    dev, v, win = s.connected(None, tab, device_args=["--log", log])
     print(f"{tab}:")
     for fault, fails, query_bounds, set_bounds in rows:
-        run(v, win, dev, action, fault, fails, query_bounds if action == "查询" else set_bounds)
+        run(v, win, dev, action, fault, fails, query_bounds if action == "查询" else set_bounds,
+            log)
     check(v.running(), "velqo ended")
 
 
@@ -135,8 +141,8 @@ def low_baud_pacing(s, tabs):
     v.dismiss("完成", "已完成查询", 90)
     for tab in tabs:
         win.select_tab(tab)
-        run(v, win, dev, "设置", None, False, (0.1, 20))
-        run(v, win, dev, "查询", None, False, (0.1, 20))
+        run(v, win, dev, "设置", None, False, (0.1, 20), log)
+        run(v, win, dev, "查询", None, False, (0.1, 20), log)
     requests = sim_requests(log)
     # Requests follow one another; the same request twice in a row is a resend.
     resends = sum(1 for a, b in zip(requests, requests[1:]) if a == b)

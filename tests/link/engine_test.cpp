@@ -1,11 +1,15 @@
 #include "crc.h"
 #include "engine.h"
 #include "manual_scheduler.h"
+#include "outcome_texts.h"
 #include "recording_notifier.h"
 #include "scripted_link.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <tuple>
 
 using namespace velqo;
 using velqo::test::ManualScheduler;
@@ -14,7 +18,15 @@ using velqo::test::ScriptedLink;
 
 namespace {
 
-class EngineTest : public ::testing::Test {
+// One engine for one case of a table, fast timing unless set.
+struct Fresh {
+    ManualScheduler clock;
+    ScriptedLink link{clock};
+    RecordingNotifier notifier;
+    Engine engine{link, clock, notifier};
+};
+
+class EngineRig : public ::testing::Test {
 protected:
     ManualScheduler clock;
     ScriptedLink link{clock};
@@ -22,6 +34,7 @@ protected:
     Engine engine{link, clock, notifier};
 
     std::vector<Outcome> outcomes;
+    std::vector<quint64> endedAt;
     QByteArray lastAccepted;
 
     Step lanRead() {
@@ -32,10 +45,12 @@ protected:
         return {[payload] { return writeBlock(Area::Params, 0x0126, payload); }, nullptr};
     }
     Exchange withOutcome(Exchange e) {
-        e.finished = [this](const Outcome& o) { outcomes.push_back(o); };
+        e.finished = [this](const Outcome& o) {
+            outcomes.push_back(o);
+            endedAt.push_back(clock.now());
+        };
         return e;
     }
-    static QByteArray lanReply() { return readReply(Area::Params, 0x0126, QByteArray(26, '\x11')); }
 
     std::vector<quint64> sendTimes() const {
         std::vector<quint64> t;
@@ -43,6 +58,13 @@ protected:
             t.push_back(s.at);
         return t;
     }
+};
+
+// The fixed timers, exactly; FastEngineTest below holds the fast twins.
+class EngineTest : public EngineRig {
+protected:
+    EngineTest() { engine.setTiming(Timing::Fixed); }
+    static QByteArray lanReply() { return readReply(Area::Params, 0x0126, QByteArray(26, '\x11')); }
 };
 
 } // namespace
@@ -60,7 +82,6 @@ TEST_F(EngineTest, SilentDeviceQueryIsSentFiveTimesThenGivesUp) {
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_EQ(notifier.messages[0], messages::queryFailed());
     EXPECT_EQ(notifier.messages[0].text, QStringLiteral("无法查询参数！"));
-    EXPECT_EQ(engine.pageStatus(), -1);
     EXPECT_FALSE(engine.busy());
     EXPECT_TRUE(clock.idle());
 }
@@ -93,19 +114,16 @@ TEST_F(EngineTest, SilentDeviceSetIsSentThreeTimes) {
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_EQ(notifier.messages[0].text, QStringLiteral("设置参数失败！"));
     EXPECT_EQ(notifier.messages[0].title, QStringLiteral("错误"));
-    EXPECT_EQ(engine.pageStatus(), -1);
 }
 
 TEST_F(EngineTest, QueryAcceptedSetsStatusAndHandsOverTheBuffer) {
     link.responder = [this](const QByteArray&) { link.deliver(lanReply(), 30); };
     ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
-    EXPECT_EQ(engine.pageStatus(), 0);
     EXPECT_TRUE(engine.busy());
     clock.advance(5000);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_TRUE(outcomes[0].accepted);
     EXPECT_EQ(link.sent.size(), 1u);
-    EXPECT_EQ(engine.pageStatus(), 1);
     EXPECT_TRUE(notifier.messages.empty());
     ASSERT_EQ(lastAccepted.size(), kRxFrameSize);
     EXPECT_EQ(lastAccepted.left(lanReply().size()), lanReply());
@@ -281,27 +299,28 @@ TEST_F(EngineTest, WriteReplyIsJudgedOnItsFourteenHeaderBytes) {
         {"another offset", QByteArray::fromHex("4F3F2F1F5F6FFFFE 01 04 2701 1A00 0000"), 2},
         {"read-reply command", QByteArray::fromHex("4F3F2F1F5F6FFFFE 01 03 2601 1A00 0000"), 2},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ManualScheduler clock;
-        ScriptedLink link{clock};
-        RecordingNotifier notifier;
-        Engine engine{link, clock, notifier};
-        int sends = 0;
-        link.responder = [&](const QByteArray&) {
-            link.deliver(++sends == 1 ? c.reply : writeReply(Area::Params, 0x0126, 26), 10);
-        };
-        std::vector<Outcome> done;
-        Exchange e = setExchange({lanWrite(QByteArray(26, 0))});
-        e.finished = [&](const Outcome& o) { done.push_back(o); };
-        ASSERT_TRUE(engine.start(std::move(e)));
-        clock.advance(5000);
-        ASSERT_EQ(done.size(), 1u);
-        EXPECT_TRUE(done[0].accepted);
-        EXPECT_EQ(done[0].sends, c.wantSends);
-        ASSERT_EQ(notifier.messages.size(), 1u);
-        EXPECT_EQ(notifier.messages[0], messages::setDone());
-    }
+    for (const Case& c : cases)
+        for (Timing timing : {Timing::Fixed, Timing::Fast}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(timing == Timing::Fast ? "fast" : "fixed");
+            Fresh fresh;
+            auto& [clock, link, notifier, engine] = fresh;
+            engine.setTiming(timing);
+            int sends = 0;
+            link.responder = [&](const QByteArray&) {
+                link.deliver(++sends == 1 ? c.reply : writeReply(Area::Params, 0x0126, 26), 10);
+            };
+            std::vector<Outcome> done;
+            Exchange e = setExchange({lanWrite(QByteArray(26, 0))});
+            e.finished = [&](const Outcome& o) { done.push_back(o); };
+            ASSERT_TRUE(engine.start(std::move(e)));
+            clock.advance(5000);
+            ASSERT_EQ(done.size(), 1u);
+            EXPECT_TRUE(done[0].accepted);
+            EXPECT_EQ(done[0].sends, c.wantSends);
+            ASSERT_EQ(notifier.messages.size(), 1u);
+            EXPECT_EQ(notifier.messages[0], messages::setDone());
+        }
 }
 
 TEST(ReplyCheck, EveryOneTwoAndThreeBitFlipOfEveryReplyKindIsRefused) {
@@ -386,7 +405,6 @@ TEST_F(EngineTest, ChainedStepsRunInOrderWithStartDelay) {
     ASSERT_EQ(link.sent.size(), 2u);
     // First reply gathered at 300 (poll 200 reads, 300 finds quiet); next start 100 ms later.
     EXPECT_EQ(link.sent[1].at - link.sent[0].at, 300u);
-    EXPECT_EQ(engine.pageStatus(), 1);
 }
 
 TEST_F(EngineTest, ChainedSetStopsAtTheFirstFailingBlock) {
@@ -412,62 +430,43 @@ TEST_F(EngineTest, ChainedSetStopsAtTheFirstFailingBlock) {
     EXPECT_EQ(link.sent.size(), 4u);
 }
 
-TEST_F(EngineTest, DebugExchangeKeepsPageStatusOnSuccess) {
-    engine.setPageStatus(1);
-    const QByteArray prefix = QByteArray::fromHex("010101");
-    link.responder = [this](const QByteArray&) {
-        link.deliver(withCrc(QByteArray::fromHex("01010105")), 10);
-    };
-    Step s{[&] { return modbus(1, 0x01, QByteArray::fromHex("00000008"), prefix); }, nullptr};
-    ASSERT_TRUE(
-        engine.start(withOutcome(debugExchange(s, QStringLiteral("无法查询开关量输出！")))));
-    clock.advance(3000);
-    ASSERT_EQ(outcomes.size(), 1u);
-    EXPECT_TRUE(outcomes[0].accepted);
-    EXPECT_EQ(engine.pageStatus(), 1);
-    EXPECT_TRUE(notifier.messages.empty());
-}
-
-TEST_F(EngineTest, RejectedRepliesAddTheirLastNoteToTheGiveUpMessage) {
-    // Replies to the five sends: a refusal, garbage, nothing, a second refusal, garbage. The
-    // rejected hook sees each with the request as sent; its last text goes into the message.
+TEST_F(EngineTest, TheOutcomeListsEveryReplyJudgedWithItsVerdict) {
+    // Replies to the five sends: exception 01, another station's bytes, nothing, exception 04,
+    // another station's bytes.
     int send = 0;
     link.responder = [&](const QByteArray&) {
         ++send;
-        if (send == 1 || send == 4)
-            link.deliver(withCrc(QByteArray::fromHex("0181").append(char(send))), 10);
+        if (send == 1)
+            link.deliver(QByteArray::fromHex("018101 8190"), 10);
+        else if (send == 4)
+            link.deliver(QByteArray::fromHex("018104 4193"), 10);
         else if (send != 3)
             link.deliver(QByteArray::fromHex("FFFF"), 10);
     };
-    std::vector<QByteArray> seen;
-    Step s{[] {
-               return modbus(1, 0x01, QByteArray::fromHex("00000008"),
-                             QByteArray::fromHex("010101"));
-           },
-           nullptr,
-           [&](QByteArrayView request, QByteArrayView received) {
-               EXPECT_EQ(request.toByteArray(),
-                         modbusRequest(1, 0x01, QByteArray::fromHex("00000008")));
-               seen.push_back(received.toByteArray());
-               return received.size() == 5 ? QStringLiteral(" (code %1)").arg(int(received[2]))
-                                           : QString();
-           }};
-    ASSERT_TRUE(
-        engine.start(withOutcome(debugExchange(s, QStringLiteral("无法查询开关量输出！")))));
+    const Step s{[] {
+                     return modbus(1, 0x01, QByteArray::fromHex("00000008"),
+                                   QByteArray::fromHex("010101"));
+                 },
+                 nullptr};
+    ASSERT_TRUE(engine.start(withOutcome(exchangeOf({s}, kQueryResends))));
     clock.advance(20000);
-    EXPECT_EQ(seen.size(), 4u); // the silent send has nothing to reject
-    ASSERT_EQ(notifier.messages.size(), 1u);
-    EXPECT_EQ(notifier.messages[0],
-              messages::error(QStringLiteral("无法查询开关量输出！ (code 4)")));
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_FALSE(outcomes[0].accepted);
+    EXPECT_EQ(outcomes[0].sends, 5);
+    EXPECT_EQ(outcomes[0].judged, (std::vector<Judged>{{0, 1, Verdict::Exception, 1},
+                                                       {0, 2, Verdict::WrongStation, 0},
+                                                       {0, 4, Verdict::Exception, 4},
+                                                       {0, 5, Verdict::WrongStation, 0}}));
+    EXPECT_EQ(outcomes[0].lastException(), std::optional<quint8>(4));
+    EXPECT_TRUE(notifier.messages.empty()); // an exchange with no report says nothing
 
-    // The next exchange starts without the note.
-    notifier.messages.clear();
+    // The next exchange starts with none.
     link.responder = nullptr;
-    s.rejected = nullptr;
-    ASSERT_TRUE(engine.start(debugExchange(s, QStringLiteral("无法查询开关量输出！"))));
+    ASSERT_TRUE(engine.start(withOutcome(exchangeOf({s}, kQueryResends))));
     clock.advance(20000);
-    ASSERT_EQ(notifier.messages.size(), 1u);
-    EXPECT_EQ(notifier.messages[0].text, QStringLiteral("无法查询开关量输出！"));
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_TRUE(outcomes[1].judged.empty());
+    EXPECT_EQ(outcomes[1].lastException(), std::nullopt);
 }
 
 TEST_F(EngineTest, WindowCountsFromWhenTheRequestLeftThePort) {
@@ -496,4 +495,284 @@ TEST_F(EngineTest, AbortStopsEverythingQuietly) {
     EXPECT_TRUE(notifier.messages.empty());
     EXPECT_FALSE(engine.busy());
     EXPECT_TRUE(clock.idle());
+}
+
+// Fast timing: the same frames, resend deadlines and give-up times; a reply is taken the
+// moment it is whole, and the next request goes 100 ms after the last byte received.
+namespace {
+
+class FastEngineTest : public EngineRig {
+protected:
+    // The LAN block read's good reply, literal: area 01, 0x0126, 26 bytes of 0x11.
+    static QByteArray lanReply() {
+        return QByteArray::fromHex("4F3F2F1F5F6FFFFE 01 03 2601 1A00") + QByteArray(26, '\x11') +
+               QByteArray::fromHex("BD69");
+    }
+};
+
+} // namespace
+
+TEST_F(FastEngineTest, SilentDeviceGetsTheSameResendsAndGiveUpTimes) {
+    struct Case {
+        const char* name;
+        bool set;
+        int wireMs;
+        std::vector<quint64> sends;
+        quint64 gaveUpAt;
+    };
+    // A resend 1200 ms after the request left the port, the last send one 100 ms poll.
+    const std::vector<Case> cases{
+        {"query", false, 0, {0, 1200, 2400, 3600, 4800}, 4900},
+        {"set", true, 0, {0, 1200, 2400}, 2500},
+        {"query, 500 ms on the wire", false, 500, {0, 1700, 3400, 5100, 6800}, 7400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh fresh;
+        auto& [clock, link, notifier, engine] = fresh;
+        link.wireMs = c.wireMs;
+        quint64 endedAt = 0;
+        const Step step{[] { return readBlock(Area::Params, 0x0126, 26); }, nullptr};
+        Exchange e = c.set ? setExchange({step}) : queryExchange({step});
+        e.finished = [&](const Outcome& o) {
+            EXPECT_FALSE(o.accepted);
+            EXPECT_EQ(o.sends, int(c.sends.size()));
+            endedAt = clock.now();
+        };
+        ASSERT_TRUE(engine.start(std::move(e)));
+        clock.advance(20000);
+        std::vector<quint64> sends;
+        for (const auto& s : link.sent)
+            sends.push_back(s.at);
+        EXPECT_EQ(sends, c.sends);
+        EXPECT_EQ(endedAt, c.gaveUpAt);
+        ASSERT_EQ(notifier.messages.size(), 1u);
+        EXPECT_EQ(notifier.messages[0].text,
+                  c.set ? QStringLiteral("设置参数失败！") : QStringLiteral("无法查询参数！"));
+        EXPECT_TRUE(clock.idle());
+    }
+}
+
+TEST_F(FastEngineTest, LateTimersNeverBringAResendForward) {
+    clock.lateMs = 2;
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    clock.advance(20000);
+    const auto t = sendTimes();
+    ASSERT_EQ(t.size(), 5u);
+    for (size_t i = 1; i < t.size(); ++i)
+        EXPECT_GE(t[i] - t[i - 1], 1200u);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_FALSE(outcomes[0].accepted);
+}
+
+TEST_F(FastEngineTest, AWholeReplyIsTakenOnArrival) {
+    link.responder = [this](const QByteArray&) { link.deliver(lanReply(), 30); };
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    clock.advance(5000);
+    EXPECT_EQ(sendTimes(), (std::vector<quint64>{0}));
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(outcomes[0].accepted);
+    EXPECT_EQ(endedAt[0], 30u);
+    ASSERT_EQ(lastAccepted.size(), kRxFrameSize);
+    EXPECT_EQ(lastAccepted.left(lanReply().size()), lanReply());
+}
+
+TEST_F(FastEngineTest, ASplitReplyIsTakenOnlyWhenWhole) {
+    // Gaps short and long: the piece that makes the reply whole ends the wait, however late
+    // within the 1200 ms before the resend.
+    for (quint64 rest : {25u, 130u, 900u, 1190u}) {
+        SCOPED_TRACE(rest);
+        Fresh fresh;
+        auto& [clock, link, notifier, engine] = fresh;
+        std::vector<quint64> ended;
+        link.responder = [&](const QByteArray&) {
+            link.deliver(lanReply().left(10), 5);
+            link.deliver(lanReply().mid(10, 20), 15);
+            link.deliver(lanReply().mid(30), rest);
+        };
+        Exchange e = queryExchange({lanRead()});
+        e.finished = [&](const Outcome& o) {
+            EXPECT_TRUE(o.accepted);
+            ended.push_back(clock.now());
+        };
+        ASSERT_TRUE(engine.start(std::move(e)));
+        clock.advance(5000);
+        EXPECT_EQ(link.sent.size(), 1u);
+        EXPECT_EQ(ended, (std::vector<quint64>{rest}));
+    }
+}
+
+TEST_F(FastEngineTest, ARefusedReplyIsDroppedAndTheWaitGoesOnForAnother) {
+    QByteArray damaged = lanReply();
+    damaged[20] = char(damaged[20] ^ 0x01);
+    struct Case {
+        const char* name;
+        QByteArray first;
+    };
+    const std::vector<Case> cases{
+        {"bad CRC", damaged},
+        {"another block's reply",
+         QByteArray::fromHex("4F3F2F1F5F6FFFFE 01 03 2701 1A00") + QByteArray(28, '\x11')},
+        {"garbage", QByteArray::fromHex("00112233")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh fresh;
+        auto& [clock, link, notifier, engine] = fresh;
+        std::vector<Verdict> verdicts;
+        QObject::connect(&engine, &Engine::traffic, [&](const TrafficRecord& r) {
+            if (r.direction == Direction::Rx)
+                verdicts.push_back(r.verdict);
+        });
+        link.responder = [&](const QByteArray&) {
+            link.deliver(c.first, 20);
+            link.deliver(lanReply(), 400);
+        };
+        quint64 endedAt = 0;
+        Exchange e = queryExchange({lanRead()});
+        e.finished = [&](const Outcome& o) {
+            EXPECT_TRUE(o.accepted);
+            endedAt = clock.now();
+        };
+        ASSERT_TRUE(engine.start(std::move(e)));
+        clock.advance(5000);
+        EXPECT_EQ(link.sent.size(), 1u);
+        EXPECT_EQ(endedAt, 400u);
+        ASSERT_EQ(verdicts.size(), 2u);
+        EXPECT_NE(verdicts[0], Verdict::Accepted);
+        EXPECT_EQ(verdicts[1], Verdict::Accepted);
+    }
+}
+
+TEST_F(FastEngineTest, EveryRequestWaitsOneHundredMsAfterTheLastByteReceived) {
+    // Three blocks answered 30 ms after each request; then a refused reply 1150 ms after a
+    // send, which holds its resend until 100 ms after it.
+    int n = 0;
+    link.responder = [&](const QByteArray& req) {
+        ParamHeader h;
+        ASSERT_TRUE(parseParamHeader(req, &h));
+        if (++n == 4) {
+            link.deliver(QByteArray::fromHex("0011"), 1150);
+            return;
+        }
+        link.deliver(readReply(Area(h.area), h.offset, QByteArray(h.length, '\x01')), 30);
+    };
+    auto step = [](quint16 off, quint16 len) {
+        return Step{[=] { return readBlock(Area::Params, off, len); }, nullptr};
+    };
+    ASSERT_TRUE(engine.start(withOutcome(
+        queryExchange({step(0x0008, 150), step(0x0148, 165), step(0x0000, 8), step(0x0010, 4)}))));
+    clock.advance(10000);
+    ASSERT_GE(link.sent.size(), 5u);
+    // 0, 30 + 100, 160 + 100, 290 + 100; the resend at max(390 + 1200, 1540 + 100).
+    const auto t = sendTimes();
+    EXPECT_EQ(std::vector<quint64>(t.begin(), t.begin() + 5),
+              (std::vector<quint64>{0, 130, 260, 390, 1640}));
+}
+
+TEST_F(FastEngineTest, ReplySizeIsKnownFromTheRequest) {
+    // Each reply is judged the moment its last byte arrives, none waits for a quiet gap: a
+    // Modbus reply by its function code and byte count, an exception by its five bytes.
+    struct Case {
+        const char* name;
+        Request request;
+        QByteArray reply;
+        bool accepted;
+    };
+    const std::vector<Case> cases{
+        {"read coils, size from the byte count",
+         modbus(1, 0x01, QByteArray::fromHex("00000008"), QByteArray::fromHex("0101")),
+         QByteArray::fromHex("01010105 918B"), true},
+        {"exception", modbus(1, 0x01, QByteArray::fromHex("00000008"), QByteArray::fromHex("0101")),
+         QByteArray::fromHex("018102 C191"), false},
+        {"write reply, header and CRC", writeBlock(Area::Params, 0x0126, QByteArray(26, '\0')),
+         QByteArray::fromHex("4F3F2F1F5F6FFFFE 01 04 2601 1A00 0000"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh fresh;
+        auto& [clock, link, notifier, engine] = fresh;
+        std::vector<quint64> judgedAt;
+        QObject::connect(&engine, &Engine::traffic, [&](const TrafficRecord& r) {
+            if (r.direction == Direction::Rx)
+                judgedAt.push_back(r.tick);
+        });
+        link.responder = [&](const QByteArray&) { link.deliver(c.reply, 40); };
+        Exchange e = exchangeOf({Step{[&c] { return c.request; }, nullptr}}, kQueryResends);
+        bool accepted = false;
+        e.finished = [&](const Outcome& o) { accepted = o.accepted; };
+        ASSERT_TRUE(engine.start(std::move(e)));
+        clock.advance(900);
+        ASSERT_FALSE(judgedAt.empty());
+        EXPECT_EQ(judgedAt[0], 40u);
+        clock.advance(10000);
+        EXPECT_EQ(accepted, c.accepted);
+    }
+}
+
+TEST_F(FastEngineTest, TheLastSendWaitsOnePollAndForBytesStillArriving) {
+    // Only the fifth send is answered: 150 ms after it is too late; a reply that begins within
+    // the poll and ends after it is taken.
+    for (auto [first, rest, accepted] :
+         {std::tuple{150u, 160u, false}, std::tuple{90u, 105u, true}}) {
+        SCOPED_TRACE(first);
+        Fresh fresh;
+        auto& [clock, link, notifier, engine] = fresh;
+        int n = 0;
+        link.responder = [&](const QByteArray&) {
+            if (++n < 5)
+                return;
+            link.deliver(lanReply().left(20), first);
+            link.deliver(lanReply().mid(20), rest);
+        };
+        std::optional<bool> got;
+        Exchange e = queryExchange({lanRead()});
+        e.finished = [&](const Outcome& o) { got = o.accepted; };
+        ASSERT_TRUE(engine.start(std::move(e)));
+        clock.advance(20000);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(*got, accepted);
+        EXPECT_EQ(link.sent.size(), 5u);
+    }
+}
+
+TEST_F(FastEngineTest, AbortStopsTheWaitQuietly) {
+    link.responder = [this](const QByteArray&) { link.deliver(lanReply(), 500); };
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    clock.advance(100);
+    engine.abort();
+    clock.advance(5000);
+    EXPECT_TRUE(outcomes.empty());
+    EXPECT_TRUE(notifier.messages.empty());
+    EXPECT_FALSE(engine.busy());
+    EXPECT_EQ(link.sent.size(), 1u);
+    EXPECT_TRUE(clock.idle());
+}
+
+TEST_F(FastEngineTest, BytesWhileARequestWaitsForQuietPushItLater) {
+    // The first block's reply at 30 ms, then two stray bytes at 100 ms: the second block goes
+    // 100 ms after them, and they are recorded as late.
+    std::vector<Verdict> verdicts;
+    QObject::connect(&engine, &Engine::traffic, [&](const TrafficRecord& r) {
+        if (r.direction == Direction::Rx)
+            verdicts.push_back(r.verdict);
+    });
+    int n = 0;
+    link.responder = [&](const QByteArray& req) {
+        ParamHeader h;
+        ASSERT_TRUE(parseParamHeader(req, &h));
+        link.deliver(readReply(Area(h.area), h.offset, QByteArray(h.length, '\x01')), 30);
+        if (++n == 1)
+            link.deliver(QByteArray::fromHex("0000"), 100);
+    };
+    auto step = [](quint16 off, quint16 len) {
+        return Step{[=] { return readBlock(Area::Params, off, len); }, nullptr};
+    };
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({step(0x0008, 150), step(0x0148, 165)}))));
+    clock.advance(5000);
+    EXPECT_EQ(sendTimes(), (std::vector<quint64>{0, 200}));
+    EXPECT_EQ(verdicts,
+              (std::vector<Verdict>{Verdict::Accepted, Verdict::Unexpected, Verdict::Accepted}));
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(outcomes[0].accepted);
 }

@@ -2,6 +2,7 @@
 
 #include "crc.h"
 #include "engine.h"
+#include "outcome_texts.h"
 #include "frames.h"
 #include "manual_scheduler.h"
 #include "recording_notifier.h"
@@ -95,7 +96,8 @@ struct Rig {
     std::vector<quint64> finishedAt;
     std::vector<ProgressEvent> progress;
 
-    Rig() {
+    explicit Rig(Timing timing = Timing::Fixed) {
+        engine.setTiming(timing);
         link.responder = [this](const QByteArray& f) {
             const char kind = kindOf(f);
             const int n = ++received[kind];
@@ -644,5 +646,77 @@ TEST(Identification, DestroyedIdentifierLeavesNothingToRun) {
         EXPECT_EQ(r.results.size(), when == When::InFinished ? 1u : 0u);
         EXPECT_FALSE(r.engine.busy());
         EXPECT_TRUE(r.clock.idle());
+    }
+}
+
+// Fast timing: each reply is judged as soon as it is whole, each request goes 100 ms after
+// the last byte received, and the 600 ms wait is only the deadline for asking again.
+TEST(IdentificationFast, NormalDeviceTakesEachReplyWhenWholeAndWaits100MsBeforeTheNext) {
+    Rig r{Timing::Fast};
+    r.run();
+    EXPECT_EQ(r.kinds(), "SWIU");
+    // Replies come 20 ms after their request.
+    EXPECT_EQ(r.progress, (std::vector<ProgressEvent>{{0, Stage::StationNumber, 0},
+                                                      {120, Stage::ModbusWrite, 0},
+                                                      {240, Stage::Identity, 0},
+                                                      {360, Stage::UserProgramVersion, 0}}));
+    ASSERT_EQ(r.results.size(), 1u);
+    EXPECT_EQ(r.finishedAt[0], 380u);
+    EXPECT_EQ(r.results[0].status, Status::Identified);
+    EXPECT_EQ(r.results[0].mcuVersion, QStringLiteral("M12V10"));
+    EXPECT_EQ(r.results[0].userProgramVersion, QStringLiteral("W41-B7706"));
+    EXPECT_FALSE(r.engine.busy());
+    EXPECT_TRUE(r.clock.idle());
+}
+
+TEST(IdentificationFast, SilentAndWrongRepliesKeepTheirRules) {
+    auto silent = [](int) { return QByteArray(); };
+    const QByteArray junk = hex("0102030405060708090A0B0C0D0E0F10");
+    {
+        SCOPED_TRACE("silent identity: asked again every 600 ms");
+        Rig r{Timing::Fast};
+        r.device.onIdentity = silent;
+        r.run({}, 3000);
+        EXPECT_EQ(r.sendTimes('I'), every600(240, 5));
+        EXPECT_TRUE(r.identifier->running());
+        r.identifier->stop();
+        EXPECT_TRUE(r.clock.idle());
+    }
+    for (char wrongAt : {'S', 'I'}) {
+        SCOPED_TRACE(std::string("wrong reply, then the good one: ") + wrongAt);
+        Rig r{Timing::Fast};
+        auto firstWrong = [&](auto good) {
+            return [&r, junk, good](int n) { return n == 1 ? junk : (r.device.*good)(); };
+        };
+        if (wrongAt == 'S')
+            r.device.onStation = firstWrong(&Device::stationReply);
+        else
+            r.device.onIdentity = firstWrong(&Device::identityReply);
+        r.run();
+        // Junk of no known size ends at its 20 ms quiet gap; the repeat goes 100 ms after it.
+        const auto t = r.sendTimes(wrongAt);
+        ASSERT_EQ(t.size(), 2u);
+        EXPECT_EQ(t[1] - t[0], 120u);
+        ASSERT_EQ(r.results.size(), 1u);
+        EXPECT_EQ(r.results[0].status, Status::Identified);
+    }
+    {
+        SCOPED_TRACE("a station reply already pending is taken without a send");
+        Rig r{Timing::Fast};
+        r.link.deliver(Device{}.stationReply());
+        r.run();
+        EXPECT_EQ(r.kinds(), "WIU");
+        ASSERT_FALSE(r.link.sent.empty());
+        EXPECT_EQ(r.link.sent[0].at, 100u);
+    }
+    {
+        SCOPED_TRACE("a user-program read never answered: five sends, 600 ms apart");
+        Rig r{Timing::Fast};
+        r.device.onUser = silent;
+        r.run();
+        EXPECT_EQ(r.sendTimes('U'), every600(360, 5));
+        ASSERT_EQ(r.results.size(), 1u);
+        EXPECT_EQ(r.results[0].status, Status::UserVersionMissing);
+        EXPECT_EQ(r.finishedAt[0], 360u + 5 * 600);
     }
 }

@@ -1,4 +1,5 @@
 #include "engine.h"
+#include "outcome_texts.h"
 #include "pty_peer.h"
 #include "recording_notifier.h"
 #include "scheduler.h"

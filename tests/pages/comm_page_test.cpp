@@ -1,4 +1,5 @@
 #include "comm_page.h"
+#include "outcome_texts.h"
 
 #include "ctrl_id.h"
 #include "recording_notifier.h"

@@ -2,6 +2,7 @@
 // what it leaves alone), a set that gives up part way, and the rules after a query.
 
 #include "comm_sequence.h"
+#include "outcome_texts.h"
 
 #include "ctrl_id.h"
 #include "gui_wait.h"
@@ -72,7 +73,8 @@ TEST_F(CommSequenceTest, SetWritesExactlyItsRangesSevenForAnAddressEightForAName
     } cases[] = {
         {"192.168.1.10", 7, {{0x00B8, "c0a8010a"}}},
         // A host name: 0.0.0.0 as the address, then the name range.
-        {"modbus.example.net", 8,
+        {"modbus.example.net",
+         8,
          {{0x00B8, "00000000"}, {0x00CA, "126d6f646275732e6578616d706c652e6e6574"}}},
     };
     for (const auto& c : cases) {
@@ -94,18 +96,21 @@ TEST_F(CommSequenceTest, SetWritesExactlyItsRangesSevenForAnAddressEightForAName
             int address;
             QByteArray bytes;
         } ranges[] = {
-            {kCloudHeadOffset, encodeCloudHead(view->cloud())},
-            {kGroupOffset, QByteArray::fromHex("00010000")},
-            {kProtocolOffset, encodeProtocol(view->cloud())},
-            {kNetSetOffset, encodeNetSettings(view->net())},
-            {kTargetsOffset, encodeTargets(view->net())},
-            {kPortsOffset, QByteArray::fromHex("06020b00")},
-            {kOptOutOffset, encodeOptOut(view->port())},
+            // Baud 0B, format 00, station 300, cloud 01.
+            {0x0006, QByteArray::fromHex("0b00012c01")},
+            {0x000F, QByteArray::fromHex("00010000")},
+            {0x0018, QByteArray::fromHex("00")},
+            // Flags, 192.168.1.100, 255.255.255.0, 192.168.1.1, DNS 114.114.114.114, protocols.
+            {0x00A4, QByteArray::fromHex("02 c0a80164 ffffff00 c0a80101 72727272 0103")},
+            // Channel 1 at port 502 (its address from the case), channel 2 192.168.1.20:8000.
+            {0x00B8, QByteArray::fromHex("c0a8010a f601 c0a80114 401f")},
+            {0x0140, QByteArray::fromHex("06020b00")},
+            {0x0184, QByteArray::fromHex("00")},
         };
         for (const auto& r : ranges)
             expected.replace(r.address, r.bytes.size(), r.bytes);
         if (c.writes == 8)
-            expected.replace(kTargetNameOffset, 60, encodeTargetName(view->net()));
+            expected.replace(0x00CA, 60, QByteArray(60, '\0')); // the name from the case
         expected = with(expected, c.changed);
         EXPECT_EQ(memory().toHex(), expected.toHex());
         EXPECT_EQ(memory().mid(0x0008, 2).toHex(), "012c");
@@ -146,8 +151,7 @@ TEST_F(CommSequenceTest, AGiveUpInTheThirdStepKeepsTheFirstTwoWritten) {
     EXPECT_FALSE(run(true));
     EXPECT_EQ(notifier.messages.back(), messages::setFailed());
     EXPECT_EQ(writes, 2);
-    const QByteArray expected =
-        with(before, {{0x0006, "0b00000701"}, {0x000F, "00001234"}});
+    const QByteArray expected = with(before, {{0x0006, "0b00000701"}, {0x000F, "00001234"}});
     EXPECT_EQ(memory().toHex(), expected.toHex());
 }
 

@@ -1,4 +1,5 @@
 #include "io_page.h"
+#include "outcome_texts.h"
 #include "io_sequence.h"
 
 #include "ctrl_id.h"
@@ -214,7 +215,6 @@ TEST(IoPageExchanges, QueryShowsTheReplyAndSetWritesTheListsBack) {
     };
     ASSERT_TRUE(page->StartQuery());
     clock.advance(2000);
-    EXPECT_EQ(engine.pageStatus(), 1);
     ASSERT_EQ(link.sent.size(), 1u);
     EXPECT_EQ(link.sent[0].bytes, readRequest(Area::Params, 0x0107, 16));
     EXPECT_TRUE(notifier.messages.empty());
@@ -229,5 +229,4 @@ TEST(IoPageExchanges, QueryShowsTheReplyAndSetWritesTheListsBack) {
                   .toHex(' '));
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_EQ(notifier.messages[0], messages::setDone());
-    EXPECT_EQ(engine.pageStatus(), -1);
 }

@@ -1,4 +1,5 @@
 #include "rtu_page.h"
+#include "outcome_texts.h"
 #include "rtu_sequence.h"
 
 #include "crc.h"
@@ -363,7 +364,6 @@ TEST_F(RtuPageTest, QueryResendsOnADamagedCrcAndSetSendsTheWholeGrid) {
     EXPECT_EQ(link.sent[1].at - link.sent[0].at, 1200u);
     for (const auto& s : link.sent)
         EXPECT_EQ(s.bytes.toHex(' '), readRequest(Area::Rtu, 0, 40).toHex(' '));
-    EXPECT_EQ(engine.pageStatus(), 1);
     EXPECT_EQ(str(text(kMaster)), "4660");
     EXPECT_EQ(str(cell(30)->text()), "77");
 
@@ -378,7 +378,6 @@ TEST_F(RtuPageTest, QueryResendsOnADamagedCrcAndSetSendsTheWholeGrid) {
     EXPECT_EQ(link.sent[2].bytes.toHex(' '), writeRequest(Area::Rtu, 0, expected).toHex(' '));
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_EQ(notifier.messages[0], messages::setDone());
-    EXPECT_EQ(engine.pageStatus(), -1);
 }
 
 TEST_F(RtuPageTest, ExchangesThatGiveUpKeepTheGrid) {
@@ -403,6 +402,5 @@ TEST_F(RtuPageTest, ExchangesThatGiveUpKeepTheGrid) {
     EXPECT_EQ(quint8(link.sent[1].bytes[14 + 7]), 71);
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_EQ(notifier.messages[0], messages::setFailed());
-    EXPECT_EQ(engine.pageStatus(), -1);
     EXPECT_EQ(str(cell(7)->text()), "71");
 }

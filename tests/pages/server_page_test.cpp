@@ -1,4 +1,5 @@
 #include "server_page.h"
+#include "outcome_texts.h"
 
 #include "manual_scheduler.h"
 #include "page_escape.h"

@@ -1,3 +1,4 @@
+#include "outcome_texts.h"
 #include "server_sequence.h"
 
 #include "device_on_link.h"
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace velqo;
 
@@ -67,7 +70,6 @@ TEST_F(ServerSequenceTest, QueryReadsBothBlocksAndShowsEveryField) {
     ASSERT_EQ(link.sent.size(), 2u);
     EXPECT_EQ(link.sent[0].bytes, readRequest(Area::Params, 0x0008, 150));
     EXPECT_EQ(link.sent[1].bytes, readRequest(Area::Params, 0x0148, 165));
-    EXPECT_EQ(engine.pageStatus(), 1);
     EXPECT_TRUE(notifier.messages.empty());
 
     // The factory memory: station 1, TCP to 121.40.87.15:9001 iot.example.com, APN CMNET,
@@ -101,17 +103,17 @@ TEST_F(ServerSequenceTest, QueryInHexModeShowsThePacketsAsHex) {
     EXPECT_EQ(edit(1030)->text(), "PING"); // the heartbeat group is in text mode
 }
 
-TEST_F(ServerSequenceTest, PageStatusStaysZeroUntilQ2IsAccepted) {
-    ASSERT_TRUE(page->StartQuery());
-    // Q1 goes at 100 ms; its reply is read at the poll at 200 ms and accepted after the quiet
-    // look at 300 ms; Q2 goes at 400 ms.
-    clock.advance(350);
+TEST_F(ServerSequenceTest, TheQueryEndsOnlyWhenQ2IsAccepted) {
+    std::optional<bool> accepted;
+    ASSERT_TRUE(page->StartQuery([&](const Outcome& o) { accepted = o.accepted; }));
+    // Q1 goes at 0 ms and its reply, there at once, is taken at once; Q2 goes 100 ms later.
+    clock.advance(50);
     ASSERT_EQ(link.sent.size(), 1u);
     EXPECT_EQ(view.server().station, "1");
-    EXPECT_EQ(engine.pageStatus(), 0);
+    EXPECT_FALSE(accepted);
     EXPECT_TRUE(engine.busy());
     run();
-    EXPECT_EQ(engine.pageStatus(), 1);
+    EXPECT_EQ(accepted, true);
 }
 
 TEST_F(ServerSequenceTest, FailedQ2KeepsQ1sValuesShown) {
@@ -122,7 +124,6 @@ TEST_F(ServerSequenceTest, FailedQ2KeepsQ1sValuesShown) {
     EXPECT_EQ(link.sent.size(), 6u); // Q1 once, Q2 five times
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_EQ(notifier.messages[0], messages::queryFailed());
-    EXPECT_EQ(engine.pageStatus(), -1);
     EXPECT_EQ(view.server(), decodeServer(area().mid(0x0008, 150)));
     EXPECT_EQ(view.packets().apn, "before");
 }
@@ -155,7 +156,6 @@ TEST_F(ServerSequenceTest, SetWritesExactlyTheFiveRanges) {
     run();
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_EQ(notifier.messages[0], messages::setDone());
-    EXPECT_EQ(engine.pageStatus(), -1);
 
     const struct {
         quint16 offset;

@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "outcome_texts.h"
 
 #include "about_dialog.h"
 #include "ctrl_id.h"
@@ -130,7 +131,6 @@ TEST_F(MainWindowTest, ChainStopsAtTheFirstFailingPage) {
     EXPECT_FALSE((*chainEnded)[0][0].toBool());
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_EQ(notifier.messages[0], messages::queryFailed());
-    EXPECT_EQ(w->engine().pageStatus(), -1);
     EXPECT_TRUE(queryButton(*w)->isEnabled());
 }
 
@@ -167,7 +167,10 @@ TEST_F(MainWindowTest, LanSetWritesExactlyTheEncodedBlockAndQueryShowsIt) {
     findCtrl<QLineEdit>(lan, 1010)->setText("1.1.1.1");
     notifier.messages.clear();
     queryButton(*w)->click();
-    ASSERT_TRUE(waitFor([&] { return w->engine().pageStatus() == 1 && !w->engine().busy(); }));
+    ASSERT_TRUE(waitFor([&] {
+        return !w->engine().busy() &&
+               findCtrl<QLineEdit>(lan, 1010)->text() == QStringLiteral("192.168.1.10");
+    }));
     EXPECT_EQ(findCtrl<QLineEdit>(lan, 1010)->text(), QStringLiteral("192.168.1.10"));
     EXPECT_EQ(findCtrl<QLineEdit>(lan, 1013)->text(), QStringLiteral("255.255.255.255"));
     EXPECT_EQ(findCtrl<QLineEdit>(lan, 1018)->text(), QStringLiteral("0"));
@@ -457,12 +460,16 @@ TEST_F(MainWindowTest, MessagesAreShownAsMessageBoxes) {
 
 TEST_F(MainWindowTest, ASetBetweenTwoChainStepsNeitherEndsTheChainNorCountsAsAStep) {
     auto w = startWindow();
-    // The first page's query ends; before the chain's next 10 ms look, the user presses 设置.
+    // The first page's query ends and the user presses 设置 at that moment, before the chain
+    // has seen the outcome. (A click queued for later raced the chain's 10 ms look: on a busy
+    // machine the overdue look came first and started the next step, and the click found the
+    // buttons locked.)
     bool pressed = false;
     QObject::connect(&w->engine(), &Engine::busyChanged, w.get(), [&](bool busy) {
         if (!busy && !pressed && w->isVisible()) {
             pressed = true;
-            QTimer::singleShot(0, w.get(), [&] { setButton(*w)->click(); });
+            ASSERT_TRUE(setButton(*w)->isEnabled());
+            setButton(*w)->click();
         }
     });
     pressOk(*w);

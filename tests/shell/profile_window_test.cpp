@@ -1,4 +1,5 @@
 #include "diff_dialog.h"
+#include "outcome_texts.h"
 #include "profile_actions.h"
 #include "session_backup.h"
 #include "view_snapshot.h"

@@ -43,9 +43,11 @@ public:
     }
     int wireTimeMs(qsizetype) const override { return wireMs; }
 
-    // Bytes that arrive delayMs from now (after anything queued before them).
+    // Bytes that arrive delayMs from now (after anything queued before them); the link reports
+    // their arrival when they come due, as a serial port's readyRead does.
     void deliver(QByteArray bytes, quint64 delayMs = 0) {
         pending_.push_back({clock_.now() + delayMs, std::move(bytes)});
+        clock_.after(int(delayMs), [this] { bytesArrived(); });
     }
 
     std::vector<Sent> sent;

@@ -1,0 +1,60 @@
+#include "outcome_texts.h"
+
+#include <utility>
+
+namespace velqo {
+
+namespace messages {
+Message error(const QString& text) {
+    return {text, QStringLiteral("错误"), Message::Icon::Critical};
+}
+Message warning(const QString& text) {
+    return {text, QStringLiteral("警告"), Message::Icon::Warning};
+}
+Message queryFailed() {
+    return error(QStringLiteral("无法查询参数！"));
+}
+Message setFailed() {
+    return error(QStringLiteral("设置参数失败！"));
+}
+Message setDone() {
+    return {QStringLiteral("设置参数完成！"), QStringLiteral("设置完成"),
+            Message::Icon::Information};
+}
+} // namespace messages
+
+std::function<void(const Outcome&, Notifier&)> sayOnGiveUp(Message message) {
+    return [message = std::move(message)](const Outcome& o, Notifier& notifier) {
+        if (!o.accepted)
+            notifier.notify(message);
+    };
+}
+
+Exchange queryExchange(std::vector<Step> steps) {
+    Exchange e = exchangeOf(std::move(steps), kQueryResends);
+    e.report = sayOnGiveUp(messages::queryFailed());
+    return e;
+}
+
+Exchange setExchange(std::vector<Step> steps) {
+    Exchange e = exchangeOf(std::move(steps), kSetResends);
+    e.report = [](const Outcome& o, Notifier& notifier) {
+        notifier.notify(o.accepted ? messages::setDone() : messages::setFailed());
+    };
+    return e;
+}
+
+std::optional<Message> messageFor(const IdentifyResult& result) {
+    switch (result.status) {
+    case IdentifyResult::Status::Identified:
+        return std::nullopt;
+    case IdentifyResult::Status::McuRejected:
+        return messages::warning(QStringLiteral("连接PLC失败！"));
+    case IdentifyResult::Status::UserVersionMissing:
+    case IdentifyResult::Status::UserVersionUnreadable:
+        return messages::warning(QStringLiteral("无法读取用户程序的版本号！"));
+    }
+    return std::nullopt;
+}
+
+} // namespace velqo

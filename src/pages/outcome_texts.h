@@ -1,0 +1,35 @@
+#pragma once
+
+// What exchanges and the handshake say to the user: the engine ends every exchange with an
+// outcome and the handshake with a result; these turn them into the program's messages, the
+// same in the window and on the command line.
+
+#include "engine.h"
+#include "identification.h"
+#include "notifier.h"
+
+#include <optional>
+#include <vector>
+
+namespace velqo {
+
+namespace messages {
+Message queryFailed();                // "无法查询参数！"
+Message setFailed();                  // "设置参数失败！"
+Message setDone();                    // "设置参数完成！"
+Message error(const QString& text);   // title "错误", error icon
+Message warning(const QString& text); // title "警告", warning icon
+} // namespace messages
+
+// A report that shows message when the exchange gave up, and nothing when it was accepted.
+std::function<void(const Outcome&, Notifier&)> sayOnGiveUp(Message message);
+
+// The parameter pages' exchanges: a query (at most 5 sends of a block) whose give-up says
+// "无法查询参数！"; a set (at most 3 sends) that says "设置参数失败！" or "设置参数完成！".
+Exchange queryExchange(std::vector<Step> steps);
+Exchange setExchange(std::vector<Step> steps);
+// The warning the port dialog shows for a handshake's result; none when the device was
+// identified.
+std::optional<Message> messageFor(const IdentifyResult& result);
+
+} // namespace velqo
