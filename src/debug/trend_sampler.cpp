@@ -87,25 +87,15 @@ void TrendSampler::read() {
         emit missed(noStationWarning());
         return;
     }
-    // The exception code of a refusal, kept from the step's last refused reply: a quiet
-    // give-up brings no message to carry it.
-    auto note = std::make_shared<QString>();
     Exchange e =
         analogueExchange(followStation(stationText_, *first),
                          [self = QPointer(this), run = run_](const AnalogueValues& values) {
                              if (self && self->run_ == run)
                                  emit self->sampled(self->wallClock_(), values);
                          });
-    e.quiet = true;
-    auto& rejected = e.steps.front().rejected;
-    rejected = [inner = std::move(rejected), note](QByteArrayView request,
-                                                   QByteArrayView received) {
-        QString text = inner ? inner(request, received) : QString();
-        if (!text.isEmpty())
-            *note = text;
-        return text;
-    };
-    e.finished = [self = QPointer(this), note, run = run_](const Outcome& outcome) {
+    // A give-up is shown in the trend window, not in a box once a period.
+    e.report = nullptr;
+    e.finished = [self = QPointer(this), run = run_](const Outcome& outcome) {
         if (!self)
             return;
         self->reading_ = false;
@@ -118,7 +108,8 @@ void TrendSampler::read() {
             self->engine_.scheduler().cancel(std::exchange(self->period_, 0));
             self->armPeriod();
         }
-        emit self->missed(kReadAnalogueFailure + *note);
+        const auto code = outcome.lastException();
+        emit self->missed(kReadAnalogueFailure + (code ? exceptionNote(*code) : QString()));
     };
     reading_ = engine_.start(std::move(e));
 }

@@ -95,13 +95,6 @@ void LineScanner::stop() {
     engine_.abort();
 }
 
-void LineScanner::wait(int ms, void (LineScanner::*then)()) {
-    timer_ = engine_.scheduler().after(ms, [this, then] {
-        timer_ = 0;
-        (this->*then)();
-    });
-}
-
 void LineScanner::tryNext() {
     while (next_ < order_.size()) {
         const LineSettings& line = order_[next_++];
@@ -111,7 +104,7 @@ void LineScanner::tryNext() {
         if (!running_)
             return;
         if (apply_(line)) {
-            sendIdentity();
+            whenQuiet(&LineScanner::sendIdentity);
             return;
         }
         qCDebug(lcScan) << "port refused" << line.text();
@@ -127,12 +120,21 @@ void LineScanner::sendIdentity() {
     }
     const QByteArray query = identityQuery();
     engine_.send(query);
-    wait(scanWaitMs(order_[next_ - 1].baud, int(query.size()), kIdentityReplyBytes),
-         &LineScanner::gatherIdentity);
+    awaitReply(Request{query, query, Request::Check::HeaderAndCrc, 0},
+               scanWaitMs(order_[next_ - 1].baud, int(query.size()), kIdentityReplyBytes),
+               &LineScanner::identityGathered);
 }
 
-void LineScanner::gatherIdentity() {
-    engine_.gather([this] { identityGathered(); });
+void LineScanner::awaitReply(const Request& shape, int withinMs, void (LineScanner::*then)()) {
+    // Fast timing: taken the moment it is whole; fixed: gathered when the wait is over.
+    if (engine_.timing() == Timing::Fast) {
+        engine_.awaitReply(shape, withinMs, [this, then] { (this->*then)(); });
+        return;
+    }
+    timer_ = engine_.scheduler().after(withinMs, [this, then] {
+        timer_ = 0;
+        engine_.gather([this, then] { (this->*then)(); });
+    });
 }
 
 void LineScanner::identityGathered() {
@@ -144,15 +146,35 @@ void LineScanner::identityGathered() {
     }
     qCDebug(lcScan) << "identity reply at" << order_[next_ - 1].text();
     confirmSends_ = 0;
+    whenQuiet(&LineScanner::sendStation);
+}
+
+void LineScanner::sendStation() {
     const Request station = stationQuery();
     engine_.send(station.frame);
     ++confirmSends_;
-    wait(scanWaitMs(order_[next_ - 1].baud, int(station.frame.size()), station.replySize),
-         &LineScanner::confirmGathered);
+    awaitReply(station,
+               scanWaitMs(order_[next_ - 1].baud, int(station.frame.size()), station.replySize),
+               &LineScanner::confirmGathered);
+}
+
+void LineScanner::whenQuiet(void (LineScanner::*then)()) {
+    // A request goes no sooner than the line's quiet after the last byte received (fast
+    // timing: 100 ms; fixed timing waits its own fixed times instead).
+    const quint64 now = engine_.scheduler().now();
+    const quint64 at = engine_.quietUntil();
+    if (at <= now) {
+        (this->*then)();
+        return;
+    }
+    timer_ = engine_.scheduler().after(int(at - now), [this, then] {
+        timer_ = 0;
+        (this->*then)();
+    });
 }
 
 void LineScanner::confirmGathered() {
-    engine_.gather([this] {
+    {
         const Request station = stationQuery();
         const Verdict verdict = judgeReply(station, engine_.rxFrame(), engine_.rxCount());
         engine_.recordReceived(verdict);
@@ -168,11 +190,8 @@ void LineScanner::confirmGathered() {
             tryNext();
             return;
         }
-        engine_.send(station.frame);
-        ++confirmSends_;
-        wait(scanWaitMs(order_[next_ - 1].baud, int(station.frame.size()), station.replySize),
-             &LineScanner::confirmGathered);
-    });
+        whenQuiet(&LineScanner::sendStation);
+    }
 }
 
 void LineScanner::finish(ScanResult::Status status) {

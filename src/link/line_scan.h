@@ -11,6 +11,7 @@
 // 9 + 16 bytes at 1200 baud: 250 ms + 100 ms; at 115200: 3 ms + 100 ms. The 72 settings take
 // 8 x (524 + 9 x 100) ms = 11.4 s when nothing answers.
 
+#include "engine.h"
 #include "line_settings.h"
 
 #include <QByteArray>
@@ -86,9 +87,12 @@ private:
     void tryNext();
     void sendIdentity();
     void identityGathered();
-    void gatherIdentity();
     void confirmGathered();
-    void wait(int ms, void (LineScanner::*then)());
+    void sendStation();
+    // Calls then once the engine's quiet after the last reply has passed.
+    void whenQuiet(void (LineScanner::*then)());
+    // The reply to the frame just sent, within withinMs; then calls then.
+    void awaitReply(const Request& shape, int withinMs, void (LineScanner::*then)());
     void finish(ScanResult::Status status);
 
     Engine& engine_;

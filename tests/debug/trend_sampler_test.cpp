@@ -25,6 +25,9 @@ constexpr qint64 kEpoch = 1'767'225'600'000; // the wall clock at virtual time 0
 class TrendSamplerTest : public testing::Test {
 protected:
     TrendSamplerTest() {
+        // The times below count the fixed timers' 100 ms start delay before every read; the
+        // sampler's rules do not depend on the engine's timing.
+        engine.setTiming(Timing::Fixed);
         // The device's replies at the time it sends them (its reply delay honoured).
         link.responder = [this](const QByteArray& bytes) {
             const qint64 now = qint64(clock.now());

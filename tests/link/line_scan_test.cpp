@@ -151,17 +151,23 @@ TEST(LineScan, FindsTheDevicesSettingAfterTryingEveryEarlierOne) {
 }
 
 TEST(LineScan, NineSixHundredOddTwoStopBitsIsFoundWellWithinEightSeconds) {
-    Rig rig;
-    rig.deviceLine = line("9600,O,8,2");
-    auto scanner = rig.scanner();
-    scanner->start();
-    rig.clock.advance(40000);
-    ASSERT_TRUE(rig.result);
-    // 13 unanswered tries, 8 at 115200 (103 ms each) and 5 at 9600 (132 ms): 1484 ms; the
-    // answered try (132 ms), the reply's 100 ms quiet gap, the station read (16 + 17 bytes:
-    // 42 + 100 ms) and its quiet gap: 1958 ms.
-    EXPECT_EQ(rig.result->tried, 14);
-    EXPECT_EQ(rig.result->elapsedMs, 1958u);
+    // 13 unanswered tries, 8 at 115200 (103 ms each) and 5 at 9600 (132 ms): 1484 ms. Then
+    // fast: the answered try's reply taken when whole (9 + 16 bytes at 12 bits: 32 ms), the
+    // 100 ms quiet before the next request, the station read taken when whole (16 + 17 bytes:
+    // 42 ms): 1658 ms. Fixed timers: the answered try's whole wait (132 ms) and the reply's
+    // 100 ms quiet gap, the station read's wait (42 + 100 ms) and its quiet gap: 1958 ms.
+    for (const auto& [timing, want] : {std::pair{Timing::Fast, 1658u}, {Timing::Fixed, 1958u}}) {
+        SCOPED_TRACE(timing == Timing::Fast ? "fast" : "fixed");
+        Rig rig;
+        rig.engine.setTiming(timing);
+        rig.deviceLine = line("9600,O,8,2");
+        auto scanner = rig.scanner();
+        scanner->start();
+        rig.clock.advance(40000);
+        ASSERT_TRUE(rig.result);
+        EXPECT_EQ(rig.result->tried, 14);
+        EXPECT_EQ(rig.result->elapsedMs, want);
+    }
 }
 
 TEST(LineScan, SilentDeviceIsGivenUpAfterEveryOneOfTheSeventyTwo) {

@@ -3,6 +3,7 @@
 
 #include "engine.h"
 #include "manual_scheduler.h"
+#include "outcome_texts.h"
 #include "recording_notifier.h"
 #include "scripted_link.h"
 #include "status_bar.h"
@@ -103,6 +104,8 @@ TEST(StatusBar, ResendsWhileWaitingThenTheHintAfterAGiveUp) {
 
 TEST(StatusBar, TheBackupsPlaceStaysBesideTheResendsOfLaterExchanges) {
     Fixture f;
+    // The fixed timers: the resend's reply is taken 200 ms after it, so the resend is seen.
+    f.engine.setTiming(Timing::Fixed);
     f.bar.backupSaved(QStringLiteral("/data/velqo/backups/M12-st3.json"));
     EXPECT_EQ(f.bar.messageText(), "已自动备份到 /data/velqo/backups/M12-st3.json");
     f.replies = {QByteArray(), kGoodReply};
