@@ -148,7 +148,9 @@ def hangup_while_idle(s):
     dev.control("hangup")
     lost_port(v, dev, win, time.monotonic())
     win.select_tab("调试功能")
-    buttons = [b for b in win.controls("push button") if b.name not in ("关于", "重新连接")]
+    # 关于, 重新连接 and the windows 通信监视 and 趋势 send nothing themselves: they stay.
+    buttons = [b for b in win.controls("push button")
+               if b.name not in ("关于", "重新连接", "通信监视", "趋势")]
     check(any(b.name == "DO0 通" for b in buttons), f"the debug page's buttons: {buttons}")
     for button in buttons:
         check(not button.enabled, f"button {button.name} enabled while disconnected")

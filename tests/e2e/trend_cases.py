@@ -131,14 +131,14 @@ def debug_trend_give_up(s):
     check(rows_kept(trend) > n, "no row after the device answered again")
     check(not v.boxes(), "a box came up")
 
-    # A lost port takes the main window and the trend with it; its warning stays up (a box
-    # over the trend window would go with it) and the program goes on.
+    # A lost port with the trend open: one warning, the window stays disconnected, and the
+    # trend waits (no box a period) until the port is back.
     dev.control("hangup")
     box = v.box("警告", 3)
     check(any("通信串口已断开" in t for t in box.labels()), f"the warning says {box.labels()}")
     v.dismiss("警告")
-    v.window("选择串口号")
-    wait_for("the trend window to go", lambda: not any(w.name == "趋势" for w in v.windows()), 5)
-    time.sleep(1.0)
+    wait_for("the window disconnected", lambda: win.name.endswith("（已断开）"), 3)
+    time.sleep(2.0)
+    check(not v.boxes(), f"a box came up with the trend open: {[b.name for b in v.boxes()]}")
     check(v.running(), "velqo ended after the port was lost with the trend open")
 

@@ -10,7 +10,7 @@ import pyatspi
 
 from comm_cases import COMM_MEMORY
 from debug_cases import DEBUG, STATION_42, wait_idle
-from e2e import case, check, check_equal, keys, wait_for, _showing, _walk
+from e2e import Failure, case, check, check_equal, keys, wait_for, _showing, _walk
 from lan_cases import LAN_MEMORY
 
 CHANGED = "已修改，尚未写入设备"
@@ -73,7 +73,7 @@ def window_read_only_fields(s):
 def window_focus_after_exchange(s):
     dev, v, win = s.connected({**LAN_MEMORY, **STATION_42}, "LAN网口参数")
     # The bottom row's Tab order is the screen's, left to right.
-    row = ["关于", "保存配置…", "加载配置…", "设置", "查询"]
+    row = ["关于", "通信监视", "保存配置…", "加载配置…", "设置", "查询"]
     win.find("关于", "push button").focus()
     for name in row[1:]:
         keys("Tab")
@@ -92,8 +92,11 @@ def window_focus_after_exchange(s):
         wait_for(f"focus back on 设置 after set {n + 1}", lambda: focused(setb), 3)
     query = win.find("查询", "push button")
     query.focus()
+    heard = dev.requests()
     keys("space")
-    wait_for("the query to start", lambda: not query.enabled, 2)
+    # A query of one block can end before the accessibility bus shows 查询 disabled: the
+    # device hearing it shows that it ran.
+    wait_for("the device to hear the query", lambda: dev.requests() > heard, 5)
     wait_for("the query to end", lambda: query.enabled, 10)
     wait_for("focus back on 查询", lambda: focused(query), 2)
     check(not v.boxes(), f"boxes after the query: {[b.name for b in v.boxes()]}")
@@ -106,8 +109,9 @@ def window_focus_after_exchange(s):
     for name in ("DO2 通", "开关量输出 查询", "DO2 断"):
         button = win.find(name, "push button")
         button.focus()
+        heard = dev.requests()
         keys("space")
-        wait_for(f"{name} to start", lambda: not button.enabled, 2)
+        wait_for(f"the device to hear {name}", lambda: dev.requests() > heard, 5)
         wait_idle(win)
         wait_for(f"focus back on {name}", lambda: focused(button), 2)
         check(not focused(analogue0), f"IN0 has the focus after {name}")
@@ -194,11 +198,12 @@ def window_lost_port_box_takes_return(s):
     time.sleep(0.3)
     keys("Return")
     wait_for("Return to answer the warning", lambda: not v.boxes(), 3)
-    v.window("选择串口号")
-    # The keyboard went back to the port dialog with the box gone: Escape cancels it.
-    time.sleep(0.3)
+    # The main window stays (disconnected) and takes the keys again.
+    wait_for("the window disconnected", lambda: win.name.endswith("（已断开）"), 3)
+    win.find("通讯参数", "page tab").focus()  # Escape inside a page does nothing
     keys("Escape")
-    check_equal(v.wait_exit(3), 0, "exit status after Escape in the port dialog")
+    v.box("关闭软件", 3).press("确定")
+    check_equal(v.wait_exit(3), 0, "exit status after the close question")
 
 
 @case
@@ -243,12 +248,19 @@ def window_size_kept(s):
     group = win.find("串口1（TTL）", "panel")
     narrow = group.acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).width
     xid = xwindow_of(v)
-    subprocess.run(["xdotool", "windowsize", xid, "1100", "760"], check=True)
-    subprocess.run(["xdotool", "windowmove", xid, "60", "40"], check=True)
-    wait_for("the new size", lambda: window_extents(win)[2:] == (1100, 760), 3)
+    # 300 px wider than it opened (two columns of groups share the width), and taller.
+    width, height = window_extents(win)[2] + 300, window_extents(win)[3] + 60
+    subprocess.run(["xdotool", "windowsize", xid, str(width), str(height)], check=True)
+    subprocess.run(["xdotool", "windowmove", xid, "40", "20"], check=True)
+    wait_for("the new size", lambda: window_extents(win)[2:] == (width, height), 3)
     # The page follows the window: its groups widen.
-    wait_for("the page to follow the size",
-             lambda: group.acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).width > narrow + 100, 3)
+    wide = lambda: group.acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).width
+    try:
+        # Three port groups share a row: each takes a third of the width gained.
+        wait_for("the page to follow the size", lambda: wide() > narrow + 60, 3)
+    except Failure:
+        raise Failure(f"the group 串口1（TTL） is {wide()} px wide, {narrow} before the window "
+                      f"grew by 300 px")
     shown = window_extents(win)
     win.find("关于", "push button").focus()
     keys("Escape")
