@@ -147,6 +147,7 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
         chainTimer_.stop();
         engine_->abort();
         connection_->setLost(link_.portName());
+        status_->setDisconnected(link_.portName());
         notifier_.notify(lost);
     });
 
@@ -247,6 +248,7 @@ void CVelqoDlg::onReconnectFinished(int result) {
         return;
     }
     const DeviceIdentity now{dialog->mcuVersion(), dialog->userProgramVersion(), dialog->station()};
+    status_->setConnection(link_.portName(), link_.settings(), now);
     const auto pending = dialog->pendingMessage();
     const QByteArray mac = connection_->mac();
     auto decide = [this, now, pending](bool same) {

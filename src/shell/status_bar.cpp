@@ -65,6 +65,22 @@ void StatusBar::setConnection(const QString& port, const LineSettings& line,
     resends_ = 0;
     failures_ = 0;
     showCounters();
+    if (disconnected_) {
+        disconnected_ = false;
+        sticky_.clear();
+        showMessage();
+    }
+}
+
+void StatusBar::setDisconnected(const QString& port) {
+    disconnected_ = true;
+    chain_.clear();
+    waiting_.clear();
+    sticky_ = QStringLiteral("已断开：%1，请点击“重新连接”").arg(QDir::toNativeSeparators(port));
+    stickyIsFailure_ = true;
+    port_->setText(QStringLiteral("%1 已断开").arg(QDir::toNativeSeparators(port)));
+    port_->setToolTip(port_->text());
+    showMessage();
 }
 
 void StatusBar::chainStep(int n, int total, const QString& page) {

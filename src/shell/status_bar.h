@@ -26,6 +26,8 @@ public:
 
     // The port dialog closed with OK: the counters start from 0.
     void setConnection(const QString& port, const LineSettings& line, const DeviceIdentity& device);
+    // The port was lost: said until the next connection.
+    void setDisconnected(const QString& port);
     // The start-up chain reads page n of total.
     void chainStep(int n, int total, const QString& page);
     void chainEnded();
@@ -54,6 +56,7 @@ private:
     QString waiting_; // the resend of the exchange under way
     QString sticky_;  // a give-up's hint or the backup's place, until something replaces it
     bool stickyIsFailure_ = false;
+    bool disconnected_ = false;
     Verdict lastRefusal_ = Verdict::None; // of the exchange under way
     bool acceptedSinceBusy_ = false;
     int resends_ = 0;

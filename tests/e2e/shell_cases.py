@@ -120,6 +120,8 @@ def lost_port(v, dev, win, since):
     check(not gone(win), "the main window went with the port")
     check_equal(win.name, "RK20/RK60参数设置软件（已断开）", "the window's title")
     check(f"通信串口已断开：{dev.path}" in win.labels(), f"the window says {win.labels()}")
+    check(any(t.startswith(f"已断开：{dev.path}") for t in win.labels()),
+          f"the status bar does not say the port was lost: {win.labels()}")
     for name in ("设置", "查询"):
         check(not win.find(name, "push button").enabled, f"{name} enabled while disconnected")
     check(win.find("重新连接", "push button").enabled, "重新连接 not enabled")
@@ -136,6 +138,8 @@ def reconnect(v, win, path):
     wait_for("the window connected again", lambda: win.name == "RK20/RK60参数设置软件", 15)
     wait_for("设置 enabled again", lambda: win.find("设置", "push button").enabled, 5)
     check(not win.has("重新连接", "push button"), "重新连接 still shown")
+    wait_for("the status bar connected again",
+             lambda: not any(t.startswith("已断开：") for t in win.labels()), 3)
     time.sleep(0.5)
     check(not v.boxes(), f"a box came up after reconnecting: {[b.name for b in v.boxes()]}")
 
