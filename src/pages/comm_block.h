@@ -30,6 +30,7 @@ namespace velqo {
 
 inline constexpr Area kCommArea = Area::Params;
 inline constexpr quint16 kCloudOffset = 0x0006;
+static_assert(kCloudOffset + 2 == kStationNumberOffset, "the cloud block's bytes 2..3");
 inline constexpr quint16 kCloudLength = 0x13;
 inline constexpr quint16 kNetOffset = 0x009E;
 inline constexpr quint16 kNetLength = 0x68;

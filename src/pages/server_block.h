@@ -40,7 +40,7 @@ inline constexpr quint16 kServerQ1Length = 150;
 inline constexpr quint16 kServerQ2Offset = 0x0148;
 inline constexpr quint16 kServerQ2Length = 165;
 
-inline constexpr quint16 kStationOffset = 0x0008; // W1, 2 bytes
+inline constexpr quint16 kStationOffset = kStationNumberOffset; // W1, 2 bytes
 inline constexpr quint16 kCountsOffset = 0x0013;  // W2, 4 bytes
 inline constexpr quint16 kServersOffset = 0x0018; // W3, 134 bytes
 inline constexpr quint16 kApnOffset = 0x0148;     // W4, 60 bytes
