@@ -12,7 +12,7 @@ Q_LOGGING_CATEGORY(lcIdentify, "velqo.link.identify", QtWarningMsg)
 namespace velqo {
 namespace {
 
-constexpr quint16 kStationOffset = 0x0009;
+constexpr quint16 kStationOffset = kStationNumberOffset + 1; // its low byte
 constexpr quint16 kStationLength = 1;
 constexpr quint16 kUserVersionOffset = 0x0000;
 constexpr quint16 kUserVersionLength = 18;

@@ -18,6 +18,7 @@
 //   [0] port 2 baud code  [1] port 2 format  [2] port 3 baud code  [3] port 3 format
 //   [68] do not use the cloud service (non-zero)
 
+#include "block_table.h"
 #include "codec_rules.h"
 #include "frames.h"
 #include "line_settings.h"
@@ -30,6 +31,7 @@ namespace velqo {
 
 inline constexpr Area kCommArea = Area::Params;
 inline constexpr quint16 kCloudOffset = 0x0006;
+static_assert(kCloudOffset + 2 == kStationNumberOffset, "the cloud block's bytes 2..3");
 inline constexpr quint16 kCloudLength = 0x13;
 inline constexpr quint16 kNetOffset = 0x009E;
 inline constexpr quint16 kNetLength = 0x68;
@@ -114,5 +116,35 @@ quint32 target1Address(const NetRecord& r);
 bool writesTargetName(const NetRecord& r);
 // The name's GBK bytes fit the 59-byte field.
 bool targetNameFits(const NetRecord& r);
+
+// The page's record: its three blocks.
+struct CommRecord {
+    CloudRecord cloud{};
+    NetRecord net{};
+    PortRecord port{};
+    bool operator==(const CommRecord&) const = default;
+};
+
+// The page's table: three reads; eight writes, the channel 1 name only for a name.
+inline constexpr TableRead<CommRecord> kCommReads[] = {
+    {kCommArea, kCloudOffset, kCloudLength,
+     [](CommRecord& r, QByteArrayView p) { r.cloud = decodeCloud(p); }},
+    {kCommArea, kNetOffset, kNetLength,
+     [](CommRecord& r, QByteArrayView p) { r.net = decodeNet(p); }},
+    {kCommArea, kPortOffset, kPortLength,
+     [](CommRecord& r, QByteArrayView p) { r.port = decodePort(p); }},
+};
+inline constexpr TableWrite<CommRecord> kCommWrites[] = {
+    {kCommArea, kCloudHeadOffset, [](const CommRecord& r) { return encodeCloudHead(r.cloud); }},
+    {kCommArea, kGroupOffset, [](const CommRecord& r) { return encodeGroup(r.cloud); }},
+    {kCommArea, kProtocolOffset, [](const CommRecord& r) { return encodeProtocol(r.cloud); }},
+    {kCommArea, kNetSetOffset, [](const CommRecord& r) { return encodeNetSettings(r.net); }},
+    {kCommArea, kTargetsOffset, [](const CommRecord& r) { return encodeTargets(r.net); }},
+    {kCommArea, kTargetNameOffset, [](const CommRecord& r) { return encodeTargetName(r.net); },
+     [](const CommRecord& r) { return writesTargetName(r.net); }},
+    {kCommArea, kPortsOffset, [](const CommRecord& r) { return encodePorts(r.port); }},
+    {kCommArea, kOptOutOffset, [](const CommRecord& r) { return encodeOptOut(r.port); }},
+};
+inline constexpr BlockTable<CommRecord> kCommTable{kCommReads, kCommWrites};
 
 } // namespace velqo

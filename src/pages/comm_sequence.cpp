@@ -4,24 +4,14 @@
 namespace velqo {
 
 std::vector<Step> commSetSteps(CDLG1* view) {
-    std::vector<Step> steps{
-        writeStep(kCommArea, kCloudHeadOffset,
-                  [view] {
-                      const CloudRecord r = view->cloud();
-                      view->showModbusAddress(r.station);
-                      return encodeCloudHead(r);
-                  }),
-        writeStep(kCommArea, kGroupOffset, [view] { return encodeGroup(view->cloud()); }),
-        writeStep(kCommArea, kProtocolOffset, [view] { return encodeProtocol(view->cloud()); }),
-        writeStep(kCommArea, kNetSetOffset, [view] { return encodeNetSettings(view->net()); }),
-        writeStep(kCommArea, kTargetsOffset, [view] { return encodeTargets(view->net()); }),
+    std::vector<Step> steps = tableWriteSteps<CommRecord>(kCommTable, [view] {
+        return CommRecord{view->cloud(), view->net(), view->port()};
+    });
+    // The first write carries the station: the Modbus address shown beside it follows it.
+    steps.front().build = [view, build = std::move(steps.front().build)] {
+        view->showModbusAddress(view->cloud().station);
+        return build();
     };
-    if (writesTargetName(view->net()))
-        steps.push_back(
-            writeStep(kCommArea, kTargetNameOffset, [view] { return encodeTargetName(view->net()); }));
-    steps.push_back(writeStep(kCommArea, kPortsOffset, [view] { return encodePorts(view->port()); }));
-    steps.push_back(
-        writeStep(kCommArea, kOptOutOffset, [view] { return encodeOptOut(view->port()); }));
     return steps;
 }
 
@@ -44,8 +34,9 @@ std::unique_ptr<Page> makeCommPage(Engine& engine, CDLG1* view) {
     auto set = [view, &engine] {
         if (!targetNameFits(view->net())) {
             // Refused before anything is sent: the field holds 59 bytes and is never cut.
-            engine.notifier().notify(messages::warning(
-                QStringLiteral("网络通道1 目标IP/域名不允许超过%1个字节！").arg(kTargetNameCapacity)));
+            engine.notifier().notify(
+                messages::warning(QStringLiteral("网络通道1 目标IP/域名不允许超过%1个字节！")
+                                      .arg(kTargetNameCapacity)));
             return Exchange{};
         }
         return setExchange(commSetSteps(view));

@@ -6,6 +6,7 @@
 //   [0..7]   channel type code of IN0..IN7 (list index 0..3)
 //   [8..15]  range code of IN0..IN7 (list index 0..2)
 
+#include "block_table.h"
 #include "codec_rules.h"
 #include "frames.h"
 
@@ -51,5 +52,14 @@ IoRecord decodeIo(QByteArrayView payload);
 
 // kIoLength bytes; no selection (or an index the list lacks) is sent as FF.
 QByteArray encodeIo(const IoRecord& record);
+
+// The page's table: its one block, read and written whole.
+inline constexpr TableRead<IoRecord> kIoReads[] = {
+    {kIoArea, kIoOffset, kIoLength, [](IoRecord& r, QByteArrayView p) { r = decodeIo(p); }},
+};
+inline constexpr TableWrite<IoRecord> kIoWrites[] = {
+    {kIoArea, kIoOffset, [](const IoRecord& r) { return encodeIo(r); }},
+};
+inline constexpr BlockTable<IoRecord> kIoTable{kIoReads, kIoWrites};
 
 } // namespace velqo

@@ -3,10 +3,9 @@
 namespace velqo {
 
 std::unique_ptr<Page> makeIoPage(Engine& engine, CDLG3* view) {
-    return makeBlockPage(
-        engine, view, kIoArea, kIoOffset, kIoLength,
-        [view](QByteArrayView p) { view->show(decodeIo(p)); },
-        [view] { return encodeIo(view->record()); });
+    return makeTablePage<IoRecord>(
+        engine, view, kIoTable, [view] { return view->record(); },
+        [view](const IoRecord& r) { view->show(r); });
 }
 
 } // namespace velqo

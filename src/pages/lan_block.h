@@ -12,6 +12,7 @@
 // An IPv4 field is the 32-bit address value (first dotted number most significant) stored
 // little-endian: 192.168.1.10 is 0A 01 A8 C0.
 
+#include "block_table.h"
 #include "frames.h"
 #include "codec_rules.h"
 
@@ -61,5 +62,14 @@ LanRecord decodeLan(QByteArrayView payload);
 // inet_addr converts it, a rejected or empty text as FF FF FF FF; port text as atoi reads it,
 // its low 16 bits little-endian.
 QByteArray encodeLan(const LanRecord& record);
+
+// The page's table: its one block, read and written whole.
+inline constexpr TableRead<LanRecord> kLanReads[] = {
+    {kLanArea, kLanOffset, kLanLength, [](LanRecord& r, QByteArrayView p) { r = decodeLan(p); }},
+};
+inline constexpr TableWrite<LanRecord> kLanWrites[] = {
+    {kLanArea, kLanOffset, [](const LanRecord& r) { return encodeLan(r); }},
+};
+inline constexpr BlockTable<LanRecord> kLanTable{kLanReads, kLanWrites};
 
 } // namespace velqo

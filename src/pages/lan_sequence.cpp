@@ -3,10 +3,9 @@
 namespace velqo {
 
 std::unique_ptr<Page> makeLanPage(Engine& engine, CDLG6* view) {
-    return makeBlockPage(
-        engine, view, kLanArea, kLanOffset, kLanLength,
-        [view](QByteArrayView p) { view->show(decodeLan(p)); },
-        [view] { return encodeLan(view->record()); });
+    return makeTablePage<LanRecord>(
+        engine, view, kLanTable, [view] { return view->record(); },
+        [view](const LanRecord& r) { view->show(r); });
 }
 
 } // namespace velqo

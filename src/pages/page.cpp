@@ -37,15 +37,3 @@ bool Page::start(const Sequence& sequence, std::function<void(const Outcome&)> d
 }
 
 } // namespace velqo
-
-namespace velqo {
-
-std::unique_ptr<Page> makeBlockPage(Engine& engine, QWidget* view, Area area, quint16 offset,
-                                    quint16 length, std::function<void(QByteArrayView)> show,
-                                    std::function<QByteArray()> gather, PageHooks hooks) {
-    auto query = [=] { return queryExchange({readStep(area, offset, length, show)}); };
-    auto set = [=] { return setExchange({writeStep(area, offset, gather)}); };
-    return std::make_unique<Page>(engine, view, query, set, std::move(hooks));
-}
-
-} // namespace velqo

@@ -6,6 +6,7 @@
 #include "block_steps.h"
 #include "device_identity.h"
 #include "engine.h"
+#include "outcome_texts.h"
 
 #include <QWidget>
 
@@ -26,7 +27,7 @@ struct SyncTick {
 // What a page does beyond query and set; each hook may be empty.
 struct PageHooks {
     std::function<void(const DeviceIdentity&)> identified; // once, before the start-up chain
-    std::function<void()> selected;                         // its tab became the current one
+    std::function<void()> selected;                        // its tab became the current one
     std::function<void(SyncTick&)> publish;
     std::function<void(const SyncTick&)> receive;
 };
@@ -59,10 +60,26 @@ private:
     PageHooks hooks_;
 };
 
-// A page whose query reads one block and whose set writes it back: show gets the reply's
-// payload, gather builds the payload at every send.
-std::unique_ptr<Page> makeBlockPage(Engine& engine, QWidget* view, Area area, quint16 offset,
-                                    quint16 length, std::function<void(QByteArrayView)> show,
-                                    std::function<QByteArray()> gather, PageHooks hooks = {});
+// A page run by its table: the query reads each block into the record the view holds and
+// shows it; the set writes what the table calls for, the record taken from the view at every
+// send.
+template <class R>
+std::unique_ptr<Page> makeTablePage(Engine& engine, QWidget* view, const BlockTable<R>& table,
+                                    std::function<R()> record, std::function<void(const R&)> show,
+                                    PageHooks hooks = {}) {
+    auto query = [&table, record, show] {
+        std::vector<Step> steps;
+        for (const TableRead<R>& r : table.reads)
+            steps.push_back(readStep(r.area, r.offset, r.length,
+                                     [record, show, decode = r.decode](QByteArrayView p) {
+                                         R now = record();
+                                         decode(now, p);
+                                         show(now);
+                                     }));
+        return queryExchange(std::move(steps));
+    };
+    auto set = [&table, record] { return setExchange(tableWriteSteps(table, record)); };
+    return std::make_unique<Page>(engine, view, query, set, std::move(hooks));
+}
 
 } // namespace velqo

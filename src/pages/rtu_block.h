@@ -10,6 +10,7 @@
 //
 // The other bytes are plain numbers 0..255.
 
+#include "block_table.h"
 #include "codec_rules.h"
 #include "frames.h"
 
@@ -60,5 +61,14 @@ RtuCells decodeRtu(QByteArrayView payload);
 // kRtuLength bytes: each cell's number, its low 8 bits; bytes 1 and 2 are 1 when those bits
 // are 1 and 0 otherwise.
 QByteArray encodeRtu(const RtuCells& cells);
+
+// The page's table: its one block, read and written whole.
+inline constexpr TableRead<RtuCells> kRtuReads[] = {
+    {kRtuArea, kRtuOffset, kRtuLength, [](RtuCells& r, QByteArrayView p) { r = decodeRtu(p); }},
+};
+inline constexpr TableWrite<RtuCells> kRtuWrites[] = {
+    {kRtuArea, kRtuOffset, [](const RtuCells& r) { return encodeRtu(r); }},
+};
+inline constexpr BlockTable<RtuCells> kRtuTable{kRtuReads, kRtuWrites};
 
 } // namespace velqo

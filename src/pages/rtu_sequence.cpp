@@ -11,10 +11,9 @@ std::unique_ptr<Page> makeRtuPage(Engine& engine, CDLG4* view) {
             view->EnableUploadControls();
     };
     hooks.selected = [view] { view->ApplyVersionLock(); };
-    return makeBlockPage(
-        engine, view, kRtuArea, kRtuOffset, kRtuLength,
-        [view](QByteArrayView p) { view->show(decodeRtu(p)); },
-        [view] { return encodeRtu(view->cells()); }, std::move(hooks));
+    return makeTablePage<RtuCells>(
+        engine, view, kRtuTable, [view] { return view->cells(); },
+        [view](const RtuCells& r) { view->show(r); }, std::move(hooks));
 }
 
 } // namespace velqo

@@ -22,6 +22,7 @@
 // Texts are code page 936, not terminated: the length byte counts the bytes used and the rest
 // of the area is zero. A packet field in hex mode holds "01 02 03" for the bytes 01 02 03.
 
+#include "block_table.h"
 #include "codec_rules.h"
 #include "frames.h"
 
@@ -39,7 +40,7 @@ inline constexpr quint16 kServerQ1Length = 150;
 inline constexpr quint16 kServerQ2Offset = 0x0148;
 inline constexpr quint16 kServerQ2Length = 165;
 
-inline constexpr quint16 kStationOffset = 0x0008; // W1, 2 bytes
+inline constexpr quint16 kStationOffset = kStationNumberOffset; // W1, 2 bytes
 inline constexpr quint16 kCountsOffset = 0x0013;  // W2, 4 bytes
 inline constexpr quint16 kServersOffset = 0x0018; // W3, 134 bytes
 inline constexpr quint16 kApnOffset = 0x0148;     // W4, 60 bytes
@@ -138,5 +139,34 @@ QByteArray textBytes(const QString& text, bool hex);
 // The first text field, in page order, that a set would write and whose text in text mode does
 // not fit its capacity. Hex fields always fit: the codec stops at the capacity.
 std::optional<TextField> firstOverlong(const ServerRecord& server, const PacketRecord& packets);
+
+// The page's record: its two blocks. The packet groups' hex flags say how Q2's bytes read.
+struct ServerPageRecord {
+    ServerRecord server{};
+    PacketRecord packets{};
+    bool operator==(const ServerPageRecord&) const = default;
+};
+
+inline HexModes hexModesOf(const PacketRecord& r) {
+    return {r.login.hex, r.heartbeat.hex, r.header.hex, r.answer.hex};
+}
+
+// The page's table: Q1 and Q2; the writes W1..W5.
+inline constexpr TableRead<ServerPageRecord> kServerReads[] = {
+    {kServerArea, kServerQ1Offset, kServerQ1Length,
+     [](ServerPageRecord& r, QByteArrayView p) { r.server = decodeServer(p); }},
+    {kServerArea, kServerQ2Offset, kServerQ2Length,
+     [](ServerPageRecord& r, QByteArrayView p) {
+         r.packets = decodePackets(p, hexModesOf(r.packets));
+     }},
+};
+inline constexpr TableWrite<ServerPageRecord> kServerWrites[] = {
+    {kServerArea, kStationOffset, [](const ServerPageRecord& r) { return encodeStation(r.server); }},
+    {kServerArea, kCountsOffset, [](const ServerPageRecord& r) { return encodeCounts(r.server); }},
+    {kServerArea, kServersOffset, [](const ServerPageRecord& r) { return encodeServers(r.server); }},
+    {kServerArea, kApnOffset, [](const ServerPageRecord& r) { return encodeApn(r.packets); }},
+    {kServerArea, kPacketsOffset, [](const ServerPageRecord& r) { return encodePackets(r.packets); }},
+};
+inline constexpr BlockTable<ServerPageRecord> kServerTable{kServerReads, kServerWrites};
 
 } // namespace velqo

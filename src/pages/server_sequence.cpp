@@ -28,16 +28,9 @@ std::unique_ptr<Page> makeServerPage(Engine& engine, CDLG2* view) {
             return Exchange{};
         }
         // Each block reads the controls again when it is sent.
-        return setExchange({
-            writeStep(kServerArea, kStationOffset,
-                      [view] { return encodeStation(view->server()); }),
-            writeStep(kServerArea, kCountsOffset, [view] { return encodeCounts(view->server()); }),
-            writeStep(kServerArea, kServersOffset,
-                      [view] { return encodeServers(view->server()); }),
-            writeStep(kServerArea, kApnOffset, [view] { return encodeApn(view->packets()); }),
-            writeStep(kServerArea, kPacketsOffset,
-                      [view] { return encodePackets(view->packets()); }),
-        });
+        return setExchange(tableWriteSteps<ServerPageRecord>(kServerTable, [view] {
+            return ServerPageRecord{view->server(), view->packets()};
+        }));
     };
     PageHooks hooks;
     hooks.receive = [view](const SyncTick& tick) {

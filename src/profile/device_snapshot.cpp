@@ -22,69 +22,79 @@ void keepCodes(DeviceSnapshot& s, Area area, quint16 offset, quint16 length,
     }
 }
 
+// A page's table over the snapshot: the page's record is taken from the snapshot and put back.
+template <class R> struct PageOfSnapshot {
+    const char* page;
+    const BlockTable<R>& table;
+    R (*get)(const DeviceSnapshot&);
+    void (*put)(DeviceSnapshot&, const R&);
+
+    void reads(std::vector<BlockRead>& out) const {
+        for (const TableRead<R>& r : table.reads)
+            out.push_back(
+                {page, r.area, r.offset, r.length,
+                 [get = get, put = put, decode = r.decode](DeviceSnapshot& s, QByteArrayView p) {
+                     R record = get(s);
+                     decode(record, p);
+                     put(s, record);
+                     keepCodes(s, area, offset, length, p);
+                 }});
+    }
+    void writes(const DeviceSnapshot& s, std::vector<WriteRange>& out) const {
+        const R record = get(s);
+        for (const TableWrite<R>& w : table.writes)
+            if (w.writes(record))
+                out.push_back({page, w.area, w.offset, w.encode(record)});
+    }
+};
+
+const PageOfSnapshot<CommRecord> kComm{"comm", kCommTable,
+                                       [](const DeviceSnapshot& s) {
+                                           return CommRecord{s.cloud, s.net, s.port};
+                                       },
+                                       [](DeviceSnapshot& s, const CommRecord& r) {
+                                           s.cloud = r.cloud;
+                                           s.net = r.net;
+                                           s.port = r.port;
+                                       }};
+// The snapshot's packet groups are in hex form, so Q2 reads as bytes.
+const PageOfSnapshot<ServerPageRecord> kServer{"server", kServerTable,
+                                               [](const DeviceSnapshot& s) {
+                                                   return ServerPageRecord{s.server, s.packets};
+                                               },
+                                               [](DeviceSnapshot& s, const ServerPageRecord& r) {
+                                                   s.server = r.server;
+                                                   s.packets = r.packets;
+                                               }};
+const PageOfSnapshot<IoRecord> kIo{"io", kIoTable, [](const DeviceSnapshot& s) { return s.io; },
+                                   [](DeviceSnapshot& s, const IoRecord& r) { s.io = r; }};
+const PageOfSnapshot<RtuCells> kRtu{"rtu", kRtuTable, [](const DeviceSnapshot& s) { return s.rtu; },
+                                    [](DeviceSnapshot& s, const RtuCells& r) { s.rtu = r; }};
+const PageOfSnapshot<LanRecord> kLan{"lan", kLanTable,
+                                     [](const DeviceSnapshot& s) { return s.lan; },
+                                     [](DeviceSnapshot& s, const LanRecord& r) { s.lan = r; }};
+
 } // namespace
 
 std::vector<BlockRead> snapshotReads(bool lan) {
-    std::vector<BlockRead> reads{
-        {"comm", kCommArea, kCloudOffset, kCloudLength,
-         [](DeviceSnapshot& s, QByteArrayView p) {
-             s.cloud = decodeCloud(p);
-             keepCodes(s, kCommArea, kCloudOffset, kCloudLength, p);
-         }},
-        {"comm", kCommArea, kNetOffset, kNetLength,
-         [](DeviceSnapshot& s, QByteArrayView p) {
-             s.net = decodeNet(p);
-             keepCodes(s, kCommArea, kNetOffset, kNetLength, p);
-         }},
-        {"comm", kCommArea, kPortOffset, kPortLength,
-         [](DeviceSnapshot& s, QByteArrayView p) {
-             s.port = decodePort(p);
-             keepCodes(s, kCommArea, kPortOffset, kPortLength, p);
-         }},
-        {"server", kServerArea, kServerQ1Offset, kServerQ1Length,
-         [](DeviceSnapshot& s, QByteArrayView p) { s.server = decodeServer(p); }},
-        {"server", kServerArea, kServerQ2Offset, kServerQ2Length,
-         [](DeviceSnapshot& s, QByteArrayView p) { s.packets = decodePackets(p, kAllHex); }},
-        {"io", kIoArea, kIoOffset, kIoLength,
-         [](DeviceSnapshot& s, QByteArrayView p) {
-             s.io = decodeIo(p);
-             keepCodes(s, kIoArea, kIoOffset, kIoLength, p);
-         }},
-        {"rtu", kRtuArea, kRtuOffset, kRtuLength,
-         [](DeviceSnapshot& s, QByteArrayView p) { s.rtu = decodeRtu(p); }},
-    };
+    std::vector<BlockRead> reads;
+    kComm.reads(reads);
+    kServer.reads(reads);
+    kIo.reads(reads);
+    kRtu.reads(reads);
     if (lan)
-        reads.push_back(
-            {"lan", kLanArea, kLanOffset, kLanLength, [](DeviceSnapshot& s, QByteArrayView p) {
-                 s.lan = decodeLan(p);
-                 keepCodes(s, kLanArea, kLanOffset, kLanLength, p);
-             }});
+        kLan.reads(reads);
     return reads;
 }
 
 std::vector<WriteRange> encodedRanges(const DeviceSnapshot& v, bool lan) {
-    std::vector<WriteRange> out{
-        {"comm", kCommArea, kCloudHeadOffset, encodeCloudHead(v.cloud)},
-        {"comm", kCommArea, kGroupOffset, encodeGroup(v.cloud)},
-        {"comm", kCommArea, kProtocolOffset, encodeProtocol(v.cloud)},
-        {"comm", kCommArea, kNetSetOffset, encodeNetSettings(v.net)},
-        {"comm", kCommArea, kTargetsOffset, encodeTargets(v.net)},
-    };
-    if (writesTargetName(v.net))
-        out.push_back({"comm", kCommArea, kTargetNameOffset, encodeTargetName(v.net)});
-    out.insert(out.end(), {
-                              {"comm", kCommArea, kPortsOffset, encodePorts(v.port)},
-                              {"comm", kCommArea, kOptOutOffset, encodeOptOut(v.port)},
-                              {"server", kServerArea, kStationOffset, encodeStation(v.server)},
-                              {"server", kServerArea, kCountsOffset, encodeCounts(v.server)},
-                              {"server", kServerArea, kServersOffset, encodeServers(v.server)},
-                              {"server", kServerArea, kApnOffset, encodeApn(v.packets)},
-                              {"server", kServerArea, kPacketsOffset, encodePackets(v.packets)},
-                              {"io", kIoArea, kIoOffset, encodeIo(v.io)},
-                              {"rtu", kRtuArea, kRtuOffset, encodeRtu(v.rtu)},
-                          });
+    std::vector<WriteRange> out;
+    kComm.writes(v, out);
+    kServer.writes(v, out);
+    kIo.writes(v, out);
+    kRtu.writes(v, out);
     if (lan)
-        out.push_back({"lan", kLanArea, kLanOffset, encodeLan(v.lan)});
+        kLan.writes(v, out);
     return out;
 }
 

@@ -52,10 +52,11 @@ struct BlockRead {
     Area area;
     quint16 offset;
     quint16 length;
-    void (*decode)(DeviceSnapshot&, QByteArrayView payload);
+    std::function<void(DeviceSnapshot&, QByteArrayView payload)> decode;
 };
 
-// The blocks in the start-up chain's order; the LAN block only for a device with the LAN port.
+// The blocks in the start-up chain's order (the pages' tables); the LAN block only for a device
+// with the LAN port.
 std::vector<BlockRead> snapshotReads(bool lan);
 
 // One write of a set.
@@ -69,7 +70,7 @@ struct WriteRange {
 };
 
 // Every range the pages' sets write for these values, in the pages' order (comm, server, io,
-// rtu, lan).
+// rtu, lan), from the pages' tables.
 std::vector<WriteRange> writeRanges(const DeviceSnapshot& values, bool lan);
 
 // The ranges of wanted whose bytes differ from what the same range holds for device: a range

@@ -4,6 +4,7 @@
 // No I/O and no timers: the transport feeds what arrived and sends what comes back, at the
 // times given.
 
+#include "frames.h"
 #include "line_settings.h"
 #include "live_io.h"
 
@@ -25,7 +26,7 @@ inline constexpr int kUserProgramSize = 0x20;
 // Device addresses in area 01.
 inline constexpr quint16 kPort1BaudAddr = 0x0006;
 inline constexpr quint16 kPort1FormatAddr = 0x0007;
-inline constexpr quint16 kStationAddr = 0x0008; // 2 bytes, big-endian; Modbus uses the low byte
+inline constexpr quint16 kStationAddr = kStationNumberOffset; // Modbus uses its low byte
 inline constexpr quint16 kIoRangeAddr = 0x010F; // range codes of IN0..IN7, 2 = 0~20mA
 
 // An incomplete frame is dropped when no byte follows it for this long. The tool writes a
