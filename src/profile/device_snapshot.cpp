@@ -33,7 +33,8 @@ template <class R> struct PageOfSnapshot {
         for (const TableRead<R>& r : table.reads)
             out.push_back(
                 {page, r.area, r.offset, r.length,
-                 [get = get, put = put, decode = r.decode](DeviceSnapshot& s, QByteArrayView p) {
+                 [get = get, put = put, decode = r.decode, area = r.area, offset = r.offset,
+                  length = r.length](DeviceSnapshot& s, QByteArrayView p) {
                      R record = get(s);
                      decode(record, p);
                      put(s, record);
