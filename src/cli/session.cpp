@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include "exit_codes.h"
+#include "tr.h"
 
 #include <QCoreApplication>
 
@@ -16,7 +17,7 @@ Session::~Session() {
 bool Session::open() {
     if (!link_.open(command_.port, command_.line)) {
         output_.failure(OpenFailed, QStringLiteral("velqo-cli: cannot open %1: %2")
-                                        .arg(command_.port, link_.errorString()));
+                                        .arg(command_.port, trShown(link_.errorString())));
         finish(OpenFailed);
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "crc.h"
 #include "text.h"
+#include "tr.h"
 
 #include <QDateTime>
 #include <QtEndian>
@@ -184,8 +185,7 @@ std::optional<quint8> exceptionCode(QByteArrayView request, QByteArrayView recei
 }
 
 QString exceptionNote(quint8 code) {
-    return QStringLiteral(" (异常码 %1)")
-        .arg(QString::number(code, 16).toUpper().rightJustified(2, u'0'));
+    return Tr::tr(" (异常码 %1)").arg(QString::number(code, 16).toUpper().rightJustified(2, u'0'));
 }
 
 Exchange modbusExchange(std::function<Request()> build,
@@ -195,7 +195,7 @@ Exchange modbusExchange(std::function<Request()> build,
                                   const auto code = exceptionCode(request, received);
                                   return code ? exceptionNote(*code) : QString();
                               }},
-                         failure);
+                         trShown(failure));
 }
 
 } // namespace velqo

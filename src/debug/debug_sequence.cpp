@@ -1,15 +1,17 @@
 #include "debug_sequence.h"
 
+#include "tr.h"
+
 #include <memory>
 
 namespace velqo {
 
 QString noStationWarning() {
-    return QStringLiteral("缺少站点号，请先在通讯参数页查询站点号！");
+    return Tr::tr("缺少站点号，请先在通讯参数页查询站点号！");
 }
 
 QString invalidClockWarning() {
-    return QStringLiteral("请输入有效的日期和时间，年份为2000～2255！");
+    return Tr::tr("请输入有效的日期和时间，年份为2000～2255！");
 }
 
 namespace {

@@ -15,20 +15,20 @@ namespace velqo {
 
 namespace messages {
 Message error(const QString& text) {
-    return {text, QStringLiteral("错误"), Message::Icon::Critical};
+    return {text, QStringLiteral(QT_TRANSLATE_NOOP("velqo", "错误")), Message::Icon::Critical};
 }
 Message warning(const QString& text) {
-    return {text, QStringLiteral("警告"), Message::Icon::Warning};
+    return {text, QStringLiteral(QT_TRANSLATE_NOOP("velqo", "警告")), Message::Icon::Warning};
 }
 Message queryFailed() {
-    return error(QStringLiteral("无法查询参数！"));
+    return error(QStringLiteral(QT_TRANSLATE_NOOP("velqo", "无法查询参数！")));
 }
 Message setFailed() {
-    return error(QStringLiteral("设置参数失败！"));
+    return error(QStringLiteral(QT_TRANSLATE_NOOP("velqo", "设置参数失败！")));
 }
 Message setDone() {
-    return {QStringLiteral("设置参数完成！"), QStringLiteral("设置完成"),
-            Message::Icon::Information};
+    return {QStringLiteral(QT_TRANSLATE_NOOP("velqo", "设置参数完成！")),
+            QStringLiteral(QT_TRANSLATE_NOOP("velqo", "设置完成")), Message::Icon::Information};
 }
 } // namespace messages
 

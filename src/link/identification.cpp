@@ -44,10 +44,11 @@ std::optional<Message> messageFor(const IdentifyResult& result) {
     case IdentifyResult::Status::Identified:
         return std::nullopt;
     case IdentifyResult::Status::McuRejected:
-        return messages::warning(QStringLiteral("连接PLC失败！"));
+        return messages::warning(QStringLiteral(QT_TRANSLATE_NOOP("velqo", "连接PLC失败！")));
     case IdentifyResult::Status::UserVersionMissing:
     case IdentifyResult::Status::UserVersionUnreadable:
-        return messages::warning(QStringLiteral("无法读取用户程序的版本号！"));
+        return messages::warning(
+            QStringLiteral(QT_TRANSLATE_NOOP("velqo", "无法读取用户程序的版本号！")));
     }
     return std::nullopt;
 }

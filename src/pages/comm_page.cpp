@@ -3,6 +3,7 @@
 #include "ctrl_id.h"
 #include "numeric_edit.h"
 #include "text.h"
+#include "tr.h"
 #include "ui_comm_page.h"
 
 #include <QButtonGroup>
@@ -54,8 +55,7 @@ CDLG1::CDLG1(Notifier& notifier, QWidget* parent)
     protocol->addButton(ui_->udpRadio);
 
     makeNumericEdit(ui_->groupEdit, kGroupMax, notifier);
-    makeNumericEdit(ui_->stationEdit, kStationMax, notifier,
-                    QStringLiteral("站点号不允许大于65535。"));
+    makeNumericEdit(ui_->stationEdit, kStationMax, notifier, Tr::tr("站点号不允许大于65535。"));
     makeNumericEdit(ui_->port1Edit, kPortMax, notifier);
     makeNumericEdit(ui_->port2Edit, kPortMax, notifier);
 

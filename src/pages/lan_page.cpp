@@ -2,6 +2,7 @@
 
 #include "ctrl_id.h"
 #include "numeric_edit.h"
+#include "tr.h"
 #include "ui_lan_page.h"
 
 namespace velqo {
@@ -25,7 +26,7 @@ CDLG6::CDLG6(Notifier& notifier, QWidget* parent) : PageView(parent), ui_(std::m
     ui_->setupUi(this);
 
     for (QComboBox* l : {ui_->protocol1Combo, ui_->protocol2Combo}) {
-        l->addItems(kLanProtocolItems);
+        l->addItems(trShown(kLanProtocolItems));
         l->setCurrentIndex(kLanTcpServer);
     }
     setCtrlId(ui_->protocol1Combo, kProtocol1List);

@@ -1,6 +1,7 @@
 #include "numeric_edit.h"
 
 #include "notifier.h"
+#include "tr.h"
 
 #include <QLineEdit>
 
@@ -32,7 +33,7 @@ qint64 numberValue(const QString& text) {
 }
 
 QString boundWarning(qint64 max) {
-    return QStringLiteral("当前值不允许超过%1！").arg(max);
+    return Tr::tr("当前值不允许超过%1！").arg(max);
 }
 
 BoundRule::BoundRule(QLineEdit* edit, qint64 max, Notifier& notifier, QString warning)

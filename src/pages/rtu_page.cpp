@@ -3,6 +3,7 @@
 #include "ctrl_id.h"
 #include "numeric_edit.h"
 #include "page.h"
+#include "tr.h"
 #include "ui_rtu_page.h"
 
 namespace velqo {
@@ -39,7 +40,7 @@ CDLG4::CDLG4(Notifier& notifier, QWidget* parent)
               ui_->cell30Edit, ui_->cell31Edit, ui_->cell32Edit, ui_->cell33Edit, ui_->cell34Edit,
               ui_->cell35Edit, ui_->cell36Edit, ui_->cell37Edit, ui_->cell38Edit, ui_->cell39Edit};
 
-    ui_->channelCombo->addItems(kRtuChannelItems);
+    ui_->channelCombo->addItems(trShown(kRtuChannelItems));
     setCtrlId(ui_->channelCombo, kChannelList);
     setCtrlId(ui_->masterEdit, kMasterEdit);
     setCtrlId(ui_->periodEdit, kPeriodEdit);

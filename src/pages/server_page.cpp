@@ -4,6 +4,7 @@
 #include "numeric_edit.h"
 #include "packet_text.h"
 #include "text.h"
+#include "tr.h"
 #include "ui_server_page.h"
 
 #include <QAbstractButton>
@@ -70,8 +71,7 @@ CDLG2::CDLG2(Notifier& notifier, QWidget* parent)
     for (const auto& [w, id] : ids)
         setCtrlId(w, id);
 
-    makeNumericEdit(u.stationEdit, kStationMax, notifier,
-                    QStringLiteral("站点号不允许大于65535。"));
+    makeNumericEdit(u.stationEdit, kStationMax, notifier, Tr::tr("站点号不允许大于65535。"));
     makeNumericEdit(u.mainPortEdit, kPortMax, notifier);
     makeNumericEdit(u.backupPortEdit, kPortMax, notifier);
     for (QLineEdit* e : {u.loginFailuresEdit, u.loginIntervalEdit, u.heartbeatFailuresEdit,

@@ -1,6 +1,7 @@
 #include "backup_store.h"
 
 #include "file_sync.h"
+#include "tr.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +30,7 @@ QString safe(const QString& text) {
 SavedBackup saveBackup(const QByteArray& json, const ProfileSource& device, const QDateTime& when,
                        const QString& folder) {
     if (!QDir().mkpath(folder))
-        return {{}, QStringLiteral("无法创建备份文件夹 %1").arg(folder)};
+        return {{}, Tr::tr("无法创建备份文件夹 %1").arg(folder)};
     QStringList parts;
     if (!device.mcu.isEmpty())
         parts << safe(modelCode(device.mcu));
@@ -46,18 +47,18 @@ SavedBackup saveBackup(const QByteArray& json, const ProfileSource& device, cons
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (QFile::exists(path))
                 continue;
-            return {{}, QStringLiteral("无法写入备份文件 %1：%2").arg(path, f.errorString())};
+            return {{}, Tr::tr("无法写入备份文件 %1：%2").arg(path, f.errorString())};
         }
         const bool written = f.write(json) == json.size() && f.flush();
         const bool synced = written && syncToDisk(f);
         f.close();
         if (!synced) {
             QFile::remove(path);
-            return {{}, QStringLiteral("无法写入备份文件 %1").arg(path)};
+            return {{}, Tr::tr("无法写入备份文件 %1").arg(path)};
         }
         return {path, {}};
     }
-    return {{}, QStringLiteral("无法写入备份文件 %1").arg(stem)};
+    return {{}, Tr::tr("无法写入备份文件 %1").arg(stem)};
 }
 
 } // namespace velqo

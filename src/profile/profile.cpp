@@ -1,5 +1,7 @@
 #include "profile.h"
 
+#include "tr.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -66,14 +68,14 @@ void collectLeaves(const QString& path, const QJsonValue& node, const QJsonObjec
 }
 
 QString fieldError(const QString& path, const QString& reason) {
-    return QStringLiteral("%1：%2").arg(path, reason);
+    return Tr::tr("%1：%2").arg(path, reason);
 }
 
 std::optional<QString> readSource(const QJsonValue& node, ProfileSource& s) {
     if (node.isUndefined())
         return std::nullopt;
     if (!node.isObject())
-        return fieldError(kTakenKey, QStringLiteral("应为对象"));
+        return fieldError(kTakenKey, Tr::tr("应为对象"));
     const QJsonObject o = node.toObject();
     for (auto it = o.begin(); it != o.end(); ++it) {
         const QString k = it.key();
@@ -92,7 +94,7 @@ std::optional<QString> readSource(const QJsonValue& node, ProfileSource& s) {
                         : k == u"mac"          ? &s.mac
                                                : nullptr;
         if (!text)
-            return fieldError(path, QStringLiteral("未知字段"));
+            return fieldError(path, Tr::tr("未知字段"));
         if (!v.isString())
             return fieldError(path, reasons::notString());
         *text = v.toString();
@@ -149,24 +151,24 @@ std::variant<Profile, QStringList> readProfile(const QByteArray& json,
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return QStringList{QStringLiteral("不是有效的JSON（第%1字节：%2）")
+        return QStringList{Tr::tr("不是有效的JSON（第%1字节：%2）")
                                .arg(parseError.offset)
                                .arg(parseError.errorString())};
     if (!doc.isObject())
-        return QStringList{QStringLiteral("不是配置文件：应为JSON对象")};
+        return QStringList{Tr::tr("不是配置文件：应为JSON对象")};
     QJsonValue rootValue = doc.object();
     for (const auto& [path, value] : overrides)
         insertAt(rootValue, path.split(u'.'), value);
     const QJsonObject root = rootValue.toObject();
     if (root.value(kFormatKey).toString() != QLatin1String(kProfileFormat))
-        return QStringList{
-            fieldError(kFormatKey, QStringLiteral("应为 \"%1\"").arg(kProfileFormat))};
+        return QStringList{fieldError(kFormatKey, Tr::tr("应为 \"%1\"").arg(kProfileFormat))};
     const auto version = integral(root.value(kVersionKey));
     if (!version || *version < 1)
-        return QStringList{fieldError(kVersionKey, QStringLiteral("应为正整数"))};
+        return QStringList{fieldError(kVersionKey, Tr::tr("应为正整数"))};
     if (*version > kProfileVersion)
-        return QStringList{fieldError(
-            kVersionKey, QStringLiteral("版本%1比本程序能读的版本%2新").arg(*version).arg(kProfileVersion))};
+        return QStringList{
+            fieldError(kVersionKey,
+                       Tr::tr("版本%1比本程序能读的版本%2新").arg(*version).arg(kProfileVersion))};
 
     Profile p;
     QStringList errors;
@@ -188,7 +190,7 @@ std::variant<Profile, QStringList> readProfile(const QByteArray& json,
             unknown << l.path;
     }
     if (!unknown.isEmpty())
-        errors << QStringLiteral("未知字段：%1").arg(unknown.join(QStringLiteral("、")));
+        errors << Tr::tr("未知字段：%1").arg(unknown.join(Tr::tr("、")));
 
     DeviceSnapshot merged;
     for (const ProfileField& f : profileFields()) {
@@ -196,7 +198,8 @@ std::variant<Profile, QStringList> readProfile(const QByteArray& json,
         if (it == byField.end())
             continue;
         if (const auto reason = f.put(merged, it->second.value, it->second.parent))
-            errors << fieldError(f.path, QStringLiteral("%1（%2）").arg(*reason, jsonText(it->second.value)));
+            errors << fieldError(f.path,
+                                 Tr::tr("%1（%2）").arg(*reason, jsonText(it->second.value)));
         else
             p.values.push_back({&f, it->second.value, it->second.parent});
     }
@@ -220,11 +223,10 @@ QStringList profileMismatch(const Profile& profile, const DeviceIdentity& device
                             bool checkModel) {
     QStringList out;
     if (profile.hasPage(QStringLiteral("lan")) && !hasLanPort(device))
-        out << QStringLiteral("lan：此设备（%1）没有LAN网口").arg(device.mcuVersion);
+        out << Tr::tr("lan：此设备（%1）没有LAN网口").arg(device.mcuVersion);
     if (checkModel && !profile.source.mcu.isEmpty() &&
         modelCode(profile.source.mcu) != modelCode(device.mcuVersion))
-        out << QStringLiteral("taken.mcu：配置取自%1，设备是%2")
-                   .arg(profile.source.mcu, device.mcuVersion);
+        out << Tr::tr("taken.mcu：配置取自%1，设备是%2").arg(profile.source.mcu, device.mcuVersion);
     return out;
 }
 
@@ -236,7 +238,7 @@ QStringList conflicts(const DeviceSnapshot& base, const Profile& profile) {
             continue;
         if (v.field->keyOf(profile.alone(v)) != v.field->keyOf(written))
             errors << fieldError(v.field->path,
-                                 QStringLiteral("与文件中写同一处的其他字段不一致（写入后读回 %1）")
+                                 Tr::tr("与文件中写同一处的其他字段不一致（写入后读回 %1）")
                                      .arg(jsonText(v.field->get(written))));
     }
     return errors;

@@ -1,27 +1,40 @@
 #include "profile_field.h"
 
 #include "text.h"
+#include "tr.h"
 
 #include <cmath>
 
 namespace velqo {
 
 namespace reasons {
-QString notNumber() { return QStringLiteral("应为整数"); }
-QString outOfRange(qint64 min, qint64 max) {
-    return QStringLiteral("超出范围 %1..%2").arg(min).arg(max);
+QString notNumber() {
+    return Tr::tr("应为整数");
 }
-QString notFlag() { return QStringLiteral("应为 true 或 false"); }
-QString notString() { return QStringLiteral("应为字符串"); }
+QString outOfRange(qint64 min, qint64 max) {
+    return Tr::tr("超出范围 %1..%2").arg(min).arg(max);
+}
+QString notFlag() {
+    return Tr::tr("应为 true 或 false");
+}
+QString notString() {
+    return Tr::tr("应为字符串");
+}
 QString notItem(const QStringList& items) {
-    return QStringLiteral("应为以下之一：%1").arg(items.join(QStringLiteral("、")));
+    return Tr::tr("应为以下之一：%1").arg(items.join(Tr::tr("、")));
 }
 QString tooLong(int bytes, int capacity) {
-    return QStringLiteral("%1个字节，超过%2个字节").arg(bytes).arg(capacity);
+    return Tr::tr("%1个字节，超过%2个字节").arg(bytes).arg(capacity);
 }
-QString notEncodable() { return QStringLiteral("含有设备编码 (GBK) 无法表示的字符"); }
-QString notDotted() { return QStringLiteral("应为IPv4地址，如 192.168.1.10"); }
-QString notHex() { return QStringLiteral("应为十六进制字节，如 \"01 0A FF\""); }
+QString notEncodable() {
+    return Tr::tr("含有设备编码 (GBK) 无法表示的字符");
+}
+QString notDotted() {
+    return Tr::tr("应为IPv4地址，如 192.168.1.10");
+}
+QString notHex() {
+    return Tr::tr("应为十六进制字节，如 \"01 0A FF\"");
+}
 } // namespace reasons
 
 std::optional<qint64> integral(const QJsonValue& v) {

@@ -7,6 +7,7 @@
 #include "main_window.h"
 #include "message_box_notifier.h"
 #include "settings_file.h"
+#include "translation.h"
 #include "velqo_version.h"
 
 #include <QApplication>
@@ -38,12 +39,31 @@ int CVelqoApp::run(int argc, char** argv) {
         QStringLiteral("Add PATH to the port list (repeatable; the first is selected)."),
         QStringLiteral("PATH"));
     parser.addOption(portOption);
+    const QCommandLineOption langOption(
+        QStringLiteral("lang"),
+        QStringLiteral("Language of the window: en or zh (default: English for an English "
+                       "locale, Chinese otherwise)."),
+        QStringLiteral("LANG"));
+    parser.addOption(langOption);
 #ifdef VELQO_WITH_SIMULATOR
     const QCommandLineOption demoOption(
         QStringLiteral("demo"), QStringLiteral("Start a simulated device and select its port."));
     parser.addOption(demoOption);
 #endif
     parser.process(app);
+
+    Language language = systemLanguage();
+    if (parser.isSet(langOption)) {
+        const auto chosen = parseLanguage(parser.value(langOption));
+        if (!chosen) {
+            std::fprintf(stderr, "velqo: --lang takes en or zh, not '%s'\n",
+                         qPrintable(parser.value(langOption)));
+            return 1;
+        }
+        language = *chosen;
+    }
+    if (!installTranslators(language))
+        std::fprintf(stderr, "velqo: the English translation is missing from this build\n");
 
     CDLGUart::Options options;
     options.settingsPath = QDir::current().filePath(kSettingsFileName);

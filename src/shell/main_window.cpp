@@ -3,6 +3,7 @@
 #include "about_dialog.h"
 #include "ctrl_id.h"
 #include "engine.h"
+#include "tr.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -38,7 +39,7 @@ QWidget* makeContainer(QWidget* page) {
 
 // A tab whose page this version does not have yet.
 QWidget* makeAbsentPage() {
-    auto* label = new QLabel(QStringLiteral("此页面尚未提供"));
+    auto* label = new QLabel(Tr::tr("此页面尚未提供"));
     label->setEnabled(false);
     return label;
 }
@@ -48,17 +49,17 @@ QWidget* makeAbsentPage() {
 CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget* parent)
     : QDialog(parent), notifier_(notifier), portOptions_(std::move(portOptions)),
       engine_(std::make_unique<Engine>(link_, scheduler_, notifier)), table_(pageTable()) {
-    setWindowTitle(QStringLiteral("RK20/RK60参数设置软件"));
+    setWindowTitle(Tr::tr("RK20/RK60参数设置软件"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);
 
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("tabs"));
     setCtrlId(tabs_, 1000);
-    setButton_ = new QPushButton(QStringLiteral("设置"), this);
+    setButton_ = new QPushButton(Tr::tr("设置"), this);
     setButton_->setObjectName(QStringLiteral("setButton"));
     setCtrlId(setButton_, 1001);
-    queryButton_ = new QPushButton(QStringLiteral("查询"), this);
+    queryButton_ = new QPushButton(Tr::tr("查询"), this);
     queryButton_->setObjectName(QStringLiteral("queryButton"));
     setCtrlId(queryButton_, 1002);
     versionLabel_ = new QLabel(this);
@@ -69,19 +70,21 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     setCtrlId(statusLabel_, 1052);
     statusLabel_->hide();
     // The template's buttons 1, 2 and 1003 ("确定", "取消", "更改串口") are hidden and do nothing.
-    for (const auto& [id, text] : {std::pair{1, "确定"}, {2, "取消"}, {1003, "更改串口"}}) {
-        auto* hidden = new QPushButton(QString::fromUtf8(text), this);
+    for (const auto& [id, text] : {std::pair{1, QT_TRANSLATE_NOOP("velqo", "确定")},
+                                   {2, QT_TRANSLATE_NOOP("velqo", "取消")},
+                                   {1003, QT_TRANSLATE_NOOP("velqo", "更改串口")}}) {
+        auto* hidden = new QPushButton(trShown(QString::fromUtf8(text)), this);
         setCtrlId(hidden, id);
         hidden->setAutoDefault(false);
         hidden->hide();
     }
-    auto* about = new QPushButton(QStringLiteral("关于"), this);
+    auto* about = new QPushButton(Tr::tr("关于"), this);
     about->setObjectName(QStringLiteral("aboutButton"));
     about->setAutoDefault(false);
     setButton_->setAutoDefault(false);
     queryButton_->setAutoDefault(false);
-    saveProfileButton_ = new QPushButton(QStringLiteral("保存配置…"), this);
-    loadProfileButton_ = new QPushButton(QStringLiteral("加载配置…"), this);
+    saveProfileButton_ = new QPushButton(Tr::tr("保存配置…"), this);
+    loadProfileButton_ = new QPushButton(Tr::tr("加载配置…"), this);
     for (QPushButton* b : {saveProfileButton_, loadProfileButton_}) {
         b->setAccessibleName(b->text());
         b->setAutoDefault(false);
@@ -121,7 +124,7 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     });
     connect(&link_, &SerialLink::failed, this, [this](const QString& reason) {
         const Message lost = messages::warning(
-            QStringLiteral("通信串口已断开：%1（%2）。请重新选择串口。").arg(link_.portName(), reason));
+            Tr::tr("通信串口已断开：%1（%2）。请重新选择串口。").arg(link_.portName(), reason));
         if (!connected_) {
             notifier_.notify(lost); // the port dialog is still up and starts over by itself
             return;
@@ -226,7 +229,7 @@ void CVelqoDlg::createPages() {
         containers_.push_back(makeContainer(view));
         tabs_->addTab(containers_.back(), entry.tabText);
     }
-    versionLabel_->setText(QStringLiteral("单片机：\t用户程序："));
+    versionLabel_->setText(Tr::tr("单片机：\t用户程序："));
     layout()->activate();
     grab();
 }
@@ -246,7 +249,7 @@ void CVelqoDlg::insertTabs(const DeviceIdentity& device) {
             page->hooks().identified(device);
     tabs_->setCurrentIndex(0);
     versionLabel_->setText(
-        QStringLiteral("单片机：%1\t用户程序：%2").arg(device.mcuVersion, device.userProgramVersion));
+        Tr::tr("单片机：%1\t用户程序：%2").arg(device.mcuVersion, device.userProgramVersion));
 }
 
 QString CVelqoDlg::versionLabelText() const {
@@ -299,8 +302,7 @@ void CVelqoDlg::chainTick() {
         return;
     }
     chainTimer_.stop();
-    notifier_.notify(
-        {QStringLiteral("已完成查询"), QStringLiteral("完成"), Message::Icon::Question});
+    notifier_.notify({Tr::tr("已完成查询"), Tr::tr("完成"), Message::Icon::Question});
     emit startupChainEnded(true);
 }
 
@@ -336,7 +338,7 @@ void CVelqoDlg::showAbout() {
 
 void CVelqoDlg::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    menu.addAction(QStringLiteral("关于 Velqo(&A)..."), this, &CVelqoDlg::showAbout);
+    menu.addAction(Tr::tr("关于 Velqo(&A)..."), this, &CVelqoDlg::showAbout);
     menu.exec(event->globalPos());
 }
 
@@ -352,7 +354,8 @@ void CVelqoDlg::showEvent(QShowEvent* event) {
     HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE);
     if (menu) {
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-        AppendMenuW(menu, MF_STRING, kAboutCommand, L"关于 Velqo(&A)...");
+        const QString about = Tr::tr("关于 Velqo(&A)...");
+        AppendMenuW(menu, MF_STRING, kAboutCommand, reinterpret_cast<LPCWSTR>(about.utf16()));
     }
 }
 
@@ -370,11 +373,11 @@ bool CVelqoDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr*
 void CVelqoDlg::askToClose() {
     if (closeQuestion_)
         return;
-    closeQuestion_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("关闭软件"),
-                                     QStringLiteral("是否关闭软件？"),
-                                     QMessageBox::Ok | QMessageBox::Cancel, this);
-    closeQuestion_->setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
-    closeQuestion_->setButtonText(QMessageBox::Cancel, QStringLiteral("取消"));
+    closeQuestion_ =
+        new QMessageBox(QMessageBox::Warning, Tr::tr("关闭软件"), Tr::tr("是否关闭软件？"),
+                        QMessageBox::Ok | QMessageBox::Cancel, this);
+    closeQuestion_->setButtonText(QMessageBox::Ok, Tr::tr("确定"));
+    closeQuestion_->setButtonText(QMessageBox::Cancel, Tr::tr("取消"));
     closeQuestion_->setAttribute(Qt::WA_DeleteOnClose);
     connect(closeQuestion_, &QMessageBox::finished, this, [this](int) {
         const bool ok = closeQuestion_ &&

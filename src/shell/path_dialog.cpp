@@ -1,5 +1,7 @@
 #include "path_dialog.h"
 
+#include "tr.h"
+
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -14,17 +16,17 @@ PathDialog::PathDialog(Mode mode, const QString& title, const QString& path, QWi
     : QDialog(parent), mode_(mode), edit_(new QLineEdit(path, this)) {
     setWindowTitle(title);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    auto* label = new QLabel(QStringLiteral("文件："), this);
+    auto* label = new QLabel(Tr::tr("文件："), this);
     label->setBuddy(edit_);
-    edit_->setAccessibleName(QStringLiteral("文件"));
+    edit_->setAccessibleName(Tr::tr("文件"));
     edit_->setMinimumWidth(420);
-    auto* browse = new QPushButton(QStringLiteral("浏览…"), this);
+    auto* browse = new QPushButton(Tr::tr("浏览…"), this);
     browse->setAutoDefault(false);
     connect(browse, &QPushButton::clicked, this, &PathDialog::browse);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    buttons->button(QDialogButtonBox::Ok)->setText(Tr::tr("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(Tr::tr("取消"));
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         if (!edit_->text().trimmed().isEmpty())
             accept();
@@ -45,7 +47,7 @@ QString PathDialog::path() const {
 }
 
 void PathDialog::browse() {
-    QFileDialog dialog(this, windowTitle(), path(), QStringLiteral("配置文件 (*.json);;所有文件 (*)"));
+    QFileDialog dialog(this, windowTitle(), path(), Tr::tr("配置文件 (*.json);;所有文件 (*)"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(mode_ == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(mode_ == Mode::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

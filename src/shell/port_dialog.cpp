@@ -5,6 +5,7 @@
 #include "file_writer.h"
 #include "serial_link.h"
 #include "settings_file.h"
+#include "tr.h"
 #include "ui_port_dialog.h"
 
 #include <QSerialPortInfo>
@@ -27,13 +28,13 @@ void selectStored(QComboBox* list, const QString& text) {
 QString stageText(Identifier::Stage stage) {
     switch (stage) {
     case Identifier::Stage::StationNumber:
-        return QStringLiteral("读取站点号");
+        return Tr::tr("读取站点号");
     case Identifier::Stage::ModbusWrite:
-        return QStringLiteral("握手");
+        return Tr::tr("握手");
     case Identifier::Stage::Identity:
-        return QStringLiteral("读取单片机版本");
+        return Tr::tr("读取单片机版本");
     case Identifier::Stage::UserProgramVersion:
-        return QStringLiteral("读取用户程序版本");
+        return Tr::tr("读取用户程序版本");
     }
     return {};
 }
@@ -71,11 +72,11 @@ CDLGUart::CDLGUart(SerialLink& link, Engine& engine, Notifier& notifier, Options
     setCtrlId(ui_->formatList, 1006);
     setCtrlId(ui_->okButton, 1);
     setCtrlId(ui_->cancelButton, 2);
-    ui_->portList->setAccessibleName(QStringLiteral("串口号"));
+    ui_->portList->setAccessibleName(Tr::tr("串口号"));
     ui_->portList->setEditable(true);
     ui_->portList->setInsertPolicy(QComboBox::NoInsert);
-    ui_->baudList->setAccessibleName(QStringLiteral("波特率"));
-    ui_->formatList->setAccessibleName(QStringLiteral("格式"));
+    ui_->baudList->setAccessibleName(Tr::tr("波特率"));
+    ui_->formatList->setAccessibleName(Tr::tr("格式"));
     ui_->cancelButton->hide();
     ui_->stopButton->hide();
     fillLists(options);
@@ -165,14 +166,13 @@ void CDLGUart::connectDevice() {
     if (!opened) {
         ui_->statusLabel->clear();
         // Another program on the port is said so; the user can close it and try again.
-        notifier_.notify(messages::warning(
-            link_.errorString() == kPortBusy
-                ? QStringLiteral("无法打开当前通信串口！串口被占用。")
-                : QStringLiteral("无法打开当前通信串口！")));
+        notifier_.notify(messages::warning(link_.errorString() == kPortBusy
+                                               ? Tr::tr("无法打开当前通信串口！串口被占用。")
+                                               : Tr::tr("无法打开当前通信串口！")));
         return;
     }
     setIdle(false);
-    ui_->statusLabel->setText(QStringLiteral("正在连接设备……"));
+    ui_->statusLabel->setText(Tr::tr("正在连接设备……"));
     // The settings file and the handshake follow on the next turn of the event loop, so that
     // opening the port, repainting the dialog and writing the file do not add up to one stall.
     pendingSettings_ = {port, baud, format};
@@ -209,8 +209,8 @@ void CDLGUart::warmUpGlyphs() {
     // The status line's texts rendered once off screen while the dialog waits for the user:
     // the first rendering of CJK glyphs looks up the font and rasterises them, which would
     // otherwise stall the event loop right after OK.
-    QString all = QStringLiteral("正在连接设备……等待设备应答：（0123456789 次请求无应答）"
-                                 "已停止连接，端口已关闭。");
+    QString all = Tr::tr("正在连接设备……等待设备应答：（0123456789 次请求无应答）"
+                         "已停止连接，端口已关闭。");
     for (auto stage : {Identifier::Stage::StationNumber, Identifier::Stage::ModbusWrite,
                        Identifier::Stage::Identity, Identifier::Stage::UserProgramVersion})
         all += stageText(stage);
@@ -221,9 +221,9 @@ void CDLGUart::warmUpGlyphs() {
 }
 
 void CDLGUart::onProgress(Identifier::Stage stage, int unanswered) {
-    QString text = QStringLiteral("等待设备应答：%1").arg(stageText(stage));
+    QString text = Tr::tr("等待设备应答：%1").arg(stageText(stage));
     if (unanswered > 0)
-        text += QStringLiteral("（%1 次请求无应答）").arg(unanswered);
+        text += Tr::tr("（%1 次请求无应答）").arg(unanswered);
     ui_->statusLabel->setText(text);
 }
 
@@ -260,7 +260,7 @@ void CDLGUart::stopIdentifying() {
     cancelIdentification();
     link_.close();
     setIdle(true);
-    ui_->statusLabel->setText(QStringLiteral("已停止连接，端口已关闭。"));
+    ui_->statusLabel->setText(Tr::tr("已停止连接，端口已关闭。"));
 }
 
 void CDLGUart::reject() {

@@ -4,6 +4,7 @@
 #include "path_dialog.h"
 #include "profile_job.h"
 #include "text.h"
+#include "tr.h"
 #include "view_snapshot.h"
 
 #include <algorithm>
@@ -47,9 +48,9 @@ QString ProfileActions::defaultName(const QDateTime& when) const {
 }
 
 void ProfileActions::save() {
-    auto* dialog = new PathDialog(PathDialog::Mode::Save, QStringLiteral("保存配置"),
-                                  QDir(folder_).filePath(defaultName(QDateTime::currentDateTime())),
-                                  window_);
+    auto* dialog =
+        new PathDialog(PathDialog::Mode::Save, Tr::tr("保存配置"),
+                       QDir(folder_).filePath(defaultName(QDateTime::currentDateTime())), window_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] { saveTo(dialog->path()); });
     dialog->open();
@@ -70,17 +71,18 @@ void ProfileActions::saveTo(const QString& path) {
         },
         [this, path](const QString& error) {
             if (!error.isEmpty()) {
-                warn(QStringLiteral("无法保存配置文件 %1：%2").arg(QDir::toNativeSeparators(path), error));
+                warn(Tr::tr("无法保存配置文件 %1：%2").arg(QDir::toNativeSeparators(path), error));
                 return;
             }
             folder_ = QFileInfo(path).absolutePath();
-            engine_.notifier().notify({QStringLiteral("配置已保存到 %1").arg(QDir::toNativeSeparators(path)),
-                                       QStringLiteral("完成"), Message::Icon::Information});
+            engine_.notifier().notify(
+                {Tr::tr("配置已保存到 %1").arg(QDir::toNativeSeparators(path)), Tr::tr("完成"),
+                 Message::Icon::Information});
         });
 }
 
 void ProfileActions::load() {
-    auto* dialog = new PathDialog(PathDialog::Mode::Open, QStringLiteral("打开配置"),
+    auto* dialog = new PathDialog(PathDialog::Mode::Open, Tr::tr("打开配置"),
                                   QDir(folder_).path() + u'/', window_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] { loadFrom(dialog->path()); });
@@ -90,7 +92,8 @@ void ProfileActions::load() {
 void ProfileActions::loadFrom(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        warn(QStringLiteral("无法读取配置文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        warn(Tr::tr("无法读取配置文件 %1：%2")
+                 .arg(QDir::toNativeSeparators(path), file.errorString()));
         return;
     }
     folder_ = QFileInfo(path).absolutePath();
@@ -99,12 +102,12 @@ void ProfileActions::loadFrom(const QString& path) {
                              ? std::get<QStringList>(read)
                              : profileMismatch(std::get<Profile>(read), backup_.device(), false);
     if (!errors.isEmpty()) {
-        warn(QStringLiteral("配置文件 %1 不能使用，未写入设备：\n%2")
+        warn(Tr::tr("配置文件 %1 不能使用，未写入设备：\n%2")
                  .arg(QDir::toNativeSeparators(path), errors.join(u'\n')));
         return;
     }
     if (engine_.busy()) {
-        warn(QStringLiteral("正在与设备通信，请稍后再加载配置。"));
+        warn(Tr::tr("正在与设备通信，请稍后再加载配置。"));
         return;
     }
     readDevice(engine_, hasLanPort(backup_.device()),
@@ -141,11 +144,11 @@ void ProfileActions::compare(const Profile& profile, const DeviceSnapshot& devic
 void ProfileActions::write(const Profile& profile, const DeviceSnapshot& device,
                            const QStringList& paths) {
     if (paths.isEmpty()) {
-        warn(QStringLiteral("未勾选任何字段。"));
+        warn(Tr::tr("未勾选任何字段。"));
         return;
     }
     if (engine_.busy()) {
-        warn(QStringLiteral("正在与设备通信，请稍后再写入。"));
+        warn(Tr::tr("正在与设备通信，请稍后再写入。"));
         return;
     }
     // The session's backup first, as for every write of the window; the apply then makes none.
@@ -167,7 +170,7 @@ void ProfileActions::apply(const Profile& chosen, const DeviceSnapshot& device) 
         case Result::BackupFailed:
             if (diff_)
                 diff_->setWriting(false);
-            warn(QStringLiteral("未写入设备：\n%1").arg(report.refused.join(u'\n')));
+            warn(Tr::tr("未写入设备：\n%1").arg(report.refused.join(u'\n')));
             return;
         case Result::NoAnswer: // the engine's give-up message has been shown
             if (diff_)
