@@ -1,4 +1,5 @@
-"""The README's pictures, taken from the real program as a user reaches each screen."""
+"""The README's pictures, taken from the real program as a user reaches each screen, in Chinese
+and, as their English twins (*-en.png), with --lang en."""
 
 import os
 import subprocess
@@ -6,8 +7,22 @@ import time
 
 import pyatspi
 
-from e2e import case, check, wait_for
+from e2e import _showing, case, check, wait_for
 from lan_cases import LAN_MEMORY
+
+# What a user reads on the way, in each language, and the suffix of the pictures.
+TEXTS = {
+    "zh": {"suffix": "", "port_dialog": "选择串口号", "ok": "确定", "main": "RK20/RK60参数设置软件",
+           "done": "完成", "about": "关于", "save": "保存配置…", "save_title": "保存配置",
+           "load": "加载配置…", "load_title": "打开配置", "file": "文件", "diff": "加载配置",
+           "tabs": ["通讯参数", "服务器参数", "IO参数", "RTU参数", "调试功能", "LAN网口参数"]},
+    "en": {"suffix": "-en", "port_dialog": "Select serial port", "ok": "OK",
+           "main": "RK20/RK60 Configuration", "done": "Done", "about": "About",
+           "save": "Save profile…", "save_title": "Save profile", "load": "Load profile…",
+           "load_title": "Open profile", "file": "File", "diff": "Load profile",
+           "tabs": ["Communication", "Server", "IO", "RTU", "Debug", "LAN port"]},
+}
+PAGES = ["page-comm", "page-server", "page-io", "page-rtu", "page-debug", "page-lan"]
 
 
 def capture(node, path):
@@ -19,35 +34,58 @@ def capture(node, path):
     print(f"wrote {path} ({box.width}x{box.height})")
 
 
-@case
-def screenshots(s):
+def dismiss(v, title, ok, timeout):
+    box = v.box(title, timeout)
+    box.press(ok)
+    wait_for(f"box {title!r} to close", lambda: not _showing(box.acc) or box.acc.parent is None, 3)
+
+
+def take(s, lang):
+    t = TEXTS[lang]
     out = os.environ.get("VELQO_SHOTS", os.path.join(s.dir, "shots"))
     os.makedirs(out, exist_ok=True)
+
+    def shot(node, name):
+        capture(node, os.path.join(out, name + t["suffix"] + ".png"))
+
     dev = s.device(LAN_MEMORY)
-    v = s.velqo("--port", dev.path)
-    capture(v.window("选择串口号"), os.path.join(out, "port-dialog.png"))
-    win = v.connect()
-    pages = {"通讯参数": "page-comm.png", "服务器参数": "page-server.png", "IO参数": "page-io.png",
-             "RTU参数": "page-rtu.png", "调试功能": "page-debug.png", "LAN网口参数": "page-lan.png"}
-    for title, name in pages.items():
+    v = s.velqo("--lang", lang, "--port", dev.path)
+    dialog = v.window(t["port_dialog"])
+    shot(dialog, "port-dialog")
+    dialog.press(t["ok"])
+    win = v.window(t["main"], "dialog", 15)
+    dismiss(v, t["done"], t["ok"], 15)
+    for title, name in zip(t["tabs"], PAGES):
         win.select_tab(title)
-        capture(win, os.path.join(out, name))
-    win.press("关于")
-    about = wait_for("the About box", lambda: [w for w in v.windows() if "关于" in w.name], 5)[0]
-    capture(about, os.path.join(out, "about.png"))
-    about.press("确定")
+        shot(win, name)
+    win.press(t["about"])
+    about = wait_for("the About box",
+                     lambda: [w for w in v.windows() if w.name.startswith(t["about"] + " ")], 5)[0]
+    shot(about, "about")
+    about.press(t["ok"])
 
     # The diff dialog: a profile saved, the device changed behind the program's back, loaded.
     profile = os.path.join(s.dir, "unit.json")
-    for button, title, path in (("保存配置…", "保存配置", profile), ("加载配置…", "打开配置", None)):
+    for button, title, path in ((t["save"], t["save_title"], profile),
+                                (t["load"], t["load_title"], None)):
         if path is None:
             dev.control("write 1 134 6401A8C0")
             path = profile
         win.press(button)
         d = v.window(title, "dialog")
-        d.set_text("文件", path)
-        d.press("确定")
-        if button == "保存配置…":
-            v.dismiss("完成")
-    capture(v.window("加载配置", "dialog", 10), os.path.join(out, "profile-diff.png"))
+        d.set_text(t["file"], path)
+        d.press(t["ok"])
+        if button == t["save"]:
+            dismiss(v, t["done"], t["ok"], 5)
+    shot(v.window(t["diff"], "dialog", 10), "profile-diff")
     check(v.running(), "velqo ended")
+
+
+@case
+def screenshots(s):
+    take(s, "zh")
+
+
+@case
+def screenshots_en(s):
+    take(s, "en")
