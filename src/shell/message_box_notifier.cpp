@@ -29,8 +29,8 @@ void MessageBoxNotifier::notify(const Message& message) {
     QWidget* parent = parent_ && parent_->isVisible() ? parent_.data() : QApplication::activeWindow();
     if (parent && !parent->isVisible())
         parent = nullptr;
-    auto* box =
-        new QMessageBox(toQt(message.icon), trShown(message.title), trShown(message.text), QMessageBox::Ok, parent);
+    auto* box = new QMessageBox(toQt(message.icon), trShown(message.title), trShown(message.text),
+                                QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setButtonText(QMessageBox::Ok, Tr::tr("确定"));
     box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
