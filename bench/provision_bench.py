@@ -81,7 +81,7 @@ def main():
     ratio = many / one
     print(f"one healthy device: {one:.2f} s")
     print(f"8 devices, one silent: {many:.2f} s ({sum(u['ok'] for u in many_units)} ok, "
-          f"{sum(not u['ok'] for u in many_units)} failed: {many_units[-1]['result']})")
+          f"{sum(not u['ok'] for u in many_units)} failed: {many_units[-1]['error']})")
     print(f"ratio {ratio:.3f} (floor {a.floor})")
     if not ok:
         print("unexpected unit results:", json.dumps(one_units + many_units, ensure_ascii=False))

@@ -1071,6 +1071,10 @@
         <source>修改</source>
         <translation>Write</translation>
     </message>
+    <message>
+        <source>趋势</source>
+        <translation>Trend</translation>
+    </message>
 </context>
 <context>
     <name>CDLG6</name>
@@ -1671,10 +1675,6 @@
         <translation>expected a string</translation>
     </message>
     <message>
-        <source>应为以下之一：%1</source>
-        <translation>expected one of: %1</translation>
-    </message>
-    <message>
         <source>%1个字节，超过%2个字节</source>
         <translation>%1 bytes, more than %2</translation>
     </message>
@@ -1725,6 +1725,246 @@
     <message>
         <source>串口被占用</source>
         <translation>port in use</translation>
+    </message>
+    <message>
+        <source>Velqo · RK20/RK60参数设置软件</source>
+        <translation>Velqo · RK20/RK60 Configuration</translation>
+    </message>
+    <message>
+        <source>已修改，尚未写入设备</source>
+        <translation>Changed, not yet written to the device</translation>
+    </message>
+    <message>
+        <source>页面 · 控件</source>
+        <translation>Page · control</translation>
+    </message>
+    <message>
+        <source> 控件</source>
+        <translation> control</translation>
+    </message>
+    <message>
+        <source>无法打开文件：%1（%2）</source>
+        <translation>Cannot open the file: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>是一个文件夹</source>
+        <translation>is a folder</translation>
+    </message>
+    <message>
+        <source>文件不存在</source>
+        <translation>the file does not exist</translation>
+    </message>
+    <message>
+        <source>没有读取权限</source>
+        <translation>no permission to read</translation>
+    </message>
+    <message>
+        <source>文件夹不存在：%1</source>
+        <translation>The folder does not exist: %1</translation>
+    </message>
+    <message>
+        <source>没有写入权限</source>
+        <translation>no permission to write</translation>
+    </message>
+    <message>
+        <source>有%1项修改尚未写入设备。</source>
+        <translation>%1 change(s) not yet written to the device.</translation>
+    </message>
+    <message>
+        <source>加载配置后各页面将重新读取设备，这些修改将被丢弃。是否继续？</source>
+        <translation>Loading a profile reads every page from the device again and drops these changes. Continue?</translation>
+    </message>
+    <message>
+        <source>已写入%1项，设备已保存。</source>
+        <translation>%1 field(s) written, saved on the device.</translation>
+    </message>
+    <message>
+        <source>已写入%1项，%2项设备未保存。</source>
+        <translation>%1 field(s) written, %2 not saved on the device.</translation>
+    </message>
+    <message>
+        <source>由站点号决定（站点号的低字节），修改站点号即可</source>
+        <translation>Set by the station number (its low byte): change the station number</translation>
+    </message>
+    <message>
+        <source>终端ID由设备提供，不可修改</source>
+        <translation>The terminal ID comes from the device and cannot be changed</translation>
+    </message>
+    <message>
+        <source>MAC地址由设备提供，不可修改</source>
+        <translation>The MAC address comes from the device and cannot be changed</translation>
+    </message>
+    <message>
+        <source>服务器模式下不用目标地址和端口；选择客户端协议后可编辑</source>
+        <translation>A server mode uses no target address or port; pick a client protocol to edit them</translation>
+    </message>
+    <message>
+        <source>通道关闭时不用目标地址和端口；选择其他工作模式后可编辑</source>
+        <translation>A channel that is off uses no target address or port; pick another mode to edit them</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv);;所有文件 (*)</source>
+        <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>勾选&quot;%1&quot;后可编辑</source>
+        <translation>Tick &quot;%1&quot; to edit</translation>
+    </message>
+    <message>
+        <source>点击&quot;%1&quot;后可修改</source>
+        <translation>Press &quot;%1&quot; to change it</translation>
+    </message>
+    <message>
+        <source>字节序号为十进制：行为十位，列为个位（如 01x 行 0x5 列为第15字节）</source>
+        <translation>Byte numbers are decimal: the row gives the tens, the column the units (row 01x, column 0x5 is byte 15)</translation>
+    </message>
+    <message>
+        <source>不使用澜序云</source>
+        <translation>Do not use Lanxu Cloud</translation>
+    </message>
+    <message>
+        <source>点击模拟量的&quot;查询&quot;读取设备的值，不可修改</source>
+        <translation>Press &quot;Read&quot; under the analogue inputs to read the device&apos;s values; they cannot be changed</translation>
+    </message>
+    <message>
+        <source>站点号取自通讯参数页，在通讯参数页修改</source>
+        <translation>The station number comes from the Communication page; change it there</translation>
+    </message>
+    <message>
+        <source>取消勾选&quot;%1&quot;后可修改</source>
+        <translation>Untick &quot;%1&quot; to change it</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>导出…</source>
+        <translation>Export…</translation>
+    </message>
+    <message>
+        <source>趋势</source>
+        <translation>Trend</translation>
+    </message>
+    <message>
+        <source>周期（秒）</source>
+        <translation>Period (s)</translation>
+    </message>
+    <message>
+        <source>周期</source>
+        <translation>Period</translation>
+    </message>
+    <message>
+        <source>正在读取…</source>
+        <translation>Reading…</translation>
+    </message>
+    <message>
+        <source>已暂停，已存 %1 行</source>
+        <translation>Paused, %1 rows kept</translation>
+    </message>
+    <message>
+        <source>正在读取…，已存 %1 行</source>
+        <translation>Reading…, %1 rows kept</translation>
+    </message>
+    <message>
+        <source>最近读取 %1，已存 %2 行</source>
+        <translation>Last read %1, %2 rows kept</translation>
+    </message>
+    <message>
+        <source>%1 %2 下个周期再试（连续 %3 次），已存 %4 行</source>
+        <translation>%1 %2 Trying again next period (%3 in a row), %4 rows kept</translation>
+    </message>
+    <message>
+        <source>趋势-%1.csv</source>
+        <translation>trend-%1.csv</translation>
+    </message>
+    <message>
+        <source>导出趋势</source>
+        <translation>Export trend</translation>
+    </message>
+    <message>
+        <source>正在导出 %1 行…</source>
+        <translation>Exporting %1 rows…</translation>
+    </message>
+    <message>
+        <source>无法导出到 %1：%2</source>
+        <translation>Cannot export to %1: %2</translation>
+    </message>
+    <message>
+        <source>已导出 %1 行到 %2</source>
+        <translation>Exported %1 rows to %2</translation>
+    </message>
+    <message>
+        <source>文件有%1字节，超过%2 MiB的上限</source>
+        <translation>the file has %1 bytes, over the limit of %2 MiB</translation>
+    </message>
+    <message>
+        <source>不是普通文件</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>%1个数字</source>
+        <translation>%1 numbers</translation>
+    </message>
+    <message>
+        <source>对象</source>
+        <translation>an object</translation>
+    </message>
+    <message>
+        <source>字符串中含有NUL字符</source>
+        <translation>the string holds a NUL character</translation>
+    </message>
+    <message>
+        <source>应为%1%2</source>
+        <translation>expected %1%2</translation>
+    </message>
+    <message>
+        <source>应为%1个数字，文件中为%2个</source>
+        <translation>expected %1 numbers, the file has %2</translation>
+    </message>
+    <message>
+        <source>文件是UTF-16编码，应为UTF-8</source>
+        <translation>the file is UTF-16, expected UTF-8</translation>
+    </message>
+    <message>
+        <source>键重复出现</source>
+        <translation>a key appears twice</translation>
+    </message>
+    <message>
+        <source>与文件中写同一处的 %1 不一致（写入后读回 %2）</source>
+        <translation>disagrees with %1, written to the same place (read back after writing: %2)</translation>
+    </message>
+    <message>
+        <source>数组</source>
+        <translation>an array</translation>
+    </message>
+    <message>
+        <source>字符串</source>
+        <translation>a string</translation>
+    </message>
+    <message>
+        <source>数字</source>
+        <translation>a number</translation>
+    </message>
+    <message>
+        <source>布尔值</source>
+        <translation>a boolean</translation>
+    </message>
+    <message>
+        <source>，文件中为%1</source>
+        <translation>, the file has %1</translation>
+    </message>
+    <message>
+        <source>应为数字</source>
+        <translation>expected a number</translation>
+    </message>
+    <message>
+        <source>应为以下之一：%1，或 {&quot;code&quot;: 0..255}%2</source>
+        <translation>expected one of: %1, or {&quot;code&quot;: 0..255}%2</translation>
+    </message>
+    <message>
+        <source>应为以下之一：TCP、UDP</source>
+        <translation>expected one of: TCP, UDP</translation>
     </message>
 </context>
 </TS>

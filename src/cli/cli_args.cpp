@@ -266,7 +266,9 @@ QString usage() {
         "  apply FILE [--dry-run] [--no-verify]\n"
         "                               back up the device, write only the ranges that\n"
         "                               hold a change, read back and verify every field\n"
-        "  provision TEMPLATE.json --units CSV [--report CSV]\n"
+        "  provision TEMPLATE.json --units CSV [--report CSV]   (report columns: port, station,\n"
+        "                               mcu, result (succeeded|failed), error, fields_changed,\n"
+        "                               seconds, backup)\n"
         "                               apply a template to every unit the CSV lists (the CSV\n"
         "                               names the ports; no --port): each unit is\n"
         "                               identified, checked against the template's model,\n"
@@ -280,7 +282,9 @@ QString usage() {
         "                               then print the device clock\n"
         "\n"
         "Options:\n"
-        "  --port PATH       serial port name or path (ttyUSB0, /dev/ttyUSB0, /dev/pts/3, COM3)\n"
+        "  --port PATH       serial port: with a slash a path from the current folder\n"
+        "                    (s1/tty, /dev/pts/3), else a device name (ttyUSB0 is\n"
+        "                    /dev/ttyUSB0; COM3 on Windows)\n"
         "  --line SETTINGS   baud,parity,data bits,stop bits; parity N, O, E or M\n"
         "                    (default 115200,N,8,1)\n"
         "  --json            stdout holds exactly one JSON document, {\"ok\": true, ...} or\n"
@@ -316,7 +320,10 @@ QString usage() {
         "  3  the port could not be opened (missing, or busy: \"串口被占用\")\n"
         "  4  the port failed while in use\n"
         "  5  the device did not answer, refused the request (Modbus exception) or failed\n"
-        "     identification\n");
+        "     identification\n"
+        "  6  interrupted (SIGINT, SIGTERM): stopped between exchanges; what was written, what\n"
+        "     was not and the backup are named\n"
+        "  7  stdout or the report could not be written\n");
 }
 
 Parsed parseArgs(const QStringList& args) {

@@ -13,9 +13,9 @@ namespace velqo::cli {
 
 namespace {
 
-QJsonObject blockJson(const Command& c, int length) {
-    return {{QStringLiteral("area"), c.area},
-            {QStringLiteral("offset"), c.offset},
+OrderedJson blockJson(const Command& c, int length) {
+    return {{QStringLiteral("area"), int(c.area)},
+            {QStringLiteral("offset"), int(c.offset)},
             {QStringLiteral("length"), length}};
 }
 
@@ -35,7 +35,7 @@ void runRead(Session& s) {
                       rx.sliced(kHeaderSize, length).toByteArray().toHex(' ').toUpper());
               }}});
     s.run(std::move(e), [&s, hex] {
-        QJsonObject data = blockJson(s.command(), s.command().length);
+        OrderedJson data = blockJson(s.command(), s.command().length);
         data.insert(QStringLiteral("hex"), *hex);
         s.output().result({*hex}, data);
         s.finish(Done);
@@ -57,8 +57,9 @@ void runWrite(Session& s) {
     });
 }
 
-std::unique_ptr<QObject> identifyOn(Engine& engine, int seconds,
-                                    std::function<void(const IdentifyResult*, const QString&)> done) {
+std::unique_ptr<QObject>
+identifyOn(Engine& engine, int seconds,
+           std::function<void(const IdentifyResult*, const QString&)> done) {
     // The accepted MCU codes come from the settings file in the current directory, as the
     // port dialog reads them.
     const QString codes = ProfileFile::load(QDir::current().filePath(kSettingsFileName))
@@ -66,12 +67,11 @@ std::unique_ptr<QObject> identifyOn(Engine& engine, int seconds,
     auto identifier = std::make_unique<Identifier>(engine, codes);
     auto* limit = new QTimer(identifier.get());
     Identifier* raw = identifier.get();
-    QObject::connect(raw, &Identifier::finished, raw,
-                     [limit, done](const IdentifyResult& r) {
-                         limit->stop();
-                         const auto message = messageFor(r);
-                         done(&r, message ? message->text : QString());
-                     });
+    QObject::connect(raw, &Identifier::finished, raw, [limit, done](const IdentifyResult& r) {
+        limit->stop();
+        const auto message = messageFor(r);
+        done(&r, message ? message->text : QString());
+    });
     limit->setSingleShot(true);
     limit->setTimerType(Qt::PreciseTimer); // a coarse timer may end a stated limit 5% early
     QObject::connect(limit, &QTimer::timeout, raw, [raw, seconds, done] {
@@ -88,20 +88,21 @@ std::unique_ptr<QObject> identifyOn(Engine& engine, int seconds,
 }
 
 void identifyDevice(Session& s, std::function<void(const IdentifyResult&)> identified) {
-    s.keep(identifyOn(s.engine(), s.command().timeoutSeconds,
-                      [&s, identified = std::move(identified)](const IdentifyResult* r,
-                                                               const QString& failure) {
-                          if (!failure.isEmpty()) {
-                              if (r) {
-                                  s.output().note(QStringLiteral("station: %1").arg(r->station));
-                                  s.output().note(QStringLiteral("mcu: %1").arg(r->mcuVersion));
-                              }
-                              s.output().failure(NoAnswer, r ? failure : QStringLiteral("velqo-cli: %1").arg(failure));
-                              s.finish(NoAnswer);
-                              return;
-                          }
-                          identified(*r);
-                      }));
+    s.keep(identifyOn(
+        s.engine(), s.command().timeoutSeconds,
+        [&s, identified = std::move(identified)](const IdentifyResult* r, const QString& failure) {
+            if (!failure.isEmpty()) {
+                if (r) {
+                    s.output().note(QStringLiteral("station: %1").arg(r->station));
+                    s.output().note(QStringLiteral("mcu: %1").arg(r->mcuVersion));
+                }
+                s.output().failure(NoAnswer,
+                                   r ? failure : QStringLiteral("velqo-cli: %1").arg(failure));
+                s.finish(NoAnswer);
+                return;
+            }
+            identified(*r);
+        }));
 }
 
 void runIdentify(Session& s) {
@@ -111,7 +112,7 @@ void runIdentify(Session& s) {
         s.output().result({QStringLiteral("station: %1").arg(r.station),
                            QStringLiteral("mcu: %1").arg(r.mcuVersion),
                            QStringLiteral("user program: %1").arg(r.userProgramVersion)},
-                          {{QStringLiteral("station"), r.station},
+                          {{QStringLiteral("station"), int(r.station)},
                            {QStringLiteral("mcu"), r.mcuVersion},
                            {QStringLiteral("userProgram"), r.userProgramVersion}});
         s.finish(Done);

@@ -46,21 +46,21 @@ void onStation(Session& s, std::function<void(quint8)> start) {
 
 template <size_t N>
 void printStates(Session& s, quint8 station, const char* prefix, const QString& key,
-                 const std::array<bool, N>& on, QJsonObject data = {}) {
+                 const std::array<bool, N>& on, OrderedJson data = OrderedJson::object()) {
     QStringList lines;
-    QJsonObject states;
+    OrderedJson states = OrderedJson::object(); // in channel order
     for (size_t i = 0; i < N; ++i) {
         const QString name = QLatin1String(prefix) + QString::number(i);
         lines << name + (on[i] ? QStringLiteral(" on") : QStringLiteral(" off"));
         states.insert(name, on[i]);
     }
-    data.insert(QStringLiteral("station"), station);
+    data.insert(QStringLiteral("station"), int(station));
     data.insert(key, states);
     s.output().result(lines, data);
     s.finish(Done);
 }
 
-void readRelays(Session& s, quint8 station, QJsonObject data) {
+void readRelays(Session& s, quint8 station, OrderedJson data) {
     auto on = std::make_shared<std::array<bool, kRelayCount>>();
     s.run(modbusExchange([station] { return readRelaysRequest(station); },
                          [on](QByteArrayView rx) { *on = relayStates(rx); }, kReadRelaysFailure),
@@ -103,7 +103,7 @@ void runAnalog(Session& s) {
                              kReadAnalogueFailure),
               [&s, station, values] {
                   QStringList lines;
-                  QJsonObject inputs;
+                  OrderedJson inputs = OrderedJson::object(); // in channel order
                   for (int k = 0; k < kAnalogueCount; ++k) {
                       const QString name = QStringLiteral("AI%1").arg(k);
                       const QString text = analogueText((*values)[k]);
@@ -112,7 +112,7 @@ void runAnalog(Session& s) {
                       inputs.insert(name, std::isfinite((*values)[k]) ? QJsonValue(text.toDouble())
                                                                       : QJsonValue());
                   }
-                  s.output().result(lines, {{QStringLiteral("station"), station},
+                  s.output().result(lines, {{QStringLiteral("station"), int(station)},
                                             {QStringLiteral("analog"), inputs}});
                   s.finish(Done);
               });
@@ -121,13 +121,13 @@ void runAnalog(Session& s) {
 
 namespace {
 
-void readClock(Session& s, quint8 station, QJsonObject data) {
+void readClock(Session& s, quint8 station, OrderedJson data) {
     auto time = std::make_shared<ClockFields>();
     s.run(modbusExchange([station] { return readClockRequest(station); },
                          [time](QByteArrayView rx) { *time = clockFields(rx); }, kReadClockFailure),
           [&s, station, time, data]() mutable {
               const QString text = isoClockText(*time);
-              data.insert(QStringLiteral("station"), station);
+              data.insert(QStringLiteral("station"), int(station));
               data.insert(QStringLiteral("clock"), text);
               s.output().result({text}, data);
               s.finish(Done);

@@ -3,35 +3,34 @@
 
 #include "commands.h"
 #include "exit_codes.h"
+#include "input_file.h"
 #include "profile_job.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
+#include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace velqo::cli {
 
 namespace {
 
-QJsonValue orNull(const QJsonValue& v) { return v.isUndefined() ? QJsonValue(QJsonValue::Null) : v; }
-
-
 // Reads and checks the command's profile; a refusal ends the run with exit 2 before anything
 // is opened.
 std::optional<Profile> loadProfile(Session& s) {
-    QFile f(s.command().file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        s.output().failure(BadArgs, QStringLiteral("velqo-cli: cannot read %1: %2")
-                                        .arg(s.command().file, f.errorString()));
+    const InputFile f = readInputFile(s.command().file);
+    if (!f.error.isEmpty()) {
+        s.output().failure(
+            BadArgs,
+            QStringLiteral("velqo-cli: cannot read %1: %2").arg(s.command().file, f.error));
         s.finish(BadArgs);
         return std::nullopt;
     }
-    auto read = readProfile(f.readAll());
+    auto read = readProfile(f.bytes);
     if (auto* errors = std::get_if<QStringList>(&read)) {
-        s.output().failure(BadArgs, QStringLiteral("velqo-cli: %1: %2")
-                                        .arg(s.command().file, errors->join(QStringLiteral("\n  "))));
+        s.output().failure(BadArgs,
+                           QStringLiteral("velqo-cli: %1: %2")
+                               .arg(s.command().file, errors->join(QStringLiteral("\n  "))));
         s.finish(BadArgs);
         return std::nullopt;
     }
@@ -43,7 +42,8 @@ DeviceIdentity identityOf(const IdentifyResult& r) {
 }
 
 // Opens the port, identifies the device and reads every block.
-void withDevice(Session& s, std::function<void(const DeviceIdentity&, const DeviceSnapshot&)> then) {
+void withDevice(Session& s,
+                std::function<void(const DeviceIdentity&, const DeviceSnapshot&)> then) {
     if (!s.open())
         return;
     identifyDevice(s, [&s, then = std::move(then)](const IdentifyResult& r) {
@@ -59,17 +59,18 @@ void withDevice(Session& s, std::function<void(const DeviceIdentity&, const Devi
     });
 }
 
-QJsonArray differenceJson(const std::vector<FieldDifference>& d) {
-    QJsonArray out;
+OrderedJson differenceJson(const std::vector<FieldDifference>& d) {
+    OrderedJson out = OrderedJson::array();
     for (const FieldDifference& f : d)
-        out.append(QJsonObject{{"path", f.path}, {"device", orNull(f.device)}, {"file", orNull(f.file)}});
+        out.append({{"path", f.path}, {"device", f.device}, {"file", f.file}});
     return out;
 }
 
 QStringList differenceLines(const std::vector<FieldDifference>& d) {
     QStringList out;
     for (const FieldDifference& f : d)
-        out << QStringLiteral("%1: device %2, file %3").arg(f.path, jsonText(f.device), jsonText(f.file));
+        out << QStringLiteral("%1: device %2, file %3")
+                   .arg(f.path, jsonText(f.device), jsonText(f.file));
     return out;
 }
 
@@ -81,42 +82,58 @@ QString rangeText(const WriteRange& w) {
         .arg(w.bytes.size());
 }
 
+// The lines of the end of an apply; the steps before were printed as they happened.
 QStringList applyLines(const ApplyReport& r, bool dryRun) {
     QStringList lines;
-    if (!r.backupPath.isEmpty())
-        lines << QStringLiteral("backup: %1").arg(r.backupPath);
-    for (const FieldDifference& f : r.changes)
-        lines << QStringLiteral("change %1: %2 -> %3").arg(f.path, jsonText(f.device), jsonText(f.file));
-    for (const WriteRange& w : r.ranges)
-        lines << QStringLiteral("%1 %2").arg(dryRun ? QStringLiteral("would write") : QStringLiteral("wrote"), rangeText(w));
+    if (dryRun)
+        for (const WriteRange& w : r.ranges)
+            lines << QStringLiteral("would write %1").arg(rangeText(w));
     if (r.ranges.empty())
         lines << QStringLiteral("nothing to write: the device holds the profile");
     for (const FieldCheck& c : r.checks)
         if (!c.held)
-            lines << QStringLiteral("NOT verified %1: device %2, file %3").arg(c.path, jsonText(c.device), jsonText(c.file));
+            lines << QStringLiteral("NOT verified %1: device %2, file %3")
+                         .arg(c.path, jsonText(c.device), jsonText(c.file));
     if (!r.checks.empty())
         lines << QStringLiteral("verified %1 of %2 fields")
-                     .arg(std::count_if(r.checks.begin(), r.checks.end(), [](const FieldCheck& c) { return c.held; }))
+                     .arg(std::count_if(r.checks.begin(), r.checks.end(),
+                                        [](const FieldCheck& c) { return c.held; }))
                      .arg(r.checks.size());
     return lines;
 }
 
-QJsonObject applyData(const ApplyReport& r, bool dryRun) {
-    QJsonArray ranges;
-    for (const WriteRange& w : r.ranges)
-        ranges.append(QJsonObject{{"page", QLatin1String(w.page)}, {"area", int(w.area)},
-                                  {"offset", w.offset}, {"length", int(w.bytes.size())}});
-    QJsonArray checks;
+OrderedJson rangesJson(const std::vector<WriteRange>& ranges, size_t from, size_t to) {
+    OrderedJson out = OrderedJson::array();
+    for (size_t i = from; i < to && i < ranges.size(); ++i) {
+        const WriteRange& w = ranges[i];
+        out.append({{"page", QLatin1String(w.page)},
+                    {"area", int(w.area)},
+                    {"offset", int(w.offset)},
+                    {"length", int(w.bytes.size())}});
+    }
+    return out;
+}
+
+OrderedJson applyData(const ApplyReport& r, bool dryRun) {
+    OrderedJson checks = OrderedJson::array();
     for (const FieldCheck& c : r.checks)
-        checks.append(QJsonObject{{"path", c.path}, {"held", c.held}, {"device", orNull(c.device)},
-                                  {"file", orNull(c.file)}});
+        checks.append({{"path", c.path}, {"held", c.held}, {"device", c.device}, {"file", c.file}});
     return {{"dry_run", dryRun},
-            {"backup", r.backupPath.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(r.backupPath)},
+            {"backup",
+             r.backupPath.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(r.backupPath)},
             {"changes", differenceJson(r.changes)},
-            {"written", ranges},
+            {"written", rangesJson(r.ranges, 0, dryRun ? 0 : r.written)},
             {"verified", r.result == ApplyReport::Result::Done && !r.checks.empty()},
             {"checks", checks}};
 }
+
+// Where an apply is, for a signal: while a write is out (sent, not yet answered), the run
+// stops once it is answered; else at once.
+struct ApplyState {
+    ApplyReport report; // as far as it has come
+    bool writing = false;
+    bool stopPending = false;
+};
 
 } // namespace
 
@@ -126,8 +143,7 @@ void runDump(Session& s) {
             profileJson(snap, sourceOf(id, snap, QDateTime::currentDateTime()), hasLanPort(id));
         if (s.command().json) {
             // The document is the profile itself, ready for apply and diff.
-            std::fputs(json.constData(), stdout);
-            std::fflush(stdout);
+            s.output().raw(json);
         } else {
             QStringList lines;
             for (const ProfileField& f : profileFields()) {
@@ -152,20 +168,90 @@ void runDiff(Session& s) {
             return;
         }
         const auto d = differences(snap, p);
-        s.output().result(differenceLines(d), {{"equal", d.empty()}, {"differences", differenceJson(d)}});
+        s.output().result(differenceLines(d),
+                          {{"equal", d.empty()}, {"differences", differenceJson(d)}});
         s.finish(d.empty() ? Done : Differs);
     });
 }
+
+namespace {
+
+// Ends an interrupted apply: what was written, what was not, where the backup is.
+void stopApply(Session& s, const ApplyState& st) {
+    if (s.finished())
+        return;
+    s.engine().abort();
+    const ApplyReport& r = st.report;
+    QStringList lines{QStringLiteral("velqo-cli: interrupted")};
+    for (size_t i = 0; i < r.ranges.size(); ++i)
+        lines << QStringLiteral("  %1 %2").arg(i < r.written ? QStringLiteral("written:    ")
+                                                             : QStringLiteral("not written:"),
+                                               rangeText(r.ranges[i]));
+    if (r.ranges.empty())
+        lines << QStringLiteral("  nothing was written");
+    if (!r.backupPath.isEmpty())
+        lines << QStringLiteral("  backup: %1 (apply it to undo)").arg(r.backupPath);
+    s.output().failure(Interrupted, lines.join(u'\n'),
+                       {{"backup", r.backupPath.isEmpty() ? QJsonValue(QJsonValue::Null)
+                                                          : QJsonValue(r.backupPath)},
+                        {"written", rangesJson(r.ranges, 0, r.written)},
+                        {"not_written", rangesJson(r.ranges, r.written, r.ranges.size())}});
+    s.finish(Interrupted);
+}
+
+} // namespace
 
 void runApply(Session& s) {
     const auto profile = loadProfile(s);
     if (!profile || !s.open())
         return;
-    identifyDevice(s, [&s, p = *profile](const IdentifyResult& r) {
+    auto state = std::make_shared<ApplyState>();
+    s.onInterrupt([&s, state] {
+        if (state->writing)
+            state->stopPending = true; // stopped once the write out now is answered
+        else
+            stopApply(s, *state);
+    });
+    identifyDevice(s, [&s, state, p = *profile](const IdentifyResult& r) {
         ApplyOptions options;
         options.dryRun = s.command().dryRun;
         options.verify = !s.command().noVerify;
-        applyProfile(s.engine(), identityOf(r), p, options, [&s](const ApplyReport& report) {
+        options.progress = [&s, state](const ApplyStep& step) {
+            state->report = step.report;
+            Output& out = s.output();
+            switch (step.kind) {
+            case ApplyStep::Kind::Planned:
+                for (const FieldDifference& f : step.report.changes)
+                    out.step(QStringLiteral("change %1: %2 -> %3")
+                                 .arg(f.path, jsonText(f.device), jsonText(f.file)));
+                return;
+            case ApplyStep::Kind::BackedUp:
+                out.step(QStringLiteral("backup: %1").arg(step.report.backupPath));
+                return;
+            case ApplyStep::Kind::Sending:
+                state->writing = true;
+                return;
+            case ApplyStep::Kind::Wrote:
+                out.step(QStringLiteral("wrote %1").arg(rangeText(step.report.ranges[step.range])));
+                state->writing = false;
+                // The engine is inside its reply handling: the stop comes right after it, before
+                // the next write is due (100 ms after this reply).
+                if (state->stopPending)
+                    QTimer::singleShot(0, &s.engine(), [&s, state] { stopApply(s, *state); });
+                return;
+            case ApplyStep::Kind::Verifying:
+                out.note(QStringLiteral("reading back to verify"));
+                return;
+            }
+        };
+        applyProfile(s.engine(), identityOf(r), p, options, [&s, state](const ApplyReport& report) {
+            state->writing = false;
+            if (s.finished())
+                return;
+            if (s.interrupted()) {
+                state->report = report;
+                return stopApply(s, *state);
+            }
             const bool dry = s.command().dryRun;
             switch (report.result) {
             case ApplyReport::Result::Done:
@@ -175,7 +261,8 @@ void runApply(Session& s) {
                 return;
             case ApplyReport::Result::Refused:
             case ApplyReport::Result::BackupFailed:
-                s.output().failure(BadArgs, QStringLiteral("velqo-cli: %1").arg(report.refused.join("\n  ")));
+                s.output().failure(
+                    BadArgs, QStringLiteral("velqo-cli: %1").arg(report.refused.join("\n  ")));
                 s.finish(BadArgs);
                 return;
             case ApplyReport::Result::NoAnswer:

@@ -20,8 +20,9 @@ void identifyDevice(Session& s, std::function<void(const IdentifyResult&)> ident
 // The same on any engine: done gets the result (none after a timeout) and, when the device is
 // not identified, why not. The object returned
 // runs the handshake; dropping it stops it.
-std::unique_ptr<QObject> identifyOn(Engine& engine, int seconds,
-                                    std::function<void(const IdentifyResult*, const QString&)> done);
+std::unique_ptr<QObject>
+identifyOn(Engine& engine, int seconds,
+           std::function<void(const IdentifyResult*, const QString&)> done);
 
 // cli_modbus.cpp: the live I/O over Modbus RTU.
 void runRelay(Session& s);

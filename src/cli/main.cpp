@@ -30,6 +30,15 @@ const Entry kCommands[] = {
     {Kind::Analog, runAnalog},       {Kind::Clock, runClock},
 };
 
+// The run's code, or exit 7 when stdout could not take what was printed (a full disk, a closed
+// pipe): a script must not take an empty or cut file for a result.
+int ended(int code) {
+    if (closeOutput())
+        return code;
+    printLine(stderr, QStringLiteral("velqo-cli: cannot write the output: %1").arg(outputFailed()));
+    return code == Done || code == Differs ? int(OutputFailed) : code;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -60,17 +69,17 @@ int main(int argc, char** argv) {
         Output out(args.contains(QStringLiteral("--json")), QString());
         out.failure(BadArgs, QStringLiteral("velqo-cli: %1").arg(parsed.error));
         out.note(QStringLiteral("Try 'velqo-cli --help'."));
-        return BadArgs;
+        return ended(BadArgs);
     }
     const Command& cmd = *parsed.command;
     if (cmd.kind == Kind::Help) {
         std::fputs(usage().toUtf8().constData(), stdout);
-        return Done;
+        return ended(Done);
     }
     Output out(cmd.json, commandName(cmd.kind));
     Session session(cmd, out);
     for (const Entry& e : kCommands)
         if (e.kind == cmd.kind)
             e.run(session);
-    return session.exec();
+    return ended(session.exec());
 }

@@ -2,16 +2,47 @@
 
 #include "tr.h"
 
-#include <QJsonDocument>
-
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace velqo::cli {
 
-void printLine(FILE* stream, const QString& text) {
-    std::fputs(text.toUtf8().constData(), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
+namespace {
+
+QString stdoutError;
+
+bool put(FILE* stream, const QByteArray& bytes) {
+    errno = 0;
+    const bool ok =
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size()) &&
+        std::fflush(stream) == 0;
+    if (!ok && stream == stdout && stdoutError.isEmpty())
+        stdoutError = QString::fromLocal8Bit(std::strerror(errno ? errno : EIO));
+    return ok;
+}
+
+} // namespace
+
+bool printLine(FILE* stream, const QString& text) {
+    return put(stream, text.toUtf8() + '\n');
+}
+
+QString outputFailed() {
+    return stdoutError;
+}
+
+bool closeOutput() {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int flushErrno = errno;
+    errno = 0;
+    const bool closed = std::fclose(stdout) == 0;
+    if ((!flushed || !closed) && stdoutError.isEmpty())
+        stdoutError = QString::fromLocal8Bit(std::strerror(!flushed ? flushErrno
+                                                           : errno  ? errno
+                                                                    : EIO));
+    return stdoutError.isEmpty();
 }
 
 Output::Output(bool json, QString command) : json_(json), command_(std::move(command)) {}
@@ -28,7 +59,25 @@ void Output::note(const QString& text) {
     printLine(stderr, text);
 }
 
-void Output::result(const QStringList& lines, QJsonObject data) {
+void Output::step(const QString& text) {
+    printLine(json_ ? stderr : stdout, text);
+}
+
+void Output::raw(const QByteArray& text) {
+    printed_ = true;
+    put(stdout, text);
+}
+
+void Output::document(OrderedJson head, const OrderedJson& data) {
+    if (!command_.isEmpty())
+        head.insert(QStringLiteral("command"), command_);
+    OrderedJson doc = head;
+    if (data.isObject())
+        doc.merge(data);
+    put(stdout, doc.compact() + '\n');
+}
+
+void Output::result(const QStringList& lines, const OrderedJson& data) {
     if (std::exchange(printed_, true))
         return;
     if (!json_) {
@@ -36,23 +85,18 @@ void Output::result(const QStringList& lines, QJsonObject data) {
             printLine(stdout, line);
         return;
     }
-    data.insert(QStringLiteral("ok"), true);
-    if (!command_.isEmpty())
-        data.insert(QStringLiteral("command"), command_);
-    printLine(stdout, QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact)));
+    document({{QStringLiteral("ok"), true}}, data);
 }
 
-void Output::failure(int exitCode, const QString& text) {
+void Output::failure(int exitCode, const QString& text, const OrderedJson& data) {
     if (!text.isEmpty())
         printLine(stderr, text);
     if (std::exchange(printed_, true) || !json_)
         return;
-    QJsonObject doc{{QStringLiteral("ok"), false},
-                    {QStringLiteral("exit"), exitCode},
-                    {QStringLiteral("error"), text.isEmpty() ? lastFailure_ : text}};
-    if (!command_.isEmpty())
-        doc.insert(QStringLiteral("command"), command_);
-    printLine(stdout, QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Compact)));
+    OrderedJson head{{QStringLiteral("ok"), false},
+                     {QStringLiteral("exit"), exitCode},
+                     {QStringLiteral("error"), text.isEmpty() ? lastFailure_ : text}};
+    document(head, data);
 }
 
 } // namespace velqo::cli

@@ -6,9 +6,11 @@
 #include "text.h"
 #include "units_csv.h"
 
+#include "input_file.h"
+
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonArray>
+#include <QTimer>
 
 #include <memory>
 
@@ -31,11 +33,22 @@ struct UnitResult {
     std::optional<int> station;
     QString mcu;
     bool ok = false;
-    QString result; // "ok", or why not
-    int fieldsChanged = 0;
+    QString error;         // why not, when not ok
+    int fieldsChanged = 0; // the fields written (0 when nothing was)
     double seconds = 0;
     QString backup;
 };
+
+QString rangeList(const std::vector<WriteRange>& ranges, size_t from, size_t to) {
+    QStringList out;
+    for (size_t i = from; i < to; ++i)
+        out << QStringLiteral("%1@%2:0x%3+%4")
+                   .arg(QLatin1String(ranges[i].page))
+                   .arg(int(ranges[i].area))
+                   .arg(ranges[i].offset, 4, 16, QLatin1Char('0'))
+                   .arg(ranges[i].bytes.size());
+    return out.join(u' ');
+}
 
 // One unit's run: open, identify, check the model, apply (backup, write, verify).
 class Unit : public QObject {
@@ -49,7 +62,8 @@ public:
         clock_.start();
         progress(QStringLiteral("identifying"));
         if (!link_.open(r.port, cmd_.line))
-            return fail(QStringLiteral("cannot open: %1").arg(link_.errorString()));
+            return fail(
+                QStringLiteral("cannot open %1: %2").arg(link_.location(), link_.errorString()));
         engine_ = std::make_unique<Engine>(link_, scheduler_, notifier_);
         connect(&link_, &SerialLink::failed, this, [this](const QString& reason) {
             engine_->abort();
@@ -67,6 +81,16 @@ public:
                                      });
     }
 
+    // SIGINT or SIGTERM: stops now, or once a write sent and not yet answered is answered.
+    void interrupt() {
+        if (ended_)
+            return;
+        if (writing_)
+            stopPending_ = true;
+        else
+            stop();
+    }
+
     UnitResult r;
 
 private:
@@ -74,20 +98,25 @@ private:
         const DeviceIdentity device{id.mcuVersion, id.userProgramVersion, id.station};
         if (const QStringList why = profileMismatch(profile_, device, true); !why.isEmpty())
             return fail(why.join(QStringLiteral("; ")));
-        progress(QStringLiteral("%1, station %2: reading, writing, verifying").arg(id.mcuVersion).arg(id.station));
+        progress(QStringLiteral("%1, station %2: reading").arg(id.mcuVersion).arg(id.station));
         ApplyOptions options;
         options.dryRun = cmd_.dryRun;
         options.verify = !cmd_.noVerify;
         options.checkModel = true;
+        options.progress = [this](const ApplyStep& step) { stepped(step); };
         applyProfile(*engine_, device, profile_, options, [this](const ApplyReport& report) {
-            r.fieldsChanged = int(report.changes.size());
+            writing_ = false;
+            last_ = report;
             if (report.after) // the station the unit has now
                 r.station = atoi32(report.after->cloud.station);
             r.backup = report.backupPath;
+            const bool written = !cmd_.dryRun && report.written == report.ranges.size();
             switch (report.result) {
             case ApplyReport::Result::Done:
+                r.fieldsChanged = written ? int(report.changes.size()) : 0;
                 return succeed();
             case ApplyReport::Result::NotVerified: {
+                r.fieldsChanged = int(report.changes.size());
                 QStringList fields;
                 for (const FieldCheck& c : report.checks)
                     if (!c.held)
@@ -98,20 +127,71 @@ private:
             case ApplyReport::Result::BackupFailed:
                 return fail(report.refused.join(QStringLiteral("; ")));
             case ApplyReport::Result::NoAnswer:
-                return fail(notifier_.last.isEmpty() ? QStringLiteral("no answer") : notifier_.last);
+                if (stopPending_)
+                    return stop();
+                return fail(notifier_.last.isEmpty() ? QStringLiteral("no answer")
+                                                     : notifier_.last);
             }
         });
     }
 
+    void stepped(const ApplyStep& step) {
+        last_ = step.report;
+        switch (step.kind) {
+        case ApplyStep::Kind::Planned:
+            progress(QStringLiteral("%1 fields to change, %2 ranges to write")
+                         .arg(step.report.changes.size())
+                         .arg(step.report.ranges.size()));
+            return;
+        case ApplyStep::Kind::BackedUp:
+            r.backup = step.report.backupPath;
+            progress(QStringLiteral("backup: %1").arg(step.report.backupPath));
+            return;
+        case ApplyStep::Kind::Sending:
+            writing_ = true;
+            return;
+        case ApplyStep::Kind::Wrote:
+            progress(QStringLiteral("wrote %1")
+                         .arg(rangeList(step.report.ranges, step.range, step.range + 1)));
+            writing_ = false;
+            // Inside the engine's reply handling: stopped right after it, before the next
+            // write is due.
+            if (stopPending_)
+                QTimer::singleShot(0, this, [this] { stop(); });
+            return;
+        case ApplyStep::Kind::Verifying:
+            progress(QStringLiteral("verifying"));
+            return;
+        }
+    }
+
+    void stop() {
+        if (ended_)
+            return;
+        if (engine_)
+            engine_->abort();
+        const size_t done = last_.written;
+        QString why = QStringLiteral("interrupted");
+        if (!last_.ranges.empty()) {
+            why += QStringLiteral("; written: %1")
+                       .arg(done ? rangeList(last_.ranges, 0, done) : QStringLiteral("none"));
+            if (done < last_.ranges.size())
+                why += QStringLiteral("; not written: %1")
+                           .arg(rangeList(last_.ranges, done, last_.ranges.size()));
+        } else {
+            why += QStringLiteral("; nothing written");
+        }
+        fail(why);
+    }
+
     void succeed() {
         r.ok = true;
-        r.result = QStringLiteral("ok");
         end(QStringLiteral("done, %1 fields changed").arg(r.fieldsChanged));
     }
     void fail(const QString& why) {
         if (ended_)
             return;
-        r.result = why;
+        r.error = why;
         end(QStringLiteral("FAILED: %1").arg(why));
     }
     void end(const QString& what) {
@@ -123,7 +203,8 @@ private:
             engine_->abort();
         identification_.reset();
         link_.close();
-        done_();
+        // The last unit's report may end the program: not from inside the engine's handling.
+        QTimer::singleShot(0, this, [this] { done_(); });
     }
     void progress(const QString& what) {
         printLine(stderr, QStringLiteral("[%1] %2").arg(r.port, what));
@@ -138,69 +219,127 @@ private:
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<QObject> identification_;
     QElapsedTimer clock_;
+    ApplyReport last_; // as far as the apply has come
+    bool writing_ = false;
+    bool stopPending_ = false;
     bool ended_ = false;
 };
-
-QByteArray readFile(const QString& path, QString* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
-        return {};
-    }
-    return f.readAll();
-}
 
 void refuse(Session& s, const QString& why) {
     s.output().failure(BadArgs, QStringLiteral("velqo-cli: %1").arg(why));
     s.finish(BadArgs);
 }
 
-void report(Session& s, const std::vector<std::unique_ptr<Unit>>& units) {
+std::optional<QByteArray> readOrRefuse(Session& s, const QString& path) {
+    const InputFile f = readInputFile(path);
+    if (!f.error.isEmpty()) {
+        refuse(s, QStringLiteral("cannot read %1: %2").arg(path, f.error));
+        return std::nullopt;
+    }
+    return f.bytes;
+}
+
+const QStringList kReportColumns = {"port",  "station",        "mcu",     "result",
+                                    "error", "fields_changed", "seconds", "backup"};
+
+// The report file, opened and its header written before any port opens.
+class ReportFile {
+public:
+    explicit ReportFile(const QString& path) : file_(path) {}
+    QString open() {
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return file_.errorString();
+        return write({csvLine(kReportColumns)});
+    }
+    QString write(const QStringList& lines) {
+        const QByteArray bytes = (lines.join(u'\n') + u'\n').toUtf8();
+        if (file_.write(bytes) != bytes.size() || !file_.flush())
+            return file_.errorString();
+        return {};
+    }
+    QString close() {
+        file_.close();
+        return file_.error() == QFileDevice::NoError ? QString() : file_.errorString();
+    }
+    QString path() const { return file_.fileName(); }
+
+private:
+    QFile file_;
+};
+
+void report(Session& s, const std::vector<std::unique_ptr<Unit>>& units, ReportFile* file) {
     QStringList lines;
-    QJsonArray list;
-    QStringList csvOut{csvLine({"port", "station", "mcu", "result", "fields_changed", "seconds"})};
+    OrderedJson list = OrderedJson::array();
+    QStringList csvOut;
     int failed = 0;
     for (const auto& u : units) {
         const UnitResult& r = u->r;
         failed += !r.ok;
         const QString station = r.station ? QString::number(*r.station) : QString();
         const QString seconds = QString::number(r.seconds, 'f', 1);
-        csvOut << csvLine({r.port, station, r.mcu, r.result, QString::number(r.fieldsChanged), seconds});
-        lines << QStringLiteral("%1: %2 (station %3, %4, %5 fields changed, %6 s)")
-                     .arg(r.port, r.result, station.isEmpty() ? "-" : station,
-                          r.mcu.isEmpty() ? "-" : r.mcu)
+        const QString result = r.ok ? QStringLiteral("succeeded") : QStringLiteral("failed");
+        csvOut << csvLine({r.port, station, r.mcu, result, r.error,
+                           QString::number(r.fieldsChanged), seconds, r.backup});
+        lines << QStringLiteral("%1: %2%3 (station %4, %5, %6 fields changed, %7 s)")
+                     .arg(r.port, result, r.ok ? QString() : QStringLiteral(": ") + r.error,
+                          station.isEmpty() ? "-" : station, r.mcu.isEmpty() ? "-" : r.mcu)
                      .arg(r.fieldsChanged)
                      .arg(seconds);
-        QJsonObject o{{"port", r.port}, {"ok", r.ok}, {"result", r.result}, {"mcu", r.mcu},
-                      {"fields_changed", r.fieldsChanged}, {"seconds", r.seconds},
-                      {"backup", r.backup}};
-        o.insert("station", r.station ? QJsonValue(*r.station) : QJsonValue(QJsonValue::Null));
-        list.append(o);
+        list.append(
+            {{"port", r.port},
+             {"ok", r.ok},
+             {"result", result},
+             {"error", r.ok ? QJsonValue(QJsonValue::Null) : QJsonValue(r.error)},
+             {"station", r.station ? QJsonValue(*r.station) : QJsonValue(QJsonValue::Null)},
+             {"mcu", r.mcu},
+             {"fields_changed", r.fieldsChanged},
+             {"seconds", r.seconds},
+             {"backup", r.backup.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(r.backup)}});
     }
-    if (!s.command().report.isEmpty()) {
-        QFile f(s.command().report);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            f.write((csvOut.join(u'\n') + u'\n').toUtf8()) < 0)
-            s.output().note(QStringLiteral("velqo-cli: cannot write %1: %2")
-                                .arg(s.command().report, f.errorString()));
+    QString reportError;
+    if (file) {
+        reportError = file->write(csvOut);
+        if (const QString closed = file->close(); reportError.isEmpty())
+            reportError = closed;
     }
-    lines << QStringLiteral("%1 of %2 units provisioned").arg(units.size() - failed).arg(units.size());
-    s.output().result(lines, {{"units", list}, {"failed", failed}});
-    s.finish(failed ? Differs : Done);
+    lines << QStringLiteral("%1 of %2 units provisioned")
+                 .arg(units.size() - failed)
+                 .arg(units.size());
+    const OrderedJson data{{"units", list}, {"failed", failed}};
+    int code = failed ? Differs : Done;
+    if (s.interrupted() || !reportError.isEmpty()) {
+        // The summary stays on stderr; the one document says why the run failed.
+        for (const QString& line : lines)
+            s.output().note(line);
+        code = s.interrupted() ? int(Interrupted) : int(OutputFailed);
+        QStringList why;
+        if (s.interrupted())
+            why << QStringLiteral("velqo-cli: interrupted");
+        if (!reportError.isEmpty())
+            why << QStringLiteral("velqo-cli: cannot write %1: %2").arg(file->path(), reportError);
+        s.output().failure(code, why.join(u'\n'), data);
+    } else {
+        s.output().result(lines, data);
+    }
+    s.finish(code);
 }
 
 } // namespace
 
 void runProvision(Session& s) {
     const Command& cmd = s.command();
-    QString error;
-    const QByteArray templateJson = readFile(cmd.file, &error);
-    if (!error.isEmpty())
-        return refuse(s, error);
-    const QByteArray csv = readFile(cmd.units, &error);
-    if (!error.isEmpty())
-        return refuse(s, error);
-    auto rows = parseUnits(csv);
+    const auto templateJson = readOrRefuse(s, cmd.file);
+    if (!templateJson)
+        return;
+    const auto csv = readOrRefuse(s, cmd.units);
+    if (!csv)
+        return;
+    // The template on its own first: its faults are its own, not a unit's.
+    const auto base = readProfile(*templateJson);
+    if (auto* errors = std::get_if<QStringList>(&base))
+        return refuse(s,
+                      QStringLiteral("%1: %2").arg(cmd.file, errors->join(QStringLiteral("\n  "))));
+    auto rows = parseUnits(*csv);
     if (auto* why = std::get_if<QString>(&rows))
         return refuse(s, QStringLiteral("%1: %2").arg(cmd.units, *why));
 
@@ -208,18 +347,31 @@ void runProvision(Session& s) {
     auto units = std::make_shared<std::vector<std::unique_ptr<Unit>>>();
     auto oneDone = std::make_shared<std::function<void()>>();
     for (const UnitRow& row : std::get<std::vector<UnitRow>>(rows)) {
-        auto read = readProfile(templateJson, row.values);
-        if (auto* errors = std::get_if<QStringList>(&read))
-            return refuse(s, QStringLiteral("%1 (unit %2): %3")
-                                 .arg(cmd.units, row.port, errors->join(QStringLiteral("\n  "))));
+        auto unit = withValues(std::get<Profile>(base), row.values);
+        if (auto* errors = std::get_if<QStringList>(&unit))
+            return refuse(s, QStringLiteral("%1 line %2 (unit %3): %4")
+                                 .arg(cmd.units)
+                                 .arg(row.line)
+                                 .arg(row.port, errors->join(QStringLiteral("\n  "))));
         units->push_back(
-            std::make_unique<Unit>(cmd, row, std::get<Profile>(read), [oneDone] { (*oneDone)(); }));
+            std::make_unique<Unit>(cmd, row, std::get<Profile>(unit), [oneDone] { (*oneDone)(); }));
+    }
+    // So is the report's path: a missing folder or a full disk is found before any write.
+    std::shared_ptr<ReportFile> file;
+    if (!cmd.report.isEmpty()) {
+        file = std::make_shared<ReportFile>(cmd.report);
+        if (const QString error = file->open(); !error.isEmpty())
+            return refuse(s, QStringLiteral("cannot write %1: %2").arg(cmd.report, error));
     }
     auto remaining = std::make_shared<int>(int(units->size()));
-    *oneDone = [&s, units, remaining] {
+    *oneDone = [&s, units, remaining, file] {
         if (--*remaining == 0)
-            report(s, *units);
+            report(s, *units, file.get());
     };
+    s.onInterrupt([units] {
+        for (auto& u : *units)
+            u->interrupt();
+    });
     for (auto& u : *units)
         u->start();
 }

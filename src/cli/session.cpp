@@ -1,23 +1,38 @@
 #include "session.h"
 
 #include "exit_codes.h"
+
+#include "interrupt_signals.h"
 #include "tr.h"
 
 #include <QCoreApplication>
 
 namespace velqo::cli {
 
-Session::Session(const Command& command, Output& output) : command_(command), output_(output) {}
+Session::Session(const Command& command, Output& output) : command_(command), output_(output) {
+    signals_ = watchInterrupts([this] { interrupt(); });
+}
 
 Session::~Session() {
     if (engine_)
         engine_->abort();
 }
 
+void Session::interrupt() {
+    if (std::exchange(interrupted_, true) || finished_)
+        return;
+    if (interrupt_)
+        return interrupt_();
+    if (engine_)
+        engine_->abort();
+    output_.failure(Interrupted, QStringLiteral("velqo-cli: interrupted"));
+    finish(Interrupted);
+}
+
 bool Session::open() {
     if (!link_.open(command_.port, command_.line)) {
         output_.failure(OpenFailed, QStringLiteral("velqo-cli: cannot open %1: %2")
-                                        .arg(command_.port, trShown(link_.errorString())));
+                                        .arg(link_.location(), trShown(link_.errorString())));
         finish(OpenFailed);
         return false;
     }

@@ -9,8 +9,11 @@
 #include "scheduler.h"
 #include "serial_link.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
+
+class QObject;
 
 namespace velqo::cli {
 
@@ -37,18 +40,29 @@ public:
         return raw;
     }
 
+    // SIGINT and SIGTERM reach handler on the event loop (through a pipe the signal handler
+    // writes to). Without one, a signal aborts the exchange and ends the run with exit 6. A
+    // second signal ends the program at once.
+    void onInterrupt(std::function<void()> handler) { interrupt_ = std::move(handler); }
+    bool interrupted() const { return interrupted_; }
+
     void finish(int code);
     bool finished() const { return finished_; }
     // The event loop until finish; the exit code.
     int exec();
 
 private:
+    void interrupt();
+
     const Command& command_;
     Output& output_;
     SerialLink link_;
     QtScheduler scheduler_;
     std::unique_ptr<Engine> engine_;
     std::vector<std::unique_ptr<QObject>> kept_; // destroyed first
+    std::unique_ptr<QObject> signals_;           // SIGINT, SIGTERM (Ctrl+C, Ctrl+Break on Windows)
+    std::function<void()> interrupt_;
+    bool interrupted_ = false;
     bool finished_ = false;
     int code_ = 0;
 };

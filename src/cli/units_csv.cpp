@@ -1,15 +1,18 @@
 #include "units_csv.h"
 
+#include "input_file.h"
+
 #include <QSet>
 
 namespace velqo::cli {
 
-std::vector<QStringList> csvRows(const QString& text) {
+std::vector<QStringList> csvRows(const QString& text, int* openQuote) {
     std::vector<QStringList> rows;
     QStringList row;
     QString cell;
     bool quoted = false;
     bool any = false;
+    int quoteRow = 0;
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (quoted) {
@@ -25,6 +28,7 @@ std::vector<QStringList> csvRows(const QString& text) {
         }
         if (c == u'"') {
             quoted = true;
+            quoteRow = int(rows.size()) + 1;
             any = true;
         } else if (c == u',') {
             row << cell;
@@ -49,6 +53,8 @@ std::vector<QStringList> csvRows(const QString& text) {
         row << cell;
         rows.push_back(row);
     }
+    if (openQuote)
+        *openQuote = quoted ? quoteRow : 0;
     return rows;
 }
 
@@ -63,10 +69,15 @@ QString csvLine(const QStringList& cells) {
 }
 
 std::variant<std::vector<UnitRow>, QString> parseUnits(const QByteArray& csv) {
+    if (looksUtf16(csv))
+        return QStringLiteral("the units file is UTF-16; UTF-8 is expected");
     QString text = QString::fromUtf8(csv);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1); // a spreadsheet's byte order mark
-    const std::vector<QStringList> rows = csvRows(text);
+    int openQuote = 0;
+    const std::vector<QStringList> rows = csvRows(text, &openQuote);
+    if (openQuote)
+        return QStringLiteral("line %1: a quote is opened and never closed").arg(openQuote);
     if (rows.empty())
         return QStringLiteral("the units file is empty");
     const QStringList header = rows[0];
@@ -76,7 +87,7 @@ std::variant<std::vector<UnitRow>, QString> parseUnits(const QByteArray& csv) {
     for (int c = 0; c < header.size(); ++c) {
         const QString name = header[c].trimmed();
         if (seen.contains(name))
-            return QStringLiteral("column %1 appears twice").arg(name);
+            return QStringLiteral("column %1 appears twice").arg(quoted(name));
         seen.insert(name);
         if (name == u"port") {
             portColumn = c;
@@ -84,7 +95,7 @@ std::variant<std::vector<UnitRow>, QString> parseUnits(const QByteArray& csv) {
         }
         fields[c] = findProfileField(name);
         if (!fields[c] || fields[c]->representation)
-            return QStringLiteral("column %1: not a profile field").arg(name);
+            return QStringLiteral("column %1: not a profile field").arg(quoted(name));
     }
     if (portColumn < 0)
         return QStringLiteral("the header has no column \"port\"");
@@ -98,11 +109,17 @@ std::variant<std::vector<UnitRow>, QString> parseUnits(const QByteArray& csv) {
                 .arg(row.size())
                 .arg(header.size());
         UnitRow u;
+        u.line = int(r) + 1;
+        for (int c = 0; c < row.size(); ++c)
+            if (row[c].contains(QChar(0)))
+                return QStringLiteral("line %1, column %2: the cell holds a NUL character")
+                    .arg(r + 1)
+                    .arg(quoted(header[c].trimmed()));
         u.port = row[portColumn].trimmed();
         if (u.port.isEmpty())
             return QStringLiteral("line %1: no port").arg(r + 1);
         if (ports.contains(u.port))
-            return QStringLiteral("line %1: port %2 is named twice").arg(r + 1).arg(u.port);
+            return QStringLiteral("line %1: port %2 is named twice").arg(r + 1).arg(quoted(u.port));
         ports.insert(u.port);
         for (int c = 0; c < row.size(); ++c)
             if (c != portColumn && !row[c].isEmpty())

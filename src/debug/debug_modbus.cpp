@@ -198,4 +198,21 @@ Exchange modbusExchange(std::function<Request()> build,
                          trShown(failure));
 }
 
+std::function<quint8()> followStation(std::function<QString()> stationText, quint8 first) {
+    return [text = std::move(stationText), station = first]() mutable {
+        station = stationAddress(text()).value_or(station);
+        return station;
+    };
+}
+
+Exchange analogueExchange(std::function<quint8()> station,
+                          std::function<void(const AnalogueValues&)> values) {
+    return modbusExchange([station = std::move(station)] { return readAnalogueRequest(station()); },
+                          [values = std::move(values)](QByteArrayView rx) {
+                              if (values)
+                                  values(analogueValues(rx));
+                          },
+                          kReadAnalogueFailure);
+}
+
 } // namespace velqo

@@ -96,4 +96,14 @@ inline const QString kSetClockFailure =
 Exchange modbusExchange(std::function<Request()> build,
                         std::function<void(QByteArrayView rx)> accepted, const QString& failure);
 
+// The station a station edit gives at each call (its text read afresh), or the last station it
+// gave while it gives 0: an exchange keeps the station it started with.
+std::function<quint8()> followStation(std::function<QString()> stationText, quint8 first);
+
+using AnalogueValues = std::array<float, kAnalogueCount>;
+
+// The analogue read to station() at each send; values gets what an accepted reply carries.
+Exchange analogueExchange(std::function<quint8()> station,
+                          std::function<void(const AnalogueValues&)> values);
+
 } // namespace velqo

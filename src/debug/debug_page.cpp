@@ -1,6 +1,9 @@
 #include "debug_page.h"
 
 #include "ctrl_id.h"
+#include "numeric_edit.h"
+#include "read_only_reason.h"
+#include "tr.h"
 #include "ui_debug_page.h"
 
 #include <QKeyEvent>
@@ -65,6 +68,14 @@ CDLG5::CDLG5(QWidget* parent) : PageView(parent), ui_(std::make_unique<Ui::CDLG5
     for (int i = 0; i < kClockFieldCount; ++i)
         setCtrlId(clockEdits_[i], kClockEditFirst + i);
     setCtrlId(ui_->stationEdit, kStationEdit);
+    for (QLineEdit* e : analogueEdits_)
+        markNumber(e);
+    for (QLineEdit* e : clockEdits_)
+        markNumber(e);
+    markNumber(ui_->stationEdit);
+    for (QLineEdit* e : analogueEdits_)
+        setReadOnlyFor(e, true, Tr::tr("点击模拟量的\"查询\"读取设备的值，不可修改"));
+    setReadOnlyFor(ui_->stationEdit, true, Tr::tr("站点号取自通讯参数页，在通讯参数页修改"));
     setCtrlId(ui_->systemTimeCheck, kSystemTimeCheck);
 
     const std::pair<QPushButton*, int> own[] = {
@@ -83,6 +94,8 @@ CDLG5::CDLG5(QWidget* parent) : PageView(parent), ui_(std::make_unique<Ui::CDLG5
     connect(ui_->analogueQueryButton, &QPushButton::clicked, this, &CDLG5::readAnaloguePressed);
     connect(ui_->clockQueryButton, &QPushButton::clicked, this, &CDLG5::readClockPressed);
     connect(ui_->clockSetButton, &QPushButton::clicked, this, &CDLG5::setClockPressed);
+    // Opens a window and sends nothing itself: it stays enabled while the engine is busy.
+    connect(ui_->trendButton, &QPushButton::clicked, this, &CDLG5::trendPressed);
 
     pcClock_.setTimerType(Qt::PreciseTimer);
     pcClock_.setInterval(kPcClockMs);
@@ -146,7 +159,7 @@ void CDLG5::setShowsPcClock(bool on) {
 
 void CDLG5::applyPcClock(bool on) {
     for (QLineEdit* e : clockEdits_)
-        e->setReadOnly(on);
+        setReadOnlyFor(e, on, Tr::tr("取消勾选\"%1\"后可修改").arg(ui_->systemTimeCheck->text()));
     if (on)
         pcClock_.start();
     else
@@ -161,6 +174,5 @@ void CDLG5::setButtonsEnabled(bool enabled) {
     for (QPushButton* b : buttons_)
         b->setEnabled(enabled);
 }
-
 
 } // namespace velqo

@@ -7,8 +7,8 @@
 #include "debug_modbus.h"
 #include "state_icon.h"
 
-#include <QTimer>
 #include "page_view.h"
+#include <QTimer>
 
 #include <array>
 #include <memory>
@@ -57,7 +57,7 @@ signals:
     void readAnaloguePressed();
     void readClockPressed();
     void setClockPressed();
-
+    void trendPressed();
 
 private:
     void applyPcClock(bool on);

@@ -1,6 +1,9 @@
 #include "debug_sequence.h"
 
 #include "tr.h"
+#include "trend_window.h"
+
+#include <QPointer>
 
 #include <memory>
 
@@ -28,6 +31,7 @@ public:
         connect(view, &CDLG5::readAnaloguePressed, this, &DebugActions::readAnalogue);
         connect(view, &CDLG5::readClockPressed, this, &DebugActions::readClock);
         connect(view, &CDLG5::setClockPressed, this, &DebugActions::setClock);
+        connect(view, &CDLG5::trendPressed, this, &DebugActions::openTrend);
         // Locked during every exchange, the other pages' and the start-up chain's too: they
         // all share one transaction state.
         connect(&engine, &Engine::busyChanged, view,
@@ -37,11 +41,26 @@ public:
 
 private:
     // The exchange for make, or none while the engine is busy or (after a warning) when the
-    // station edit gives 0. Every send reads the station afresh; should it give 0 by then,
-    // the exchange keeps the station it started with.
+    // station edit gives 0.
     std::optional<Exchange> prepare(RequestFor make, const QString& failure,
                                     std::function<void(QByteArrayView)> accepted,
                                     std::function<void(bool)> finished = {}) {
+        const auto station = stationNow();
+        if (!station)
+            return std::nullopt;
+        Exchange e =
+            modbusExchange([station = *station, make = std::move(make)] { return make(station()); },
+                           std::move(accepted), failure);
+        if (finished)
+            e.finished = [finished = std::move(finished)](const Outcome& o) {
+                finished(o.accepted);
+            };
+        return e;
+    }
+
+    // The station the edit gives at each send, or none while the engine is busy or (after a
+    // warning) when the edit gives 0.
+    std::optional<std::function<quint8()>> stationNow() {
         if (engine_.busy())
             return std::nullopt;
         const auto first = stationAddress(view_->stationText());
@@ -49,17 +68,7 @@ private:
             engine_.notifier().notify(messages::warning(noStationWarning()));
             return std::nullopt;
         }
-        Exchange e = modbusExchange(
-            [view = view_, make = std::move(make), station = *first]() mutable {
-                station = stationAddress(view->stationText()).value_or(station);
-                return make(station);
-            },
-            std::move(accepted), failure);
-        if (finished)
-            e.finished = [finished = std::move(finished)](const Outcome& o) {
-                finished(o.accepted);
-            };
-        return e;
+        return followStation([view = view_] { return view->stationText(); }, *first);
     }
 
     void switchRelay(int k, bool on) {
@@ -100,17 +109,15 @@ private:
     }
 
     void readAnalogue() {
-        auto e =
-            prepare(readAnalogueRequest, kReadAnalogueFailure, [view = view_](QByteArrayView rx) {
-                const auto values = analogueValues(rx);
-                for (int k = 0; k < kAnalogueCount; ++k)
-                    view->setAnalogueText(k, analogueText(values[k]));
-            });
-        if (!e)
+        const auto station = stationNow();
+        if (!station)
             return;
         for (int k = 0; k < kAnalogueCount; ++k)
             view_->setAnalogueText(k, QStringLiteral("0.0"));
-        engine_.start(std::move(*e));
+        engine_.start(analogueExchange(*station, [view = view_](const AnalogueValues& values) {
+            for (int k = 0; k < kAnalogueCount; ++k)
+                view->setAnalogueText(k, analogueText(values[k]));
+        }));
     }
 
     void readClock() {
@@ -143,8 +150,17 @@ private:
             engine_.start(std::move(*e));
     }
 
+    // One trend window for the page, made at its first opening; it keeps its rows when closed.
+    void openTrend() {
+        if (!trend_)
+            trend_ = new TrendWindow(
+                engine_, [view = view_] { return view->stationText(); }, view_);
+        trend_->open();
+    }
+
     Engine& engine_;
     CDLG5* view_;
+    QPointer<TrendWindow> trend_;
 };
 
 } // namespace

@@ -342,7 +342,7 @@ void Engine::finish(bool accepted) {
     if (!accepted)
         qCDebug(lcEngine) << "gave up after" << sends_ << "sends";
     release();
-    if (!accepted)
+    if (!accepted && !done.quiet)
         notifier_.notify(done.failure);
     else if (done.success)
         notifier_.notify(*done.success);

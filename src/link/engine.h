@@ -78,6 +78,9 @@ struct Exchange {
     std::vector<Step> steps;
     int resendLimit = kQueryResends;
     Message failure;
+    // A give-up is told to finished only: for a read repeated on a timer, whose caller shows
+    // the outcome in place (one box per period would bury the window).
+    bool quiet = false;
     std::optional<Message> success;
     std::function<void(const Outcome&)> finished;
 };

@@ -9,8 +9,8 @@
 
 namespace velqo::port_os {
 
-// The device a port name opens: "ttyUSB0" -> "/dev/ttyUSB0", "COM3" -> "\\.\COM3"; a path
-// stays as it is.
+// The device a port name opens: "ttyUSB0" -> "/dev/ttyUSB0", "COM3" -> "\\.\COM3"; a value
+// with a slash is a path, relative to the current folder ("s1/tty").
 QString location(const QString& port);
 
 // A pseudo-terminal carries 8 data bits without parity and refuses parity settings.

@@ -1,5 +1,6 @@
 #include "port_os.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -8,8 +9,11 @@
 
 namespace velqo::port_os {
 
+// A value with a slash is a path, relative to the current folder; a bare name is a device.
 QString location(const QString& port) {
-    return QFileInfo(port).isAbsolute() ? port : QStringLiteral("/dev/") + port;
+    if (!port.contains(u'/'))
+        return QStringLiteral("/dev/") + port;
+    return QDir::cleanPath(QDir::current().absoluteFilePath(port));
 }
 
 bool isPseudoTerminal(const QString& location) {

@@ -1,13 +1,17 @@
 #include "port_os.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace velqo::port_os {
 
 // COM10 and above open only through the device namespace; "\\.\COM3" works for every number.
+// A value with a slash or backslash is a path, relative to the current folder.
 QString location(const QString& port) {
-    if (port.startsWith(QLatin1String("\\\\.\\")) || QFileInfo(port).isAbsolute())
+    if (port.startsWith(QLatin1String("\\\\.\\")))
         return port;
+    if (port.contains(u'/') || port.contains(u'\\'))
+        return QDir::cleanPath(QDir::current().absoluteFilePath(port));
     return QStringLiteral("\\\\.\\") + port;
 }
 

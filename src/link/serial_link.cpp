@@ -47,8 +47,13 @@ bool SerialLink::open(const QString& port, const QString& settings) {
         error_ = QStringLiteral("no port");
         return false;
     }
+    name_ = port;
+    location_ = portLocation(port);
+#ifdef Q_OS_WIN
     port_.setPortName(port);
-    location_ = port_os::location(port);
+#else
+    port_.setPortName(location_);
+#endif
     if (!port_.open(QIODevice::ReadWrite)) {
         const bool held = port_.error() == QSerialPort::PermissionError &&
                           port_os::permissionErrorMeansBusy(location_);
@@ -109,7 +114,11 @@ bool SerialLink::isOpen() const {
 }
 
 QString SerialLink::portName() const {
-    return port_.portName();
+    return name_;
+}
+
+QString SerialLink::portLocation(const QString& port) {
+    return port_os::location(port);
 }
 
 void SerialLink::write(QByteArrayView bytes) {

@@ -19,15 +19,21 @@ public:
     explicit SerialLink(QObject* parent = nullptr);
     ~SerialLink() override;
 
-    // Opens the port by name ("ttyUSB0", "COM3") or path ("/dev/pts/4") and applies the
-    // settings text. An open port is closed first. False with errorString() on failure.
+    // Opens the port by name ("ttyUSB0", "COM3") or path ("/dev/pts/4", "s1/tty") and applies
+    // the settings text (portLocation says which file). An open port is closed first. False
+    // with errorString() on failure; location() names what was opened.
     bool open(const QString& port, const QString& settings);
+    // What a port name opens: a value with a slash is a path, relative to the current folder;
+    // a bare name is a device name, /dev/NAME (on Windows the name itself, "COM3").
+    static QString portLocation(const QString& port);
+    QString location() const { return location_; }
     // Windows port numbers 1..1024 open "COM<n>"; any other number fails.
     bool openNumber(int number, const QString& settings);
     // Discards pending input and output and closes.
     void close();
     bool isOpen() const;
     QString errorString() const { return error_; }
+    // The name as open was given it.
     QString portName() const;
     LineSettings settings() const { return settings_; }
 
@@ -44,6 +50,7 @@ private:
 
     QSerialPort port_;
     LineSettings settings_;
+    QString name_;     // as given to open
     QString location_; // the path the port was opened by
     QString error_;
     bool failing_ = false;

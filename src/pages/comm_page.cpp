@@ -2,6 +2,7 @@
 
 #include "ctrl_id.h"
 #include "numeric_edit.h"
+#include "read_only_reason.h"
 #include "text.h"
 #include "tr.h"
 #include "ui_comm_page.h"
@@ -67,8 +68,14 @@ CDLG1::CDLG1(Notifier& notifier, QWidget* parent)
     connect(ui_->cloudServerCheck, &QCheckBox::clicked, this, &CDLG1::applyCloudServerRule);
     connect(ui_->editButton, &QPushButton::clicked, this, [this] {
         for (QLineEdit* e : {ui_->maskEdit, ui_->gatewayEdit, ui_->dnsEdit})
-            e->setReadOnly(false);
+            setReadOnlyFor(e, false, {});
     });
+    // Read-only for good: what the device or another field decides.
+    setReadOnlyFor(ui_->modbusEdit, true, Tr::tr("由站点号决定（站点号的低字节），修改站点号即可"));
+    setReadOnlyFor(ui_->terminalEdit, true, Tr::tr("终端ID由设备提供，不可修改"));
+    setReadOnlyFor(ui_->macEdit, true, Tr::tr("MAC地址由设备提供，不可修改"));
+    for (QLineEdit* e : {ui_->maskEdit, ui_->gatewayEdit, ui_->dnsEdit})
+        setReadOnlyFor(e, true, pressToEdit(ui_->editButton->text()));
     connect(ui_->protocol1Combo, &QComboBox::activated, this,
             [this](int index) { applyServerModeRule(1, index); });
     connect(ui_->protocol2Combo, &QComboBox::activated, this,
@@ -184,7 +191,7 @@ void CDLG1::applyAutoIpRule() {
                manual);
     if (manual)
         for (QLineEdit* e : {ui_->maskEdit, ui_->gatewayEdit, ui_->dnsEdit})
-            e->setReadOnly(true);
+            setReadOnlyFor(e, true, pressToEdit(ui_->editButton->text()));
 }
 
 void CDLG1::applyChannelRule(int channel) {
@@ -207,8 +214,9 @@ void CDLG1::applyServerModeRule(int channel, int index) {
     const bool server = index == 0 || index == 2;
     QLineEdit* target = channel == 1 ? ui_->target1Edit : ui_->target2Edit;
     QLineEdit* port = channel == 1 ? ui_->port1Edit : ui_->port2Edit;
-    target->setReadOnly(server);
-    port->setReadOnly(server);
+    const QString unlock = Tr::tr("服务器模式下不用目标地址和端口；选择客户端协议后可编辑");
+    setReadOnlyFor(target, server, unlock);
+    setReadOnlyFor(port, server, unlock);
 }
 
 void CDLG1::checkStation() {

@@ -1,5 +1,7 @@
 #include "lan_page.h"
 
+#include "read_only_reason.h"
+
 #include "ctrl_id.h"
 #include "numeric_edit.h"
 #include "tr.h"
@@ -85,8 +87,9 @@ void CDLG6::applyChannelRule(int channel, int index) {
     const bool readOnly = index == kLanChannelOff;
     QLineEdit* target = channel == 1 ? ui_->targetIp1Edit : ui_->targetIp2Edit;
     QLineEdit* port = channel == 1 ? ui_->port1Edit : ui_->port2Edit;
-    target->setReadOnly(readOnly);
-    port->setReadOnly(readOnly);
+    const QString unlock = Tr::tr("通道关闭时不用目标地址和端口；选择其他工作模式后可编辑");
+    setReadOnlyFor(target, readOnly, unlock);
+    setReadOnlyFor(port, readOnly, unlock);
 }
 
 } // namespace velqo

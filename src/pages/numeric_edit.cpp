@@ -59,7 +59,16 @@ void BoundRule::check() {
     notifier_.notify(messages::warning(warning_));
 }
 
+void markNumber(QLineEdit* edit) {
+    edit->setProperty("velqoNumber", true);
+}
+
+bool holdsNumber(const QLineEdit* edit) {
+    return edit->property("velqoNumber").toBool();
+}
+
 BoundRule* makeNumericEdit(QLineEdit* edit, qint64 max, Notifier& notifier, QString warning) {
+    markNumber(edit);
     edit->setValidator(new DigitsValidator(edit));
     edit->setInputMethodHints(edit->inputMethodHints() | Qt::ImhDigitsOnly);
     return new BoundRule(edit, max, notifier, std::move(warning));

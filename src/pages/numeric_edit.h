@@ -50,6 +50,11 @@ private:
     bool restoring_ = false;
 };
 
+// An edit that shows a number (the window right-aligns numbers, and left-aligns addresses and
+// texts: window_behaviour.h).
+void markNumber(QLineEdit* edit);
+bool holdsNumber(const QLineEdit* edit);
+
 // Makes edit a digits-only edit for the values 0..max under the bound rule.
 BoundRule* makeNumericEdit(QLineEdit* edit, qint64 max, Notifier& notifier, QString warning = {});
 

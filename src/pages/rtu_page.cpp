@@ -6,6 +6,8 @@
 #include "tr.h"
 #include "ui_rtu_page.h"
 
+#include <QLabel>
+
 namespace velqo {
 
 namespace {
@@ -52,7 +54,25 @@ CDLG4::CDLG4(Notifier& notifier, QWidget* parent)
 
     // Every cell is a byte and every edit holds at most its cells' value: the bound rule comes
     // first, so the mirroring only ever sees values within the bounds.
+    // The headers take the byte's index apart, tens by row and units by column, both in
+    // decimal (a "0x" in them reads as hex); and a locked cell still shows its value clearly:
+    // its text is the label colour, not the faint grey of a disabled edit.
+    auto* note =
+        new QLabel(Tr::tr("字节序号为十进制：行为十位，列为个位（如 01x 行 0x5 列为第15字节）"),
+                   ui_->gridGroup);
+    note->setObjectName(QStringLiteral("gridNote"));
+    QFont small = note->font(); // the page keeps to its 440 px height
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    note->setFont(small);
+    const int columns = ui_->gridGroupLayout->columnCount();
+    ui_->gridGroupLayout->addWidget(note, ui_->gridGroupLayout->rowCount(), 0, 1, columns);
+    // A wider page widens the space after the grid, not between its row labels and cells.
+    ui_->gridGroupLayout->setColumnStretch(columns, 1);
     for (int i = 0; i < kRtuLength; ++i) {
+        QPalette pal = cells_[i]->palette();
+        pal.setColor(QPalette::Disabled, QPalette::Text,
+                     pal.color(QPalette::Active, QPalette::WindowText));
+        cells_[i]->setPalette(pal);
         setCtrlId(cells_[i], kCellBase + i);
         makeNumericEdit(cells_[i], kByteMax, notifier);
         connect(cells_[i], &QLineEdit::textChanged, this, [this, i] { cellChanged(i); });

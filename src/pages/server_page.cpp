@@ -3,6 +3,7 @@
 #include "ctrl_id.h"
 #include "numeric_edit.h"
 #include "packet_text.h"
+#include "read_only_reason.h"
 #include "text.h"
 #include "tr.h"
 #include "ui_server_page.h"
@@ -215,7 +216,7 @@ void CDLG2::SetServerEditable(bool editable) {
     locked_ = !editable;
     for (QLineEdit* e : {u.stationEdit, u.mainIpEdit, u.mainPortEdit, u.mainDomainEdit, u.apnEdit,
                          u.backupIpEdit, u.backupPortEdit, u.backupDomainEdit})
-        e->setReadOnly(!editable);
+        setReadOnlyFor(e, !editable, lockedReason());
     for (QWidget* w :
          std::initializer_list<QWidget*>{u.tcpRadio, u.udpRadio, u.apnCheck, u.backupCheck})
         w->setEnabled(editable);
@@ -225,6 +226,10 @@ void CDLG2::SetServerEditable(bool editable) {
         applyGroupRule(g);
 }
 
+QString CDLG2::lockedReason() {
+    return tickToEdit(Tr::tr("不使用澜序云"));
+}
+
 QString CDLG2::fieldName(TextField field) const {
     return textEdit(field).edit->accessibleName();
 }
@@ -232,20 +237,23 @@ QString CDLG2::fieldName(TextField field) const {
 
 void CDLG2::applyApnRule() {
     // While the server fields are locked no box rule opens one of them.
-    ui_->apnEdit->setReadOnly(locked_ || !ui_->apnCheck->isChecked());
+    setReadOnlyFor(ui_->apnEdit, locked_ || !ui_->apnCheck->isChecked(),
+                   locked_ ? lockedReason() : tickToEdit(ui_->apnCheck->accessibleName()));
 }
 
 void CDLG2::applyBackupRule() {
     const bool readOnly = locked_ || !ui_->backupCheck->isChecked();
     for (QLineEdit* e : {ui_->backupIpEdit, ui_->backupPortEdit, ui_->backupDomainEdit})
-        e->setReadOnly(readOnly);
+        setReadOnlyFor(e, readOnly,
+                       locked_ ? lockedReason() : tickToEdit(ui_->backupCheck->accessibleName()));
 }
 
 void CDLG2::applyGroupRule(const Group& g) {
     const bool on = g.enable->isChecked();
     g.hex->setEnabled(on);
+    // While the server fields are locked the group's box is disabled too: the opt-out first.
     for (QLineEdit* e : g.edits)
-        e->setReadOnly(!on);
+        setReadOnlyFor(e, !on, locked_ ? lockedReason() : tickToEdit(g.enable->accessibleName()));
 }
 
 void CDLG2::convert(const QCheckBox* hex, bool toHex) {

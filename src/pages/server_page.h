@@ -52,6 +52,8 @@ public:
 
 
 private:
+    // The server fields follow the communication page's "不使用澜序云".
+    static QString lockedReason();
     struct TextEdit {
         TextField field;
         QLineEdit* edit;

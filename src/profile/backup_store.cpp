@@ -29,7 +29,10 @@ QString safe(const QString& text) {
 
 SavedBackup saveBackup(const QByteArray& json, const ProfileSource& device, const QDateTime& when,
                        const QString& folder) {
-    if (!QDir().mkpath(folder))
+    // A backup holds the device's login and heartbeat packets, APN and servers: the folder and
+    // its files are the user's alone, whatever the umask.
+    if (!QDir().mkpath(folder) ||
+        !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return {{}, Tr::tr("无法创建备份文件夹 %1").arg(folder)};
     QStringList parts;
     if (!device.mcu.isEmpty())
@@ -44,12 +47,14 @@ SavedBackup saveBackup(const QByteArray& json, const ProfileSource& device, cons
         const QString path =
             n == 1 ? stem + QStringLiteral(".json") : QStringLiteral("%1-%2.json").arg(stem).arg(n);
         QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                    QFile::ReadOwner | QFile::WriteOwner)) {
             if (QFile::exists(path))
                 continue;
             return {{}, Tr::tr("无法写入备份文件 %1：%2").arg(path, f.errorString())};
         }
-        const bool written = f.write(json) == json.size() && f.flush();
+        const bool written = f.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&
+                             f.write(json) == json.size() && f.flush();
         const bool synced = written && syncToDisk(f);
         f.close();
         if (!synced) {

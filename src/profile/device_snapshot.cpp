@@ -4,30 +4,65 @@
 
 namespace velqo {
 
+namespace {
+
+// Keeps the codes of the lists in this block whose record shows no selection. The payload may
+// run on past the block (the rest of the receive buffer): only length bytes are the block's.
+void keepCodes(DeviceSnapshot& s, Area area, quint16 offset, quint16 length,
+               QByteArrayView payload) {
+    const qsizetype end = offset + std::min<qsizetype>(length, payload.size());
+    for (const ListSlot& l : listSlots()) {
+        if (l.at.first != area || l.at.second < offset || l.at.second >= end)
+            continue;
+        const int index = l.member(s);
+        if (index >= 0 && index < int(l.codes.size()))
+            s.outsideCodes.erase(l.at);
+        else
+            s.outsideCodes[l.at] = quint8(payload[l.at.second - offset]);
+    }
+}
+
+} // namespace
+
 std::vector<BlockRead> snapshotReads(bool lan) {
     std::vector<BlockRead> reads{
         {"comm", kCommArea, kCloudOffset, kCloudLength,
-         [](DeviceSnapshot& s, QByteArrayView p) { s.cloud = decodeCloud(p); }},
+         [](DeviceSnapshot& s, QByteArrayView p) {
+             s.cloud = decodeCloud(p);
+             keepCodes(s, kCommArea, kCloudOffset, kCloudLength, p);
+         }},
         {"comm", kCommArea, kNetOffset, kNetLength,
-         [](DeviceSnapshot& s, QByteArrayView p) { s.net = decodeNet(p); }},
+         [](DeviceSnapshot& s, QByteArrayView p) {
+             s.net = decodeNet(p);
+             keepCodes(s, kCommArea, kNetOffset, kNetLength, p);
+         }},
         {"comm", kCommArea, kPortOffset, kPortLength,
-         [](DeviceSnapshot& s, QByteArrayView p) { s.port = decodePort(p); }},
+         [](DeviceSnapshot& s, QByteArrayView p) {
+             s.port = decodePort(p);
+             keepCodes(s, kCommArea, kPortOffset, kPortLength, p);
+         }},
         {"server", kServerArea, kServerQ1Offset, kServerQ1Length,
          [](DeviceSnapshot& s, QByteArrayView p) { s.server = decodeServer(p); }},
         {"server", kServerArea, kServerQ2Offset, kServerQ2Length,
          [](DeviceSnapshot& s, QByteArrayView p) { s.packets = decodePackets(p, kAllHex); }},
         {"io", kIoArea, kIoOffset, kIoLength,
-         [](DeviceSnapshot& s, QByteArrayView p) { s.io = decodeIo(p); }},
+         [](DeviceSnapshot& s, QByteArrayView p) {
+             s.io = decodeIo(p);
+             keepCodes(s, kIoArea, kIoOffset, kIoLength, p);
+         }},
         {"rtu", kRtuArea, kRtuOffset, kRtuLength,
          [](DeviceSnapshot& s, QByteArrayView p) { s.rtu = decodeRtu(p); }},
     };
     if (lan)
-        reads.push_back({"lan", kLanArea, kLanOffset, kLanLength,
-                         [](DeviceSnapshot& s, QByteArrayView p) { s.lan = decodeLan(p); }});
+        reads.push_back(
+            {"lan", kLanArea, kLanOffset, kLanLength, [](DeviceSnapshot& s, QByteArrayView p) {
+                 s.lan = decodeLan(p);
+                 keepCodes(s, kLanArea, kLanOffset, kLanLength, p);
+             }});
     return reads;
 }
 
-std::vector<WriteRange> writeRanges(const DeviceSnapshot& v, bool lan) {
+std::vector<WriteRange> encodedRanges(const DeviceSnapshot& v, bool lan) {
     std::vector<WriteRange> out{
         {"comm", kCommArea, kCloudHeadOffset, encodeCloudHead(v.cloud)},
         {"comm", kCommArea, kGroupOffset, encodeGroup(v.cloud)},
@@ -50,6 +85,23 @@ std::vector<WriteRange> writeRanges(const DeviceSnapshot& v, bool lan) {
                           });
     if (lan)
         out.push_back({"lan", kLanArea, kLanOffset, encodeLan(v.lan)});
+    return out;
+}
+
+std::vector<WriteRange> writeRanges(const DeviceSnapshot& v, bool lan) {
+    std::vector<WriteRange> out = encodedRanges(v, lan);
+    if (v.outsideCodes.empty())
+        return out;
+    for (const ListSlot& l : listSlots()) {
+        const auto code = v.outsideCodes.find(l.at);
+        const int index = l.member(const_cast<DeviceSnapshot&>(v)); // names a member only
+        if (code == v.outsideCodes.end() || (index >= 0 && index < int(l.codes.size())))
+            continue;
+        for (WriteRange& w : out)
+            if (w.area == l.at.first && l.at.second >= w.offset &&
+                l.at.second < w.offset + w.bytes.size())
+                w.bytes[l.at.second - w.offset] = char(code->second);
+    }
     return out;
 }
 

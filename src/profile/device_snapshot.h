@@ -9,6 +9,8 @@
 #include "rtu_block.h"
 #include "server_block.h"
 
+#include <functional>
+#include <map>
 #include <vector>
 
 namespace velqo {
@@ -21,6 +23,9 @@ inline PacketRecord hexForm() {
     return r;
 }
 
+// Where a list's code is written: its area and offset.
+using CodeSlot = std::pair<Area, quint16>;
+
 // The packet groups are held in hex form: each field's text is the hex text of the bytes the
 // device holds, so no byte is lost to the code page.
 struct DeviceSnapshot {
@@ -32,6 +37,9 @@ struct DeviceSnapshot {
     IoRecord io{};
     RtuCells rtu{};
     LanRecord lan{};
+    // A code the device held that its list lacks (the record shows no selection), by where it
+    // is written: written back as it was while the list has no selection.
+    std::map<CodeSlot, quint8> outsideCodes{};
 
     bool operator==(const DeviceSnapshot&) const = default;
 };
@@ -68,6 +76,20 @@ std::vector<WriteRange> writeRanges(const DeviceSnapshot& values, bool lan);
 // that device's values would not write (the channel 1 name) counts as changed.
 std::vector<WriteRange> changedRanges(const DeviceSnapshot& device, const DeviceSnapshot& wanted,
                                       bool lan);
+
+// A list of the records and where its code is written.
+struct ListSlot {
+    std::function<int&(DeviceSnapshot&)> member;
+    CodeSlot at;
+    std::vector<quint8> codes; // the code of each item, in the list's order
+    quint8 noSelection = 0;    // the code written for no selection
+};
+
+// Every list the profile's fields map, found by encoding each item (profile_field.cpp).
+const std::vector<ListSlot>& listSlots();
+
+// The ranges as the pages' codecs encode them, before the codes outside the lists are put in.
+std::vector<WriteRange> encodedRanges(const DeviceSnapshot& values, bool lan);
 
 // Packet groups as a page shows them (text or hex per group) in hex form, with the bytes the
 // page's set would write.

@@ -1,5 +1,7 @@
 #include "profile.h"
 
+#include "input_file.h"
+#include "json_text.h"
 #include "tr.h"
 
 #include <QJsonArray>
@@ -15,57 +17,6 @@ namespace {
 const QString kFormatKey = QStringLiteral("format");
 const QString kVersionKey = QStringLiteral("version");
 const QString kTakenKey = QStringLiteral("taken");
-
-bool isIndex(const QString& segment) {
-    bool ok = false;
-    segment.toUInt(&ok);
-    return ok;
-}
-
-// Puts v at the path's segments under node, making objects and arrays on the way.
-void insertAt(QJsonValue& node, QStringList segments, const QJsonValue& v) {
-    const QString head = segments.takeFirst();
-    const bool index = isIndex(head);
-    QJsonArray a = node.toArray();
-    QJsonObject o = node.toObject();
-    if (index)
-        while (a.size() <= head.toInt())
-            a.append(QJsonValue::Null);
-    QJsonValue child = index ? a.at(head.toInt()) : o.value(head);
-    if (segments.isEmpty())
-        child = v;
-    else
-        insertAt(child, segments, v);
-    if (index) {
-        a.replace(head.toInt(), child);
-        node = a;
-    } else {
-        o.insert(head, child);
-        node = o;
-    }
-}
-
-struct Leaf {
-    QString path;
-    QJsonValue value;
-    QJsonObject parent;
-};
-
-// Every value under node that is neither an object nor an array, with its dotted path.
-void collectLeaves(const QString& path, const QJsonValue& node, const QJsonObject& parent,
-                   std::vector<Leaf>& out) {
-    if (node.isObject()) {
-        const QJsonObject o = node.toObject();
-        for (auto it = o.begin(); it != o.end(); ++it)
-            collectLeaves(path + u'.' + it.key(), it.value(), o, out);
-    } else if (node.isArray()) {
-        const QJsonArray a = node.toArray();
-        for (int i = 0; i < a.size(); ++i)
-            collectLeaves(path + u'.' + QString::number(i), a.at(i), parent, out);
-    } else {
-        out.push_back({path, node, parent});
-    }
-}
 
 QString fieldError(const QString& path, const QString& reason) {
     return Tr::tr("%1：%2").arg(path, reason);
@@ -96,7 +47,7 @@ std::optional<QString> readSource(const QJsonValue& node, ProfileSource& s) {
         if (!text)
             return fieldError(path, Tr::tr("未知字段"));
         if (!v.isString())
-            return fieldError(path, reasons::notString());
+            return fieldError(path, reasons::notString(v));
         *text = v.toString();
     }
     return std::nullopt;
@@ -105,9 +56,7 @@ std::optional<QString> readSource(const QJsonValue& node, ProfileSource& s) {
 } // namespace
 
 QString jsonText(const QJsonValue& v) {
-    const QJsonValue value = v.isUndefined() ? QJsonValue(QJsonValue::Null) : v;
-    const QByteArray t = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(t.mid(1, t.size() - 2));
+    return QString::fromUtf8(jsonScalar(v));
 }
 
 bool Profile::hasPage(const QString& page) const {
@@ -124,7 +73,7 @@ DeviceSnapshot Profile::alone(const ProfileValue& v) const {
 }
 
 QByteArray profileJson(const DeviceSnapshot& values, const ProfileSource& source, bool lan) {
-    QJsonObject taken;
+    OrderedJson taken = OrderedJson::object();
     if (!source.at.isEmpty())
         taken.insert(QStringLiteral("at"), source.at);
     if (!source.mcu.isEmpty())
@@ -135,19 +84,130 @@ QByteArray profileJson(const DeviceSnapshot& values, const ProfileSource& source
         taken.insert(QStringLiteral("station"), *source.station);
     if (!source.mac.isEmpty())
         taken.insert(QStringLiteral("mac"), source.mac);
-    QJsonValue root = QJsonObject{{kFormatKey, QLatin1String(kProfileFormat)},
-                                  {kVersionKey, kProfileVersion},
-                                  {kTakenKey, taken}};
+    OrderedJson root{{kFormatKey, QLatin1String(kProfileFormat)},
+                     {kVersionKey, kProfileVersion},
+                     {kTakenKey, taken}};
+    // The fields in the table's order, which is the pages' order.
     for (const ProfileField& f : profileFields()) {
         if (!lan && f.page() == u"lan")
             continue;
-        insertAt(root, f.path.split(u'.'), f.get(values));
+        root.at(f.path.split(u'.')) = f.get(values);
     }
-    return QJsonDocument(root.toObject()).toJson(QJsonDocument::Indented);
+    return root.indented();
 }
 
-std::variant<Profile, QStringList> readProfile(const QByteArray& json,
-                                               const FieldOverrides& overrides) {
+namespace {
+
+// The shape of the fields' paths: an object of named members, an array of numbered ones (the
+// RTU grid), or a field.
+struct Shape {
+    const ProfileField* field = nullptr;
+    bool array = false;
+    std::vector<std::pair<QString, Shape>> members;
+
+    const Shape* member(const QString& name) const {
+        for (const auto& [k, v] : members)
+            if (k == name)
+                return &v;
+        return nullptr;
+    }
+};
+
+const Shape& fieldShape() {
+    static const Shape root = [] {
+        Shape r;
+        for (const ProfileField& f : profileFields()) {
+            Shape* node = &r;
+            for (const QString& segment : f.path.split(u'.')) {
+                bool index = false;
+                segment.toUInt(&index);
+                node->array = index;
+                auto it = std::find_if(node->members.begin(), node->members.end(),
+                                       [&](const auto& m) { return m.first == segment; });
+                if (it == node->members.end()) {
+                    node->members.emplace_back(segment, Shape());
+                    it = node->members.end() - 1;
+                }
+                node = &it->second;
+            }
+            node->field = &f;
+        }
+        return r;
+    }();
+    return root;
+}
+
+QString kindName(const Shape& s) {
+    return s.array ? Tr::tr("%1个数字").arg(s.members.size()) : Tr::tr("对象");
+}
+
+struct Found {
+    const ProfileField* field;
+    QJsonValue value;
+    QJsonObject parent;
+};
+
+// Walks the file's value at path against its shape: every field found, every other member
+// named as unknown, every wrong shape named with what the file holds.
+void walk(const QString& path, const QJsonValue& v, const QJsonObject& parent, const Shape& shape,
+          std::vector<Found>& found, QStringList& unknown, QStringList& errors) {
+    if (shape.field) {
+        if (v.isString() && v.toString().contains(QChar(0)))
+            errors << fieldError(path, Tr::tr("字符串中含有NUL字符"));
+        else
+            found.push_back({shape.field, v, parent});
+        return;
+    }
+    if (shape.array) {
+        if (!v.isArray()) {
+            errors << fieldError(path, Tr::tr("应为%1%2").arg(kindName(shape), reasons::found(v)));
+            return;
+        }
+        const QJsonArray a = v.toArray();
+        if (a.size() != qsizetype(shape.members.size())) {
+            errors << fieldError(
+                path, Tr::tr("应为%1个数字，文件中为%2个").arg(shape.members.size()).arg(a.size()));
+            return;
+        }
+        for (qsizetype i = 0; i < a.size(); ++i)
+            walk(path + u'.' + QString::number(i), a.at(i), parent, shape.members[i].second, found,
+                 unknown, errors);
+        return;
+    }
+    if (!v.isObject()) {
+        errors << fieldError(path, Tr::tr("应为对象") + reasons::found(v));
+        return;
+    }
+    const QJsonObject o = v.toObject();
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        const QString child = path + u'.' + it.key();
+        if (const Shape* s = shape.member(it.key()))
+            walk(child, it.value(), o, *s, found, unknown, errors);
+        else
+            unknown << quoted(child);
+    }
+}
+
+// Checked on a device whose optional groups are all on: whether a text is written then
+// depends on the device's own state only when the file leaves its group's box out.
+DeviceSnapshot permissive() {
+    DeviceSnapshot s;
+    s.packets.apnEnabled = true;
+    for (PacketGroup* g :
+         {&s.packets.login, &s.packets.heartbeat, &s.packets.header, &s.packets.answer})
+        g->enabled = true;
+    return s;
+}
+
+QString refusedValue(const QString& path, const QString& reason, const QJsonValue& v) {
+    return fieldError(path, Tr::tr("%1（%2）").arg(reason, quoted(jsonText(v))));
+}
+
+} // namespace
+
+std::variant<Profile, QStringList> readProfile(const QByteArray& json) {
+    if (looksUtf16(json))
+        return QStringList{Tr::tr("文件是UTF-16编码，应为UTF-8")};
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError)
@@ -156,10 +216,12 @@ std::variant<Profile, QStringList> readProfile(const QByteArray& json,
                                .arg(parseError.errorString())};
     if (!doc.isObject())
         return QStringList{Tr::tr("不是配置文件：应为JSON对象")};
-    QJsonValue rootValue = doc.object();
-    for (const auto& [path, value] : overrides)
-        insertAt(rootValue, path.split(u'.'), value);
-    const QJsonObject root = rootValue.toObject();
+    QStringList errors;
+    for (const QString& path : duplicateKeys(json))
+        errors << fieldError(quoted(path), Tr::tr("键重复出现"));
+    if (!errors.isEmpty())
+        return listed(errors);
+    const QJsonObject root = doc.object();
     if (root.value(kFormatKey).toString() != QLatin1String(kProfileFormat))
         return QStringList{fieldError(kFormatKey, Tr::tr("应为 \"%1\"").arg(kProfileFormat))};
     const auto version = integral(root.value(kVersionKey));
@@ -171,56 +233,106 @@ std::variant<Profile, QStringList> readProfile(const QByteArray& json,
                        Tr::tr("版本%1比本程序能读的版本%2新").arg(*version).arg(kProfileVersion))};
 
     Profile p;
-    QStringList errors;
     if (const auto e = readSource(root.value(kTakenKey), p.source))
         errors << *e;
 
-    std::vector<Leaf> leaves;
+    std::vector<Found> found;
+    QStringList unknown;
     for (auto it = root.begin(); it != root.end(); ++it) {
         if (it.key() == kFormatKey || it.key() == kVersionKey || it.key() == kTakenKey)
             continue;
-        collectLeaves(it.key(), it.value(), root, leaves);
-    }
-    std::map<const ProfileField*, Leaf> byField;
-    QStringList unknown;
-    for (const Leaf& l : leaves) {
-        if (const ProfileField* f = findProfileField(l.path))
-            byField.emplace(f, l);
+        if (const Shape* page = fieldShape().member(it.key()))
+            walk(it.key(), it.value(), root, *page, found, unknown, errors);
         else
-            unknown << l.path;
+            unknown << quoted(it.key());
     }
     if (!unknown.isEmpty())
-        errors << Tr::tr("未知字段：%1").arg(unknown.join(Tr::tr("、")));
+        errors << Tr::tr("未知字段：%1").arg(listed(unknown).join(Tr::tr("、")));
 
+    std::map<const ProfileField*, const Found*> byField;
+    for (const Found& f : found)
+        byField.emplace(f.field, &f);
     DeviceSnapshot merged;
     for (const ProfileField& f : profileFields()) {
         const auto it = byField.find(&f);
         if (it == byField.end())
             continue;
-        if (const auto reason = f.put(merged, it->second.value, it->second.parent))
-            errors << fieldError(f.path,
-                                 Tr::tr("%1（%2）").arg(*reason, jsonText(it->second.value)));
+        if (const auto reason = f.put(merged, it->second->value, it->second->parent))
+            errors << refusedValue(f.path, *reason, it->second->value);
         else
-            p.values.push_back({&f, it->second.value, it->second.parent});
+            p.values.push_back({&f, it->second->value, it->second->parent});
     }
     if (!errors.isEmpty())
-        return errors;
-
-    // Checked on a device whose optional groups are all on: whether a text is written then
-    // depends on the device's own state only when the file leaves its group's box out.
-    DeviceSnapshot permissive;
-    permissive.packets.apnEnabled = true;
-    for (PacketGroup* g : {&permissive.packets.login, &permissive.packets.heartbeat,
-                           &permissive.packets.header, &permissive.packets.answer})
-        g->enabled = true;
-    errors = conflicts(permissive, p);
+        return listed(errors);
+    errors = conflicts(permissive(), p);
     if (!errors.isEmpty())
-        return errors;
+        return listed(errors);
     return p;
 }
 
-QStringList profileMismatch(const Profile& profile, const DeviceIdentity& device,
-                            bool checkModel) {
+std::variant<Profile, QStringList> withValues(const Profile& base, const FieldOverrides& values) {
+    QStringList errors;
+    std::vector<ProfileValue> given;
+    for (const auto& [path, value] : values) {
+        const ProfileField* f = findProfileField(path);
+        if (!f || f->representation) {
+            errors << fieldError(quoted(path), Tr::tr("未知字段"));
+            continue;
+        }
+        // A packet text is read as its group in the template has it (text or hex).
+        QJsonObject parent;
+        const QString group = path.section(u'.', 0, -2);
+        for (const ProfileValue& v : base.values)
+            if (v.field->path.section(u'.', 0, -2) == group)
+                parent = v.parent;
+        DeviceSnapshot scratch;
+        if (value.isString() && value.toString().contains(QChar(0)))
+            errors << fieldError(path, Tr::tr("字符串中含有NUL字符"));
+        else if (const auto reason = f->put(scratch, value, parent))
+            errors << refusedValue(path, *reason, value);
+        else
+            given.push_back({f, value, parent});
+    }
+    if (!errors.isEmpty())
+        return listed(errors);
+
+    // The template's fields that write the same bytes as a given value take what it writes
+    // there: a unit's station is also the template's server.station.
+    const auto isGiven = [&](const ProfileField* f) {
+        return std::any_of(given.begin(), given.end(),
+                           [f](const ProfileValue& g) { return g.field == f; });
+    };
+    DeviceSnapshot unit;
+    for (const ProfileValue& v : base.values)
+        if (!isGiven(v.field))
+            v.field->put(unit, v.value, v.parent);
+    for (const ProfileValue& g : given)
+        g.field->put(unit, g.value, g.parent);
+    Profile p;
+    p.source = base.source;
+    for (const ProfileField& f : profileFields()) {
+        const auto g = std::find_if(given.begin(), given.end(),
+                                    [&](const ProfileValue& v) { return v.field == &f; });
+        if (g != given.end()) {
+            p.values.push_back(*g);
+            continue;
+        }
+        const auto b = std::find_if(base.values.begin(), base.values.end(),
+                                    [&](const ProfileValue& v) { return v.field == &f; });
+        if (b == base.values.end())
+            continue;
+        ProfileValue v = *b;
+        if (!f.representation && f.keyOf(p.alone(v)) != f.keyOf(unit))
+            v.value = f.get(unit);
+        p.values.push_back(v);
+    }
+    errors = conflicts(permissive(), p);
+    if (!errors.isEmpty())
+        return listed(errors);
+    return p;
+}
+
+QStringList profileMismatch(const Profile& profile, const DeviceIdentity& device, bool checkModel) {
     QStringList out;
     if (profile.hasPage(QStringLiteral("lan")) && !hasLanPort(device))
         out << Tr::tr("lan：此设备（%1）没有LAN网口").arg(device.mcuVersion);
@@ -236,10 +348,29 @@ QStringList conflicts(const DeviceSnapshot& base, const Profile& profile) {
     for (const ProfileValue& v : profile.values) {
         if (v.field->representation)
             continue;
-        if (v.field->keyOf(profile.alone(v)) != v.field->keyOf(written))
-            errors << fieldError(v.field->path,
-                                 Tr::tr("与文件中写同一处的其他字段不一致（写入后读回 %1）")
-                                     .arg(jsonText(v.field->get(written))));
+        const QJsonValue wanted = v.field->keyOf(profile.alone(v));
+        if (wanted == v.field->keyOf(written))
+            continue;
+        // The other field: the one that, written with this one alone, changes it.
+        QString other;
+        for (const ProfileValue& w : profile.values) {
+            if (w.field == v.field)
+                continue;
+            DeviceSnapshot pair = base;
+            for (const ProfileValue& x : profile.values)
+                if (x.field == v.field || x.field == w.field)
+                    x.field->put(pair, x.value, x.parent);
+            if (v.field->keyOf(afterWrite(pair)) != wanted) {
+                other = w.field->path;
+                break;
+            }
+        }
+        const QString readBack = quoted(jsonText(v.field->get(written)));
+        errors << fieldError(
+            v.field->path,
+            other.isEmpty()
+                ? Tr::tr("与文件中写同一处的其他字段不一致（写入后读回 %1）").arg(readBack)
+                : Tr::tr("与文件中写同一处的 %1 不一致（写入后读回 %2）").arg(other, readBack));
     }
     return errors;
 }
@@ -285,8 +416,8 @@ QJsonValue cellValue(const ProfileField& field, const QString& text) {
         return text;
     QJsonParseError e;
     const QJsonDocument d = QJsonDocument::fromJson(("[" + text + "]").toUtf8(), &e);
-    if (e.error == QJsonParseError::NoError && d.array().size() == 1 && !d.array().at(0).isObject() &&
-        !d.array().at(0).isArray())
+    if (e.error == QJsonParseError::NoError && d.array().size() == 1 &&
+        !d.array().at(0).isObject() && !d.array().at(0).isArray())
         return d.array().at(0);
     return text;
 }

@@ -64,23 +64,27 @@ QString jsonText(const QJsonValue& v);
 QByteArray profileJson(const DeviceSnapshot& values, const ProfileSource& source, bool lan);
 
 // A file checked whole: its format and version, every field known, every value within its
-// limits, and no two fields that write the same bytes with different values. The errors name
-// each field and its reason ("comm.station: 超出范围 0..65535").
-// overrides are put into the file's text first, at their dotted paths (a unit's own values on
-// top of a template).
+// limits and of its shape (an object where the pages have one, 40 numbers in the grid), no key
+// twice in an object, and no two fields that write the same bytes with different values. The
+// errors name each field, its reason and what the file holds ("comm.station：超出范围
+// 0..65535", "comm.channel1.port：应为数字，文件中为数组"): at most 20, quoted values cut.
+std::variant<Profile, QStringList> readProfile(const QByteArray& json);
+
+// A unit's own values on top of a checked profile (a template), each checked as a file's
+// value. A value sets its field and the fields that write the same bytes (comm.station sets
+// server.station too); two of the unit's own values that disagree are refused, both named.
 using FieldOverrides = std::vector<std::pair<QString, QJsonValue>>;
-std::variant<Profile, QStringList> readProfile(const QByteArray& json,
-                                               const FieldOverrides& overrides = {});
+std::variant<Profile, QStringList> withValues(const Profile& base, const FieldOverrides& values);
 
 // Why this profile cannot go to a device of this model (a LAN page for a device without the
 // port, another model than the profile was taken from when checkModel); empty when it can.
-QStringList profileMismatch(const Profile& profile, const DeviceIdentity& device,
-                            bool checkModel);
+QStringList profileMismatch(const Profile& profile, const DeviceIdentity& device, bool checkModel);
 
 // The fields of the file that would not read back as the file has them once the pages' writes
 // of base with the file put in are done: two fields that write the same bytes with different
-// values (the station on two pages, the RTU grid and its named fields), a packet text of a
-// group left disabled. Empty when the file can go to a device whose values are base.
+// values (the station on two pages, the RTU grid and its named fields; the other field is
+// named), a packet text of a group left disabled. Empty when the file can go to a device whose
+// values are base.
 QStringList conflicts(const DeviceSnapshot& base, const Profile& profile);
 
 // The device's values with the file's put in.
@@ -100,7 +104,7 @@ std::vector<FieldDifference> differences(const DeviceSnapshot& device, const Pro
 DeviceSnapshot afterWrite(const DeviceSnapshot& values);
 
 // A value from a CSV cell for a field: the text as a string when the field takes it, else read
-// as a JSON number, true, false or null.
+// as a JSON number, true, false or null (null is refused by every field).
 QJsonValue cellValue(const ProfileField& field, const QString& text);
 
 } // namespace velqo

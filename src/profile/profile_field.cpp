@@ -3,25 +3,36 @@
 #include "text.h"
 #include "tr.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velqo {
 
 namespace reasons {
-QString notNumber() {
-    return Tr::tr("应为整数");
+QString found(const QJsonValue& v) {
+    const char* kind = v.isObject()   ? QT_TRANSLATE_NOOP("velqo", "对象")
+                       : v.isArray()  ? QT_TRANSLATE_NOOP("velqo", "数组")
+                       : v.isString() ? QT_TRANSLATE_NOOP("velqo", "字符串")
+                       : v.isDouble() ? QT_TRANSLATE_NOOP("velqo", "数字")
+                       : v.isBool()   ? QT_TRANSLATE_NOOP("velqo", "布尔值")
+                                      : "null";
+    return Tr::tr("，文件中为%1").arg(trShown(QString::fromUtf8(kind)));
+}
+QString notNumber(const QJsonValue& v) {
+    return v.isDouble() ? Tr::tr("应为整数") : Tr::tr("应为数字") + found(v);
 }
 QString outOfRange(qint64 min, qint64 max) {
     return Tr::tr("超出范围 %1..%2").arg(min).arg(max);
 }
-QString notFlag() {
-    return Tr::tr("应为 true 或 false");
+QString notFlag(const QJsonValue& v) {
+    return Tr::tr("应为 true 或 false") + found(v);
 }
-QString notString() {
-    return Tr::tr("应为字符串");
+QString notString(const QJsonValue& v) {
+    return Tr::tr("应为字符串") + found(v);
 }
-QString notItem(const QStringList& items) {
-    return Tr::tr("应为以下之一：%1").arg(items.join(Tr::tr("、")));
+QString notItem(const QStringList& items, const QJsonValue& v) {
+    return Tr::tr("应为以下之一：%1，或 {\"code\": 0..255}%2")
+        .arg(items.join(Tr::tr("、")), v.isString() || v.isDouble() ? QString() : found(v));
 }
 QString tooLong(int bytes, int capacity) {
     return Tr::tr("%1个字节，超过%2个字节").arg(bytes).arg(capacity);
@@ -29,8 +40,8 @@ QString tooLong(int bytes, int capacity) {
 QString notEncodable() {
     return Tr::tr("含有设备编码 (GBK) 无法表示的字符");
 }
-QString notDotted() {
-    return Tr::tr("应为IPv4地址，如 192.168.1.10");
+QString notDotted(const QJsonValue& v) {
+    return Tr::tr("应为IPv4地址，如 192.168.1.10") + (v.isString() ? QString() : found(v));
 }
 QString notHex() {
     return Tr::tr("应为十六进制字节，如 \"01 0A FF\"");
@@ -46,7 +57,9 @@ std::optional<qint64> integral(const QJsonValue& v) {
     return qint64(d);
 }
 
-bool encodable(const QString& text) { return fromAnsi(toAnsi(text)) == text; }
+bool encodable(const QString& text) {
+    return fromAnsi(toAnsi(text)) == text;
+}
 
 namespace {
 
@@ -64,7 +77,7 @@ ProfileField numberField(QString path, FieldRef<QString> ref, qint64 min, qint64
                             const QJsonObject&) -> std::optional<QString> {
                 const auto n = integral(v);
                 if (!n)
-                    return reasons::notNumber();
+                    return reasons::notNumber(v);
                 if (*n < min || *n > max)
                     return reasons::outOfRange(min, max);
                 ref(s) = QString::number(*n);
@@ -72,34 +85,70 @@ ProfileField numberField(QString path, FieldRef<QString> ref, qint64 min, qint64
             }};
 }
 
-ProfileField choiceField(QString path, FieldRef<int> ref, const QStringList& items,
-                         bool numeric) {
-    return {std::move(path),
-            [ref, items, numeric](const DeviceSnapshot& s) -> QJsonValue {
-                const int i = read(ref, s);
-                if (i < 0 || i >= items.size())
-                    return QJsonValue::Null;
+namespace {
+
+const ListSlot* slotOf(const FieldRef<int>& ref) {
+    // The slot whose member is this one: the same member of a probe snapshot.
+    DeviceSnapshot probe;
+    const int* member = &ref(probe);
+    for (const ListSlot& l : listSlots())
+        if (&l.member(probe) == member)
+            return &l;
+    return nullptr;
+}
+
+} // namespace
+
+ProfileField choiceField(QString path, FieldRef<int> ref, const QStringList& items, bool numeric) {
+    ProfileField f{
+        std::move(path),
+        [ref, items, numeric](const DeviceSnapshot& s) -> QJsonValue {
+            const int i = read(ref, s);
+            if (i >= 0 && i < items.size())
                 return numeric ? QJsonValue(items[i].toInt()) : QJsonValue(items[i]);
-            },
-            [ref, items, numeric](DeviceSnapshot& s, const QJsonValue& v,
-                                  const QJsonObject&) -> std::optional<QString> {
-                if (v.isNull()) {
+            const ListSlot* l = slotOf(ref);
+            if (!l)
+                return QJsonValue::Null;
+            const auto held = s.outsideCodes.find(l->at);
+            return QJsonObject{{QStringLiteral("code"),
+                                held == s.outsideCodes.end() ? l->noSelection : held->second}};
+        },
+        [ref, items, numeric](DeviceSnapshot& s, const QJsonValue& v,
+                              const QJsonObject&) -> std::optional<QString> {
+            const ListSlot* l = slotOf(ref);
+            if (v.isObject() && l) {
+                const QJsonObject o = v.toObject();
+                const auto n = integral(o.value(QStringLiteral("code")));
+                if (o.size() != 1 || !n || *n < 0 || *n > 0xFF)
+                    return reasons::notItem(items, v);
+                const auto known = std::find(l->codes.begin(), l->codes.end(), quint8(*n));
+                if (known != l->codes.end()) {
+                    ref(s) = int(known - l->codes.begin());
+                    s.outsideCodes.erase(l->at);
+                } else {
                     ref(s) = kNoSelection;
-                    return std::nullopt;
+                    s.outsideCodes[l->at] = quint8(*n);
                 }
-                QString text;
-                if (numeric) {
-                    if (const auto n = integral(v))
-                        text = QString::number(*n);
-                } else if (v.isString()) {
-                    text = v.toString();
-                }
-                const int i = text.isEmpty() ? -1 : int(items.indexOf(text));
-                if (i < 0)
-                    return reasons::notItem(items);
-                ref(s) = i;
                 return std::nullopt;
-            }};
+            }
+            QString text;
+            if (numeric) {
+                if (const auto n = integral(v))
+                    text = QString::number(*n);
+            } else if (v.isString()) {
+                text = v.toString();
+            }
+            const int i = text.isEmpty() ? -1 : int(items.indexOf(text));
+            if (i < 0)
+                return reasons::notItem(items, v);
+            ref(s) = i;
+            if (l)
+                s.outsideCodes.erase(l->at);
+            return std::nullopt;
+        }};
+    f.list = ref;
+    f.listItems = int(items.size());
+    return f;
 }
 
 ProfileField flagField(QString path, FieldRef<bool> ref) {
@@ -107,7 +156,7 @@ ProfileField flagField(QString path, FieldRef<bool> ref) {
             [ref](DeviceSnapshot& s, const QJsonValue& v,
                   const QJsonObject&) -> std::optional<QString> {
                 if (!v.isBool())
-                    return reasons::notFlag();
+                    return reasons::notFlag(v);
                 ref(s) = v.toBool();
                 return std::nullopt;
             }};
@@ -121,7 +170,8 @@ ProfileField tcpField(QString path, FieldRef<bool> ref) {
                   const QJsonObject&) -> std::optional<QString> {
                 const int i = v.isString() ? int(kItems.indexOf(v.toString())) : -1;
                 if (i < 0)
-                    return reasons::notItem(kItems);
+                    return Tr::tr("应为以下之一：TCP、UDP") +
+                           (v.isString() ? QString() : reasons::found(v));
                 ref(s) = i == 0;
                 return std::nullopt;
             }};
@@ -133,7 +183,7 @@ ProfileField ipv4Field(QString path, FieldRef<QString> ref) {
                   const QJsonObject&) -> std::optional<QString> {
                 const auto addr = v.isString() ? parseDottedQuad(v.toString()) : std::nullopt;
                 if (!addr)
-                    return reasons::notDotted();
+                    return reasons::notDotted(v);
                 ref(s) = dottedText(*addr);
                 return std::nullopt;
             }};
@@ -144,7 +194,7 @@ ProfileField textField(QString path, FieldRef<QString> ref, int capacity) {
             [ref, capacity](DeviceSnapshot& s, const QJsonValue& v,
                             const QJsonObject&) -> std::optional<QString> {
                 if (!v.isString())
-                    return reasons::notString();
+                    return reasons::notString(v);
                 const QString text = v.toString();
                 if (!encodable(text))
                     return reasons::notEncodable();
@@ -178,6 +228,42 @@ const std::vector<ProfileField>& profileFields() {
         return f;
     }();
     return fields;
+}
+
+const std::vector<ListSlot>& listSlots() {
+    static const std::vector<ListSlot> all = [] {
+        std::vector<ListSlot> out;
+        for (const ProfileField& f : profileFields()) {
+            if (!f.list)
+                continue;
+            // Each item encoded alone: the one byte that differs between items is the code.
+            std::vector<std::vector<WriteRange>> encoded;
+            for (int i = -1; i < f.listItems; ++i) {
+                DeviceSnapshot s;
+                f.list(s) = i;
+                encoded.push_back(encodedRanges(s, true));
+            }
+            ListSlot l{f.list, {}, {}, 0};
+            bool found = false;
+            for (size_t r = 0; r < encoded[1].size() && !found; ++r)
+                for (int b = 0; b < encoded[1][r].bytes.size() && !found; ++b)
+                    if (encoded[1][r].bytes[b] != encoded[2][r].bytes[b]) {
+                        l.at = {encoded[1][r].area, quint16(encoded[1][r].offset + b)};
+                        found = true;
+                        for (size_t i = 0; i < encoded.size(); ++i) {
+                            const quint8 code = quint8(encoded[i][r].bytes[b]);
+                            if (i == 0)
+                                l.noSelection = code;
+                            else
+                                l.codes.push_back(code);
+                        }
+                    }
+            if (found)
+                out.push_back(std::move(l));
+        }
+        return out;
+    }();
+    return all;
 }
 
 const ProfileField* findProfileField(const QString& path) {

@@ -28,6 +28,10 @@ struct ProfileField {
     // What equality is judged on when the value's form may vary (a packet field in text or hex);
     // empty: get.
     std::function<QJsonValue(const DeviceSnapshot&)> key{};
+    // A list selection's member (choiceField), with its items: its code is found in the
+    // pages' writes.
+    std::function<int&(DeviceSnapshot&)> list{};
+    int listItems = 0;
 
     QJsonValue keyOf(const DeviceSnapshot& s) const { return key ? key(s) : get(s); }
 
@@ -52,7 +56,8 @@ template <class T> using FieldRef = std::function<T&(DeviceSnapshot&)>;
 
 // A decimal edit text as a JSON number within min..max (the edit's bound).
 ProfileField numberField(QString path, FieldRef<QString> ref, qint64 min, qint64 max);
-// A list selection as its item's text (a number when numeric), null for no selection.
+// A list selection as its item's text (a number when numeric); a code the list lacks (and no
+// selection) as {"code": N}, the byte the device holds. null is refused.
 ProfileField choiceField(QString path, FieldRef<int> ref, const QStringList& items,
                          bool numeric = false);
 ProfileField flagField(QString path, FieldRef<bool> ref);
@@ -68,14 +73,16 @@ ProfileField mirrored(ProfileField f, std::function<void(DeviceSnapshot&)> after
 
 // The reasons, shared by the tables.
 namespace reasons {
-QString notNumber();
+// "，文件中为数组": what the file holds instead, by its JSON type.
+QString found(const QJsonValue& v);
+QString notNumber(const QJsonValue& v);
 QString outOfRange(qint64 min, qint64 max);
-QString notFlag();
-QString notString();
-QString notItem(const QStringList& items);
+QString notFlag(const QJsonValue& v);
+QString notString(const QJsonValue& v);
+QString notItem(const QStringList& items, const QJsonValue& v);
 QString tooLong(int bytes, int capacity);
 QString notEncodable();
-QString notDotted();
+QString notDotted(const QJsonValue& v);
 QString notHex();
 } // namespace reasons
 

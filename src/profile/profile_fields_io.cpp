@@ -6,12 +6,12 @@ namespace velqo {
 
 void addIoFields(std::vector<ProfileField>& out) {
     for (int i = 0; i < kIoInputs; ++i) {
-        out.push_back(choiceField(QStringLiteral("io.in%1.type").arg(i),
-                                  [i](DeviceSnapshot& s) -> int& { return s.io.type[i]; },
-                                  kIoTypeItems));
-        out.push_back(choiceField(QStringLiteral("io.in%1.range").arg(i),
-                                  [i](DeviceSnapshot& s) -> int& { return s.io.range[i]; },
-                                  kIoRangeItems));
+        out.push_back(choiceField(
+            QStringLiteral("io.in%1.type").arg(i),
+            [i](DeviceSnapshot& s) -> int& { return s.io.type[i]; }, kIoTypeItems));
+        out.push_back(choiceField(
+            QStringLiteral("io.in%1.range").arg(i),
+            [i](DeviceSnapshot& s) -> int& { return s.io.range[i]; }, kIoRangeItems));
     }
 }
 

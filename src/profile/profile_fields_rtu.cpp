@@ -18,7 +18,7 @@ ProfileField wordField(QString path, int low, int high) {
                         const QJsonObject&) -> std::optional<QString> {
                 const auto n = integral(v);
                 if (!n)
-                    return reasons::notNumber();
+                    return reasons::notNumber(v);
                 if (*n < 0 || *n > kWordMax)
                     return reasons::outOfRange(0, kWordMax);
                 s.rtu[low] = QString::number(*n & kByteMax);
@@ -33,15 +33,16 @@ ProfileField cellFlag(QString path, int cell) {
             [cell](DeviceSnapshot& s, const QJsonValue& v,
                    const QJsonObject&) -> std::optional<QString> {
                 if (!v.isBool())
-                    return reasons::notFlag();
+                    return reasons::notFlag(v);
                 s.rtu[cell] = v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
                 return std::nullopt;
             }};
 }
 
 ProfileField cellNumber(QString path, int cell) {
-    return numberField(std::move(path), [cell](DeviceSnapshot& s) -> QString& { return s.rtu[cell]; },
-                       0, kByteMax);
+    return numberField(
+        std::move(path), [cell](DeviceSnapshot& s) -> QString& { return s.rtu[cell]; }, 0,
+        kByteMax);
 }
 
 } // namespace

@@ -55,47 +55,47 @@ const PacketGroup& readGroup(const Group& g, const DeviceSnapshot& s) {
 ProfileField hexField(const Group& g) {
     return {QStringLiteral("server.%1.hex").arg(QLatin1String(g.name)),
             [g](const DeviceSnapshot& s) {
-                return QJsonValue(!groupAsText(readGroup(g, s), g.packetCapacity, g.responseCapacity));
+                return QJsonValue(
+                    !groupAsText(readGroup(g, s), g.packetCapacity, g.responseCapacity));
             },
             [](DeviceSnapshot&, const QJsonValue& v, const QJsonObject&) -> std::optional<QString> {
                 if (!v.isBool())
-                    return reasons::notFlag();
+                    return reasons::notFlag(v);
                 return std::nullopt;
             },
             true};
 }
 
 ProfileField contentField(const Group& g, const char* name, Text member, int capacity) {
-    ProfileField f{
-        QStringLiteral("server.%1.%2").arg(QLatin1String(g.name), QLatin1String(name)),
-        [g, member, capacity](const DeviceSnapshot& s) {
-            const PacketGroup& group = readGroup(g, s);
-            const QByteArray bytes = groupBytes(group, member, capacity);
-            return QJsonValue(groupAsText(group, g.packetCapacity, g.responseCapacity)
-                                  ? fromAnsi(bytes)
-                                  : BytesToHexText(bytes));
-        },
-        [g, member, capacity](DeviceSnapshot& s, const QJsonValue& v,
-                              const QJsonObject& parent) -> std::optional<QString> {
-            if (!v.isString())
-                return reasons::notString();
-            const QString text = v.toString();
-            QByteArray bytes;
-            if (parent.value(QStringLiteral("hex")).toBool(false)) {
-                const auto hex = strictHex(text);
-                if (!hex)
-                    return reasons::notHex();
-                bytes = *hex;
-            } else {
-                if (!encodable(text))
-                    return reasons::notEncodable();
-                bytes = toAnsi(text);
-            }
-            if (bytes.size() > capacity)
-                return reasons::tooLong(int(bytes.size()), capacity);
-            g.ref(s).*member = BytesToHexText(bytes);
-            return std::nullopt;
-        }};
+    ProfileField f{QStringLiteral("server.%1.%2").arg(QLatin1String(g.name), QLatin1String(name)),
+                   [g, member, capacity](const DeviceSnapshot& s) {
+                       const PacketGroup& group = readGroup(g, s);
+                       const QByteArray bytes = groupBytes(group, member, capacity);
+                       return QJsonValue(groupAsText(group, g.packetCapacity, g.responseCapacity)
+                                             ? fromAnsi(bytes)
+                                             : BytesToHexText(bytes));
+                   },
+                   [g, member, capacity](DeviceSnapshot& s, const QJsonValue& v,
+                                         const QJsonObject& parent) -> std::optional<QString> {
+                       if (!v.isString())
+                           return reasons::notString(v);
+                       const QString text = v.toString();
+                       QByteArray bytes;
+                       if (parent.value(QStringLiteral("hex")).toBool(false)) {
+                           const auto hex = strictHex(text);
+                           if (!hex)
+                               return reasons::notHex();
+                           bytes = *hex;
+                       } else {
+                           if (!encodable(text))
+                               return reasons::notEncodable();
+                           bytes = toAnsi(text);
+                       }
+                       if (bytes.size() > capacity)
+                           return reasons::tooLong(int(bytes.size()), capacity);
+                       g.ref(s).*member = BytesToHexText(bytes);
+                       return std::nullopt;
+                   }};
     f.key = [g, member](const DeviceSnapshot& s) { return QJsonValue(readGroup(g, s).*member); };
     return f;
 }
@@ -104,29 +104,47 @@ ProfileField contentField(const Group& g, const char* name, Text member, int cap
 
 void addServerFields(std::vector<ProfileField>& out) {
     using S = DeviceSnapshot;
-    out.insert(out.end(), {
-        mirrored(numberField("server.station", [](S& s) -> QString& { return s.server.station; },
-                             0, kStationMax),
-                 [](S& s) { s.cloud.station = s.server.station; }),
-        numberField("server.login_failures", [](S& s) -> QString& { return s.server.loginFailures; }, 0, kCountMax),
-        numberField("server.login_interval", [](S& s) -> QString& { return s.server.loginInterval; }, 0, kCountMax),
-        numberField("server.heartbeat_failures", [](S& s) -> QString& { return s.server.heartbeatFailures; }, 0, kCountMax),
-        numberField("server.heartbeat_interval", [](S& s) -> QString& { return s.server.heartbeatInterval; }, 0, kCountMax),
-        mirrored(tcpField("server.protocol", [](S& s) -> bool& { return s.server.tcp; }),
-                 [](S& s) { s.cloud.tcp = s.server.tcp; }),
-        ipv4Field("server.main.ip", [](S& s) -> QString& { return s.server.mainIp; }),
-        numberField("server.main.port", [](S& s) -> QString& { return s.server.mainPort; }, 0, kPortMax),
-        textField("server.main.domain", [](S& s) -> QString& { return s.server.mainDomain; },
-                  capacity(TextField::MainDomain)),
-        flagField("server.backup.enabled", [](S& s) -> bool& { return s.server.backup; }),
-        ipv4Field("server.backup.ip", [](S& s) -> QString& { return s.server.backupIp; }),
-        numberField("server.backup.port", [](S& s) -> QString& { return s.server.backupPort; }, 0, kPortMax),
-        textField("server.backup.domain", [](S& s) -> QString& { return s.server.backupDomain; },
-                  capacity(TextField::BackupDomain)),
-        flagField("server.apn.enabled", [](S& s) -> bool& { return s.packets.apnEnabled; }),
-        textField("server.apn.name", [](S& s) -> QString& { return s.packets.apn; },
-                  capacity(TextField::Apn)),
-    });
+    out.insert(
+        out.end(),
+        {
+            mirrored(numberField(
+                         "server.station", [](S& s) -> QString& { return s.server.station; }, 0,
+                         kStationMax),
+                     [](S& s) { s.cloud.station = s.server.station; }),
+            numberField(
+                "server.login_failures", [](S& s) -> QString& { return s.server.loginFailures; }, 0,
+                kCountMax),
+            numberField(
+                "server.login_interval", [](S& s) -> QString& { return s.server.loginInterval; }, 0,
+                kCountMax),
+            numberField(
+                "server.heartbeat_failures",
+                [](S& s) -> QString& { return s.server.heartbeatFailures; }, 0, kCountMax),
+            numberField(
+                "server.heartbeat_interval",
+                [](S& s) -> QString& { return s.server.heartbeatInterval; }, 0, kCountMax),
+            mirrored(tcpField("server.protocol", [](S& s) -> bool& { return s.server.tcp; }),
+                     [](S& s) { s.cloud.tcp = s.server.tcp; }),
+            ipv4Field("server.main.ip", [](S& s) -> QString& { return s.server.mainIp; }),
+            numberField(
+                "server.main.port", [](S& s) -> QString& { return s.server.mainPort; }, 0,
+                kPortMax),
+            textField(
+                "server.main.domain", [](S& s) -> QString& { return s.server.mainDomain; },
+                capacity(TextField::MainDomain)),
+            flagField("server.backup.enabled", [](S& s) -> bool& { return s.server.backup; }),
+            ipv4Field("server.backup.ip", [](S& s) -> QString& { return s.server.backupIp; }),
+            numberField(
+                "server.backup.port", [](S& s) -> QString& { return s.server.backupPort; }, 0,
+                kPortMax),
+            textField(
+                "server.backup.domain", [](S& s) -> QString& { return s.server.backupDomain; },
+                capacity(TextField::BackupDomain)),
+            flagField("server.apn.enabled", [](S& s) -> bool& { return s.packets.apnEnabled; }),
+            textField(
+                "server.apn.name", [](S& s) -> QString& { return s.packets.apn; },
+                capacity(TextField::Apn)),
+        });
     const Group groups[] = {
         {"login", [](S& s) -> PacketGroup& { return s.packets.login; },
          capacity(TextField::LoginPacket), capacity(TextField::LoginResponse)},

@@ -12,8 +12,9 @@ void readDevice(Engine& engine, bool lan, std::function<void(std::optional<Devic
     auto snapshot = std::make_shared<DeviceSnapshot>();
     std::vector<Step> steps;
     for (const BlockRead& r : snapshotReads(lan))
-        steps.push_back(readStep(r.area, r.offset, r.length,
-                                 [snapshot, decode = r.decode](QByteArrayView p) { decode(*snapshot, p); }));
+        steps.push_back(
+            readStep(r.area, r.offset, r.length,
+                     [snapshot, decode = r.decode](QByteArrayView p) { decode(*snapshot, p); }));
     Exchange e = queryExchange(std::move(steps));
     e.finished = [snapshot, done = std::move(done)](const Outcome& o) {
         done(o.accepted ? std::optional<DeviceSnapshot>(*snapshot) : std::nullopt);
@@ -23,14 +24,30 @@ void readDevice(Engine& engine, bool lan, std::function<void(std::optional<Devic
 }
 
 void writeDevice(Engine& engine, const std::vector<WriteRange>& ranges,
-                 std::function<void(bool)> done) {
+                 std::function<void(bool)> done, std::function<void(size_t)> wrote,
+                 std::function<void(size_t)> sending) {
     if (ranges.empty()) {
         done(true);
         return;
     }
     std::vector<Step> steps;
-    for (const WriteRange& w : ranges)
-        steps.push_back(writeStep(w.area, w.offset, [bytes = w.bytes] { return bytes; }));
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        Step step = writeStep(ranges[i].area, ranges[i].offset,
+                              [bytes = ranges[i].bytes] { return bytes; });
+        if (sending)
+            step.build = [sending, i, build = std::move(step.build), first = true]() mutable {
+                if (std::exchange(first, false))
+                    sending(i);
+                return build();
+            };
+        if (wrote)
+            step.accepted = [wrote, i, then = std::move(step.accepted)](QByteArrayView rx) {
+                if (then)
+                    then(rx);
+                wrote(i);
+            };
+        steps.push_back(std::move(step));
+    }
     Exchange e = setExchange(std::move(steps));
     e.success.reset();
     e.finished = [done](const Outcome& o) { done(o.accepted); };
@@ -66,8 +83,15 @@ struct ApplyRun : std::enable_shared_from_this<ApplyRun> {
     std::function<void(ApplyReport)> done;
     ApplyReport report;
 
-    ApplyRun(Engine& e, DeviceIdentity d, Profile p, ApplyOptions o, std::function<void(ApplyReport)> f)
-        : engine(e), device(std::move(d)), profile(std::move(p)), options(std::move(o)), done(std::move(f)) {}
+    ApplyRun(Engine& e, DeviceIdentity d, Profile p, ApplyOptions o,
+             std::function<void(ApplyReport)> f)
+        : engine(e), device(std::move(d)), profile(std::move(p)), options(std::move(o)),
+          done(std::move(f)) {}
+
+    void tell(ApplyStep::Kind kind, size_t range = 0) {
+        if (options.progress)
+            options.progress({kind, report, range});
+    }
 
     void finish(ApplyReport::Result r) {
         report.result = r;
@@ -93,20 +117,29 @@ struct ApplyRun : std::enable_shared_from_this<ApplyRun> {
             return finish(ApplyReport::Result::Refused);
         report.changes = differences(*before, profile);
         report.ranges = changedRanges(*before, overlay(*before, profile), hasLanPort(device));
+        tell(ApplyStep::Kind::Planned);
         if (options.dryRun || report.ranges.empty())
             return finish(ApplyReport::Result::Done);
         if (options.backup) {
             const QDateTime now = QDateTime::currentDateTime();
-            const SavedBackup saved = saveBackup(
-                profileJson(*before, sourceOf(device, *before, now), hasLanPort(device)),
-                sourceOf(device, *before, now), now, options.backupFolder);
+            const SavedBackup saved =
+                saveBackup(profileJson(*before, sourceOf(device, *before, now), hasLanPort(device)),
+                           sourceOf(device, *before, now), now, options.backupFolder);
             if (saved.path.isEmpty()) {
                 report.refused << saved.error;
                 return finish(ApplyReport::Result::BackupFailed);
             }
             report.backupPath = saved.path;
+            tell(ApplyStep::Kind::BackedUp);
         }
-        writeDevice(engine, report.ranges, [self = shared_from_this()](bool ok) { self->written(ok); });
+        auto self = shared_from_this();
+        writeDevice(
+            engine, report.ranges, [self](bool ok) { self->written(ok); },
+            [self](size_t i) {
+                self->report.written = i + 1;
+                self->tell(ApplyStep::Kind::Wrote, i);
+            },
+            [self](size_t i) { self->tell(ApplyStep::Kind::Sending, i); });
     }
 
     void written(bool ok) {
@@ -114,8 +147,10 @@ struct ApplyRun : std::enable_shared_from_this<ApplyRun> {
             return finish(ApplyReport::Result::NoAnswer);
         if (!options.verify)
             return finish(ApplyReport::Result::Done);
-        readDevice(engine, hasLanPort(device),
-                   [self = shared_from_this()](std::optional<DeviceSnapshot> s) { self->check(s); });
+        tell(ApplyStep::Kind::Verifying);
+        readDevice(
+            engine, hasLanPort(device),
+            [self = shared_from_this()](std::optional<DeviceSnapshot> s) { self->check(s); });
     }
 
     void check(const std::optional<DeviceSnapshot>& after) {

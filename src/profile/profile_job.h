@@ -18,9 +18,11 @@ namespace velqo {
 void readDevice(Engine& engine, bool lan, std::function<void(std::optional<DeviceSnapshot>)> done);
 
 // The ranges in order, with the set's resend limit and message; done(true) when every one was
-// accepted. No success message: the caller reports.
+// accepted. No success message: the caller reports. sending(i) as range i is first sent and
+// wrote(i) as it is accepted, when given.
 void writeDevice(Engine& engine, const std::vector<WriteRange>& ranges,
-                 std::function<void(bool)> done);
+                 std::function<void(bool)> done, std::function<void(size_t)> wrote = {},
+                 std::function<void(size_t)> sending = {});
 
 ProfileSource sourceOf(const DeviceIdentity& device, const DeviceSnapshot& values,
                        const QDateTime& when);
@@ -35,15 +37,32 @@ struct FieldCheck {
 // Whether the device read back holds each value of the profile.
 std::vector<FieldCheck> verify(const DeviceSnapshot& readBack, const Profile& profile);
 
+struct ApplyReport;
+
+// A step of applyProfile as it happens.
+struct ApplyStep {
+    enum class Kind {
+        Planned,   // read and planned: report.changes and report.ranges are set
+        BackedUp,  // report.backupPath is set
+        Sending,   // report.ranges[range] is sent (a first time)
+        Wrote,     // report.ranges[range] was accepted
+        Verifying, // every range written; reading back
+    };
+    Kind kind;
+    const ApplyReport& report;
+    size_t range = 0;
+};
+
 struct ApplyOptions {
-    bool dryRun = false;    // stop after planning: nothing written, no backup
-    bool verify = true;     // read back and check every field of the profile
+    bool dryRun = false;     // stop after planning: nothing written, no backup
+    bool verify = true;      // read back and check every field of the profile
     bool checkModel = false; // the profile's MCU model must be the device's
-    bool backup = true;     // save the device's profile before writing
+    bool backup = true;      // save the device's profile before writing
     QString backupFolder = velqo::backupFolder();
     // The device as the caller has just read it (the values a diff showed): planned on without
     // reading it again.
     std::optional<DeviceSnapshot> known;
+    std::function<void(const ApplyStep&)> progress;
 };
 
 struct ApplyReport {
@@ -55,13 +74,14 @@ struct ApplyReport {
         BackupFailed // the backup could not be saved: nothing written
     };
     Result result = Result::Done;
-    QStringList refused;                   // Refused, BackupFailed: why
-    std::optional<DeviceSnapshot> before;  // as read first
-    std::optional<DeviceSnapshot> after;   // as read back
-    std::vector<FieldDifference> changes;  // the fields that differed
-    std::vector<WriteRange> ranges;        // written (planned, on a dry run)
+    QStringList refused;                  // Refused, BackupFailed: why
+    std::optional<DeviceSnapshot> before; // as read first
+    std::optional<DeviceSnapshot> after;  // as read back
+    std::vector<FieldDifference> changes; // the fields that differed
+    std::vector<WriteRange> ranges;       // planned: written unless the result says otherwise
+    size_t written = 0;                   // how many of ranges were accepted
     QString backupPath;
-    std::vector<FieldCheck> checks;        // when verified
+    std::vector<FieldCheck> checks; // when verified
 };
 
 // Reads the device, plans the writes of the profile's changed ranges, backs up, writes and

@@ -35,10 +35,16 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setCtrlId(buttons->button(QDialogButtonBox::Ok), 1);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
+    // The menus name the program Velqo, the title names the devices: the box says both.
+    auto* product = new QLabel(Tr::tr("Velqo · RK20/RK60参数设置软件"), this);
+    product->setObjectName(QStringLiteral("productLabel"));
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(product);
+    texts->addWidget(version);
     auto* row = new QHBoxLayout;
     row->addWidget(icon);
     row->addSpacing(12);
-    row->addWidget(version, 1);
+    row->addLayout(texts, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addWidget(buttons);

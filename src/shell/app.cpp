@@ -9,6 +9,7 @@
 #include "settings_file.h"
 #include "translation.h"
 #include "velqo_version.h"
+#include "window_behaviour.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -29,6 +30,7 @@ int CVelqoApp::run(int argc, char** argv) {
     // The port dialog closes before the main window shows, and message boxes come and go: the
     // program ends when the window says so (cancel in the port dialog, or closing confirmed).
     QApplication::setQuitOnLastWindowClosed(false);
+    WindowBehaviour behaviour;
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("RK20/RK60 configuration and debugging tool"));

@@ -52,7 +52,8 @@ DiffDialog::DiffDialog(std::vector<Row> rows, QWidget* parent) : QDialog(parent)
     auto* grid = new QWidget;
     auto* table = new QGridLayout(grid);
     table->setHorizontalSpacing(16);
-    const QStringList heads{Tr::tr("字段"), Tr::tr("设备的值"), Tr::tr("文件的值"), Tr::tr("结果")};
+    const QStringList heads{Tr::tr("字段"), Tr::tr("页面 · 控件"), Tr::tr("设备的值"),
+                            Tr::tr("文件的值"), Tr::tr("结果")};
     for (int c = 0; c < heads.size(); ++c) {
         auto* head = new QLabel(QStringLiteral("<b>%1</b>").arg(heads[c]), grid);
         head->setAccessibleName(heads[c]);
@@ -66,13 +67,16 @@ DiffDialog::DiffDialog(std::vector<Row> rows, QWidget* parent) : QDialog(parent)
         auto* box = new QCheckBox(r.path, grid);
         box->setAccessibleName(r.path);
         box->setChecked(differs);
+        box->setAccessibleDescription(r.label);
+        auto* where = cell(r.label, r.path + Tr::tr(" 控件"), grid);
         auto* device = cell(valueText(r.device), r.path + Tr::tr(" 设备的值"), grid);
         auto* file = cell(valueText(r.file), r.path + Tr::tr(" 文件的值"), grid);
         auto* result = cell({}, r.path + Tr::tr(" 结果"), grid);
         table->addWidget(box, row, 0);
-        table->addWidget(device, row, 1);
-        table->addWidget(file, row, 2);
-        table->addWidget(result, row, 3);
+        table->addWidget(where, row, 1);
+        table->addWidget(device, row, 2);
+        table->addWidget(file, row, 3);
+        table->addWidget(result, row, 4);
         lines_.push_back({r.path, box, device, result});
     }
     table->setRowStretch(table->rowCount(), 1);
@@ -99,7 +103,7 @@ DiffDialog::DiffDialog(std::vector<Row> rows, QWidget* parent) : QDialog(parent)
     layout->addWidget(summary_);
     layout->addWidget(scroll, 1);
     layout->addLayout(buttons);
-    resize(760, 520);
+    resize(900, 520);
 }
 
 QStringList DiffDialog::checkedPaths() const {

@@ -2,7 +2,8 @@
 
 // The fields of a profile against the device before anything is written: a row per field of
 // the file with its check box (named by the field's path), the device's value and the file's;
-// the rows that differ come first and checked. After a write each row says whether the device holds the
+// the rows that differ come first and checked. Beside each path, the page and the label of the
+// control that shows it. After a write each row says whether the device holds the
 // file's value.
 
 #include "profile_job.h"
@@ -28,6 +29,8 @@ public:
         QJsonValue device;
         QJsonValue file;
         bool differs = false;
+        // Where the window shows the field: "通讯参数 · 串口2（TTL/485） · 波特率"; may be empty.
+        QString label{};
     };
     explicit DiffDialog(std::vector<Row> rows, QWidget* parent = nullptr);
 

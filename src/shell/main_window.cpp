@@ -1,9 +1,12 @@
 #include "main_window.h"
 
 #include "about_dialog.h"
+#include "changed_marker.h"
 #include "ctrl_id.h"
 #include "engine.h"
+#include "tab_keys.h"
 #include "tr.h"
+#include "window_geometry.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -24,7 +27,7 @@ namespace velqo {
 
 namespace {
 
-// The white page area of a tab: the page centred, then 10 px lower.
+// The white page area of a tab: the page 20 px below the tabs, following the window's size.
 QWidget* makeContainer(QWidget* page) {
     auto* box = new QWidget;
     box->setAutoFillBackground(true);
@@ -33,7 +36,7 @@ QWidget* makeContainer(QWidget* page) {
     box->setPalette(pal);
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(0, 20, 0, 0);
-    grid->addWidget(page, 0, 0, Qt::AlignCenter);
+    grid->addWidget(page, 0, 0);
     return box;
 }
 
@@ -90,6 +93,7 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
         b->setAutoDefault(false);
     }
     backup_ = new SessionBackup(*engine_, this);
+    changed_ = new ChangedMarker(this);
     profiles_ = new ProfileActions(*engine_, *backup_, this,
                                    {[this] {
                                         std::vector<QWidget*> views;
@@ -98,7 +102,8 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
                                                 views.push_back(p->view());
                                         return views;
                                     },
-                                    [this] { startChain(); }});
+                                    [this] { startChain(false); },
+                                    [this] { return changed_->changedCount(); }});
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(versionLabel_, 1);
@@ -111,6 +116,8 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_, 1);
     layout->addLayout(bottom);
+    bottomRow_ = {about, saveProfileButton_, loadProfileButton_, setButton_, queryButton_};
+    addTabSwitchKeys(this, tabs_);
 
     connect(setButton_, &QPushButton::clicked, this, &CVelqoDlg::dispatchSet);
     connect(queryButton_, &QPushButton::clicked, this, &CVelqoDlg::dispatchQuery);
@@ -118,10 +125,7 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     connect(saveProfileButton_, &QPushButton::clicked, profiles_, &ProfileActions::save);
     connect(loadProfileButton_, &QPushButton::clicked, profiles_, &ProfileActions::load);
     // The buttons follow the one busy signal: no second exchange while one runs.
-    connect(engine_.get(), &Engine::busyChanged, this, [this](bool busy) {
-        for (QPushButton* b : {setButton_, queryButton_, saveProfileButton_, loadProfileButton_})
-            b->setEnabled(!busy);
-    });
+    connect(engine_.get(), &Engine::busyChanged, this, &CVelqoDlg::updateButtons);
     connect(&link_, &SerialLink::failed, this, [this](const QString& reason) {
         const Message lost = messages::warning(
             Tr::tr("通信串口已断开：%1（%2）。请重新选择串口。").arg(link_.portName(), reason));
@@ -147,8 +151,10 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     connect(tabs_, &QTabWidget::currentChanged, this, [this] {
         if (Page* p = currentPage(); p && p->hooks().selected)
             p->hooks().selected();
+        updateButtons();
     });
     resize(720, 560);
+    rememberGeometry(this);
 }
 
 CVelqoDlg::~CVelqoDlg() {
@@ -227,7 +233,17 @@ void CVelqoDlg::createPages() {
         pages_.push_back(entry.make ? entry.make(*engine_) : nullptr);
         QWidget* view = pages_.back() ? pages_.back()->view() : makeAbsentPage();
         containers_.push_back(makeContainer(view));
+        if (pages_.back() && pages_.back()->hasSet())
+            changed_->track(view);
         tabs_->addTab(containers_.back(), entry.tabText);
+    }
+    // Tab runs through the tabs, the current page, then the bottom row as the screen shows it,
+    // left to right: the row goes to the end of the chain, behind the pages just added.
+    QWidget* last = previousInFocusChain();
+    for (QWidget* b : bottomRow_) {
+        if (b != last)
+            QWidget::setTabOrder(last, b);
+        last = b;
     }
     versionLabel_->setText(Tr::tr("单片机：\t用户程序："));
     layout()->activate();
@@ -264,7 +280,19 @@ Page* CVelqoDlg::currentPage() const {
     return nullptr;
 }
 
-void CVelqoDlg::startChain() {
+void CVelqoDlg::updateButtons() {
+    // 设置 and 查询 act on the current page: on one without such an exchange (调试功能) they
+    // are disabled, as they are while any exchange runs.
+    const bool idle = !engine_->busy();
+    const Page* p = currentPage();
+    setButton_->setEnabled(idle && p && p->hasSet());
+    queryButton_->setEnabled(idle && p && p->hasQuery());
+    for (QPushButton* b : {saveProfileButton_, loadProfileButton_})
+        b->setEnabled(idle);
+}
+
+void CVelqoDlg::startChain(bool announce) {
+    chainAnnounces_ = announce;
     chain_.clear();
     for (size_t i = 0; i < table_.size(); ++i)
         if (table_[i].inChain && pages_[i] && pages_[i]->hasQuery())
@@ -280,8 +308,12 @@ void CVelqoDlg::startChainStep() {
     chainStepOutcome_.reset();
     // The chain follows its own query's outcome, so that a Set the user starts between two
     // steps neither ends the chain nor counts as a step.
-    chainStartPending_ =
-        !chain_[chainPos_]->StartQuery([this](const Outcome& o) { chainStepOutcome_ = o.accepted; });
+    Page* page = chain_[chainPos_];
+    chainStartPending_ = !page->StartQuery([this, page](const Outcome& o) {
+        chainStepOutcome_ = o.accepted;
+        if (o.accepted)
+            changed_->baseline(page->view());
+    });
 }
 
 void CVelqoDlg::chainTick() {
@@ -302,7 +334,8 @@ void CVelqoDlg::chainTick() {
         return;
     }
     chainTimer_.stop();
-    notifier_.notify({Tr::tr("已完成查询"), Tr::tr("完成"), Message::Icon::Question});
+    if (chainAnnounces_)
+        notifier_.notify({Tr::tr("已完成查询"), Tr::tr("完成"), Message::Icon::Question});
     emit startupChainEnded(true);
 }
 
@@ -322,12 +355,20 @@ void CVelqoDlg::syncTick() {
 
 void CVelqoDlg::dispatchSet() {
     if (Page* p = currentPage(); p && p->hasSet() && !engine_->busy())
-        backup_->beforeWrite([p] { p->StartSet(); });
+        backup_->beforeWrite([this, p] {
+            p->StartSet([this, p](const Outcome& o) {
+                if (o.accepted)
+                    changed_->baseline(p->view());
+            });
+        });
 }
 
 void CVelqoDlg::dispatchQuery() {
     if (Page* p = currentPage())
-        p->StartQuery();
+        p->StartQuery([this, p](const Outcome& o) {
+            if (o.accepted)
+                changed_->baseline(p->view());
+        });
 }
 
 void CVelqoDlg::showAbout() {
@@ -378,6 +419,8 @@ void CVelqoDlg::askToClose() {
                         QMessageBox::Ok | QMessageBox::Cancel, this);
     closeQuestion_->setButtonText(QMessageBox::Ok, Tr::tr("确定"));
     closeQuestion_->setButtonText(QMessageBox::Cancel, Tr::tr("取消"));
+    if (const int unsaved = changed_->changedCount())
+        closeQuestion_->setInformativeText(Tr::tr("有%1项修改尚未写入设备。").arg(unsaved));
     closeQuestion_->setAttribute(Qt::WA_DeleteOnClose);
     connect(closeQuestion_, &QMessageBox::finished, this, [this](int) {
         const bool ok = closeQuestion_ &&

@@ -27,6 +27,7 @@ class QTabWidget;
 
 namespace velqo {
 
+class ChangedMarker;
 class Engine;
 
 class CVelqoDlg final : public QDialog {
@@ -45,6 +46,7 @@ public:
     // The page of the current tab; null on a tab whose page this version does not have.
     Page* currentPage() const;
     QString versionLabelText() const;
+    ChangedMarker& changedMarker() { return *changed_; }
     // The close question while it is up.
     QMessageBox* closeQuestion() const { return closeQuestion_; }
 
@@ -80,7 +82,10 @@ private:
     void showInSteps();
     void revealNext(std::vector<QPointer<QWidget>> parts, size_t next);
     void insertTabs(const DeviceIdentity& device);
-    void startChain();
+    // announce: "已完成查询" at its end (not when the pages are read again after a profile's
+    // write, whose own box has said what was written).
+    void startChain(bool announce = true);
+    void updateButtons();
     void startChainStep();
     void chainTick();
     void syncTick();
@@ -99,7 +104,9 @@ private:
     QPushButton* loadProfileButton_ = nullptr;
     SessionBackup* backup_ = nullptr;
     ProfileActions* profiles_ = nullptr;
+    ChangedMarker* changed_ = nullptr;
     QLabel* versionLabel_ = nullptr;
+    std::vector<QWidget*> bottomRow_; // left to right
     QLabel* statusLabel_ = nullptr;
     std::vector<PageEntry> table_;
     std::vector<std::unique_ptr<Page>> pages_; // by table entry; null where no page is made
@@ -114,6 +121,7 @@ private:
     QTimer chainTimer_; // timers 1..5: the 10 ms watch on the current chain step
     std::vector<Page*> chain_;
     size_t chainPos_ = 0;
+    bool chainAnnounces_ = true;
     bool chainStartPending_ = false;       // the engine was busy: start the step on the next tick
     std::optional<bool> chainStepOutcome_; // the current step's query ended: accepted or not
 

@@ -228,7 +228,14 @@ void CDLGUart::onProgress(Identifier::Stage stage, int unanswered) {
 }
 
 void CDLGUart::onFinished(const IdentifyResult& result) {
-    setIdle(true);
+    // A dialog about to close keeps its lists disabled (enabled for its last 100 ms they would
+    // flash back just before the main window shows); only 停止 has nothing left to stop.
+    const bool closes = result.status == IdentifyResult::Status::Identified ||
+                        result.status == IdentifyResult::Status::UserVersionMissing;
+    if (closes)
+        ui_->stopButton->setEnabled(false);
+    else
+        setIdle(true);
     ui_->statusLabel->clear();
     mcuVersion_ = result.mcuVersion;
     userProgramVersion_ = result.userProgramVersion;

@@ -1,6 +1,9 @@
 #include "profile_actions.h"
 
+#include "field_labels.h"
+#include "file_errors.h"
 #include "file_writer.h"
+#include "input_file.h"
 #include "path_dialog.h"
 #include "profile_job.h"
 #include "text.h"
@@ -8,12 +11,14 @@
 #include "view_snapshot.h"
 
 #include <algorithm>
+#include <memory>
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace velqo {
 
@@ -27,9 +32,7 @@ Profile selectedValues(const Profile& profile, const QStringList& paths) {
 
 ProfileActions::ProfileActions(Engine& engine, SessionBackup& backup, QWidget* window, Hooks hooks)
     : QObject(window), engine_(engine), backup_(backup), window_(window), hooks_(std::move(hooks)) {
-    folder_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder_.isEmpty() || !QFileInfo(folder_).isDir())
-        folder_ = QDir::homePath();
+    folder_ = defaultFileFolder();
 }
 
 void ProfileActions::warn(const QString& text) {
@@ -48,10 +51,17 @@ QString ProfileActions::defaultName(const QDateTime& when) const {
 }
 
 void ProfileActions::save() {
-    auto* dialog =
-        new PathDialog(PathDialog::Mode::Save, Tr::tr("保存配置"),
-                       QDir(folder_).filePath(defaultName(QDateTime::currentDateTime())), window_);
+    auto* dialog = new PathDialog(PathDialog::Mode::Save, Tr::tr("保存配置"),
+                                  QDir(folder_).filePath(defaultName(QDateTime::currentDateTime())),
+                                  profileFileType(), window_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // A path that cannot be written keeps the dialog open with the reason.
+    dialog->setCheck([this](const QString& path) {
+        const QString error = openForWritingError(path);
+        if (!error.isEmpty())
+            warn(error);
+        return error.isEmpty();
+    });
     connect(dialog, &QDialog::accepted, this, [this, dialog] { saveTo(dialog->path()); });
     dialog->open();
 }
@@ -59,22 +69,26 @@ void ProfileActions::save() {
 void ProfileActions::saveTo(const QString& path) {
     const DeviceSnapshot shown = snapshotFromViews(hooks_.views());
     const DeviceIdentity& device = backup_.device();
-    const QByteArray json =
-        profileJson(shown, sourceOf(device, shown, QDateTime::currentDateTime()), hasLanPort(device));
+    const QByteArray json = profileJson(
+        shown, sourceOf(device, shown, QDateTime::currentDateTime()), hasLanPort(device));
     writeOffThread(
         this,
         [path, json]() -> QString {
             QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
+            if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() ||
+                !file.commit())
                 return file.errorString();
             return {};
         },
         [this, path](const QString& error) {
             if (!error.isEmpty()) {
-                warn(Tr::tr("无法保存配置文件 %1：%2").arg(QDir::toNativeSeparators(path), error));
+                const QString ours = openForWritingError(path);
+                warn(Tr::tr("无法保存配置文件 %1：%2")
+                         .arg(QDir::toNativeSeparators(path), ours.isEmpty() ? error : ours));
                 return;
             }
             folder_ = QFileInfo(path).absolutePath();
+            lastFile_ = path;
             engine_.notifier().notify(
                 {Tr::tr("配置已保存到 %1").arg(QDir::toNativeSeparators(path)), Tr::tr("完成"),
                  Message::Icon::Information});
@@ -82,36 +96,87 @@ void ProfileActions::saveTo(const QString& path) {
 }
 
 void ProfileActions::load() {
-    auto* dialog = new PathDialog(PathDialog::Mode::Open, Tr::tr("打开配置"),
-                                  QDir(folder_).path() + u'/', window_);
+    // A load ends in the pages read again: edits not yet written would go without a word.
+    const int unsaved = hooks_.unsaved ? hooks_.unsaved() : 0;
+    if (unsaved == 0) {
+        openLoadDialog();
+        return;
+    }
+    auto* question = new QMessageBox(QMessageBox::Warning, Tr::tr("加载配置"),
+                                     Tr::tr("有%1项修改尚未写入设备。").arg(unsaved),
+                                     QMessageBox::Ok | QMessageBox::Cancel, window_);
+    question->setInformativeText(
+        Tr::tr("加载配置后各页面将重新读取设备，这些修改将被丢弃。是否继续？"));
+    question->button(QMessageBox::Ok)->setText(Tr::tr("确定"));
+    question->button(QMessageBox::Cancel)->setText(Tr::tr("取消"));
+    question->setDefaultButton(QMessageBox::Cancel);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    connect(question, &QMessageBox::finished, this, [this, question] {
+        if (question->clickedButton() == question->button(QMessageBox::Ok))
+            openLoadDialog();
+    });
+    question->open();
+}
+
+void ProfileActions::openLoadDialog() {
+    // The last profile file used, or nothing: a folder alone is no file to open.
+    auto* dialog = new PathDialog(PathDialog::Mode::Open, Tr::tr("打开配置"), lastFile_,
+                                  profileFileType(), window_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this, [this, dialog] { loadFrom(dialog->path()); });
+    auto checked = std::make_shared<std::optional<Profile>>();
+    // A file that cannot be used keeps the dialog open with every reason.
+    dialog->setCheck([this, checked](const QString& path) {
+        auto read = readFile(path);
+        if (std::holds_alternative<QString>(read)) {
+            warn(std::get<QString>(read));
+            return false;
+        }
+        *checked = std::get<Profile>(std::move(read));
+        return true;
+    });
+    connect(dialog, &QDialog::accepted, this, [this, dialog, checked] {
+        folder_ = QFileInfo(dialog->path()).absolutePath();
+        lastFile_ = dialog->path();
+        if (*checked)
+            compareWithDevice(**checked);
+    });
     dialog->open();
 }
 
-void ProfileActions::loadFrom(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        warn(Tr::tr("无法读取配置文件 %1：%2")
-                 .arg(QDir::toNativeSeparators(path), file.errorString()));
-        return;
-    }
-    folder_ = QFileInfo(path).absolutePath();
-    auto read = readProfile(file.readAll());
+std::variant<Profile, QString> ProfileActions::readFile(const QString& path) const {
+    if (const QString error = openForReadingError(path); !error.isEmpty())
+        return error;
+    const InputFile file = readInputFile(path);
+    if (!file.error.isEmpty())
+        return Tr::tr("无法读取配置文件 %1：%2").arg(QDir::toNativeSeparators(path), file.error);
+    auto read = readProfile(file.bytes);
     QStringList errors = std::holds_alternative<QStringList>(read)
                              ? std::get<QStringList>(read)
                              : profileMismatch(std::get<Profile>(read), backup_.device(), false);
-    if (!errors.isEmpty()) {
-        warn(Tr::tr("配置文件 %1 不能使用，未写入设备：\n%2")
-                 .arg(QDir::toNativeSeparators(path), errors.join(u'\n')));
+    if (!errors.isEmpty())
+        return Tr::tr("配置文件 %1 不能使用，未写入设备：\n%2")
+            .arg(QDir::toNativeSeparators(path), errors.join(u'\n'));
+    return std::get<Profile>(std::move(read));
+}
+
+void ProfileActions::loadFrom(const QString& path) {
+    auto read = readFile(path);
+    if (std::holds_alternative<QString>(read)) {
+        warn(std::get<QString>(read));
         return;
     }
+    folder_ = QFileInfo(path).absolutePath();
+    lastFile_ = path;
+    compareWithDevice(std::get<Profile>(read));
+}
+
+void ProfileActions::compareWithDevice(const Profile& profile) {
     if (engine_.busy()) {
         warn(Tr::tr("正在与设备通信，请稍后再加载配置。"));
         return;
     }
     readDevice(engine_, hasLanPort(backup_.device()),
-               [this, profile = std::get<Profile>(std::move(read))](std::optional<DeviceSnapshot> s) {
+               [this, profile](std::optional<DeviceSnapshot> s) {
                    if (s) // a give-up has shown its own message
                        compare(profile, *s);
                });
@@ -120,10 +185,16 @@ void ProfileActions::loadFrom(const QString& path) {
 void ProfileActions::compare(const Profile& profile, const DeviceSnapshot& device) {
     std::vector<DiffDialog::Row> rows;
     const std::vector<FieldDifference> diffs = differences(device, profile);
+    std::vector<const ProfileField*> fields;
+    for (const ProfileValue& v : profile.values)
+        if (!v.field->representation)
+            fields.push_back(v.field);
+    const QHash<QString, QString> labels = fieldLabels(hooks_.views(), fields);
     for (const ProfileValue& v : profile.values) {
         if (v.field->representation)
             continue;
-        DiffDialog::Row row{v.field->path, v.field->get(device), v.value, false};
+        DiffDialog::Row row{v.field->path, v.field->get(device), v.value, false,
+                            labels.value(v.field->path)};
         for (const FieldDifference& d : diffs)
             if (d.path == row.path) {
                 row.device = d.device;
@@ -132,7 +203,8 @@ void ProfileActions::compare(const Profile& profile, const DeviceSnapshot& devic
         rows.push_back(std::move(row));
     }
     // The changes first, each part in the file's order.
-    std::stable_partition(rows.begin(), rows.end(), [](const DiffDialog::Row& r) { return r.differs; });
+    std::stable_partition(rows.begin(), rows.end(),
+                          [](const DiffDialog::Row& r) { return r.differs; });
     delete diff_;
     diff_ = new DiffDialog(std::move(rows), window_);
     diff_->setAttribute(Qt::WA_DeleteOnClose);
@@ -179,14 +251,26 @@ void ProfileActions::apply(const Profile& chosen, const DeviceSnapshot& device) 
                 hooks_.requery();
             return;
         case Result::Done:
-        case Result::NotVerified:
+        case Result::NotVerified: {
+            const std::vector<FieldCheck> checks = report.ranges.empty() && report.before
+                                                       ? verify(*report.before, chosen)
+                                                       : report.checks;
             if (diff_)
-                diff_->showChecks(report.ranges.empty() && report.before
-                                      ? verify(*report.before, chosen)
-                                      : report.checks);
+                diff_->showChecks(checks);
+            // What was written first; the pages then read the device without a box of their own.
+            const auto held = std::count_if(checks.begin(), checks.end(),
+                                            [](const FieldCheck& c) { return c.held; });
+            const qsizetype missed = qsizetype(checks.size()) - held;
+            engine_.notifier().notify(
+                {missed == 0
+                     ? Tr::tr("已写入%1项，设备已保存。").arg(held)
+                     : Tr::tr("已写入%1项，%2项设备未保存。").arg(checks.size()).arg(missed),
+                 Tr::tr("完成"),
+                 missed == 0 ? Message::Icon::Information : Message::Icon::Warning});
             if (!report.ranges.empty() && hooks_.requery)
                 hooks_.requery();
             return;
+        }
         }
     });
 }

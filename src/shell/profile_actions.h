@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <variant>
 
 namespace velqo {
 
@@ -22,6 +23,7 @@ public:
     struct Hooks {
         std::function<std::vector<QWidget*>()> views; // the pages' views
         std::function<void()> requery;                // the pages read the device again
+        std::function<int()> unsaved;                 // fields changed and not yet written
     };
     ProfileActions(Engine& engine, SessionBackup& backup, QWidget* window, Hooks hooks);
 
@@ -34,6 +36,8 @@ public:
     void saveTo(const QString& path);
     // Refusals in one "警告"; else the device is read and the diff dialog opens.
     void loadFrom(const QString& path);
+    // The file's profile, or every reason it cannot be used in one text.
+    std::variant<Profile, QString> readFile(const QString& path) const;
 
     // The name a saved profile gets by default: model, station and time.
     QString defaultName(const QDateTime& when) const;
@@ -44,12 +48,15 @@ private:
     void write(const Profile& profile, const DeviceSnapshot& device, const QStringList& paths);
     void apply(const Profile& chosen, const DeviceSnapshot& device);
     void warn(const QString& text);
+    void openLoadDialog();
+    void compareWithDevice(const Profile& profile);
 
     Engine& engine_;
     SessionBackup& backup_;
     QWidget* window_;
     Hooks hooks_;
-    QString folder_; // where the last profile was saved or loaded
+    QString folder_;   // where the last profile was saved or loaded
+    QString lastFile_; // the last profile file saved or loaded
     QPointer<DiffDialog> diff_;
 };
 

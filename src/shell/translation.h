@@ -18,9 +18,9 @@ std::optional<Language> parseLanguage(const QString& name);
 // The system locale's: English for an English locale, Chinese for any other.
 Language systemLanguage();
 
-// Installs on the application the translators of language: Velqo's own (velqo_en.qm, built
-// into the program) and Qt's (qtbase_<lang>.qm from Qt's translations folder, for the texts
-// of Qt's own dialogs and buttons). Chinese needs none of Velqo's: its texts are the source.
+// Installs on the application the translators of language: Qt's (qtbase_zh_CN.qm or
+// qtbase_en.qm from Qt's translations folder, for the texts of Qt's own dialogs and menus) and,
+// for English, Velqo's own (velqo_en.qm, built into the program; Chinese is the source).
 // Returns false when Velqo's own translation could not be loaded.
 bool installTranslators(Language language);
 

@@ -7,6 +7,7 @@
 #include "sim_test_env.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <csignal>
+#include <sys/stat.h>
 
 using namespace velqo;
 using velqo::test::CliRun;
@@ -72,7 +76,67 @@ protected:
     std::vector<std::unique_ptr<SimThread>> sims;
 };
 
-QJsonObject json(const QString& text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
+QJsonObject json(const QString& text) {
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st.st_mode & 07777;
+}
+
+// velqo-cli as a child that a test watches while it runs: its output so far, a signal sent
+// at a moment it chooses, stdout to a file, another working folder.
+class Child {
+public:
+    explicit Child(const QStringList& args, const QString& cwd = {},
+                   const QString& stdoutFile = {}) {
+        p_.setStandardInputFile(QProcess::nullDevice());
+        if (!cwd.isEmpty())
+            p_.setWorkingDirectory(cwd);
+        if (!stdoutFile.isEmpty())
+            p_.setStandardOutputFile(stdoutFile);
+        p_.start(velqo::test::binDir() + "/velqo-cli", args);
+        p_.waitForStarted(5000);
+    }
+    ~Child() {
+        if (p_.state() != QProcess::NotRunning) {
+            p_.kill();
+            p_.waitForFinished(2000);
+        }
+    }
+    // Waits until stdout or stderr holds text.
+    bool waitFor(const QString& text, int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            gather();
+            if (run_.out.contains(text) || run_.err.contains(text))
+                return true;
+            if (p_.state() == QProcess::NotRunning)
+                return false;
+            p_.waitForReadyRead(50);
+        }
+        return false;
+    }
+    void signal(int number) { ::kill(pid_t(p_.processId()), number); }
+    CliRun finish(int ms = 30000) {
+        if (p_.waitForFinished(ms) && p_.exitStatus() == QProcess::NormalExit)
+            run_.code = p_.exitCode();
+        gather();
+        run_.out = run_.out.trimmed();
+        return run_;
+    }
+
+private:
+    void gather() {
+        run_.out += QString::fromUtf8(p_.readAllStandardOutput());
+        run_.err += QString::fromUtf8(p_.readAllStandardError());
+    }
+    QProcess p_;
+    CliRun run_;
+};
 
 QJsonObject pagesOf(QJsonObject profile) {
     profile.remove("taken");
@@ -86,9 +150,11 @@ QJsonObject pagesOf(QJsonObject profile) {
 // in every range the pages write.
 TEST_F(CliProfileTest, DumpDiffApplyRoundTrip) {
     SimThread& a = device();
+    ASSERT_TRUE(a.control("write 1 10A 09").ok); // io.in3.type: a code the list lacks
     const CliRun dump = cli({"--port", a.portPath(), "dump", "--json"});
     ASSERT_EQ(dump.code, 0) << dump.err.toStdString();
     const QJsonObject profile = json(dump.out);
+    EXPECT_EQ(profile["io"].toObject()["in3"].toObject()["type"], (QJsonObject{{"code", 9}}));
     EXPECT_EQ(profile["format"].toString(), "velqo-profile");
     EXPECT_EQ(profile["comm"]["group"].toInt(), 1001);
     const QString file = write("a.json", dump.out.toUtf8());
@@ -105,7 +171,8 @@ TEST_F(CliProfileTest, DumpDiffApplyRoundTrip) {
     EXPECT_TRUE(backups().isEmpty());
     const CliRun apply = cli({"--port", a.portPath(), "apply", file});
     EXPECT_EQ(apply.code, 0) << apply.err.toStdString();
-    EXPECT_TRUE(apply.out.contains("wrote comm area 1 offset 0x000f, 4 bytes")) << apply.out.toStdString();
+    EXPECT_TRUE(apply.out.contains("wrote comm area 1 offset 0x000f, 4 bytes"))
+        << apply.out.toStdString();
     EXPECT_EQ(apply.out.count("wrote "), 1);
     EXPECT_EQ(memory(a, 1), before);
     ASSERT_EQ(backups().size(), 1);
@@ -113,14 +180,17 @@ TEST_F(CliProfileTest, DumpDiffApplyRoundTrip) {
 
     // The backup is the device as it was (group 7): applying it undoes the change.
     const QString backup = dir.filePath("data/velqo/backups/" + backups()[0]);
+    // The device's packets and servers are the user's alone, whatever the umask.
+    EXPECT_EQ(modeOf(backup), 0600u);
+    EXPECT_EQ(modeOf(dir.filePath("data/velqo/backups")), 0700u);
     EXPECT_EQ(cli({"--port", a.portPath(), "apply", backup}).code, 0);
     EXPECT_EQ(memory(a, 1).mid(kGroupOffset, 4).toHex(), "00000007");
 
     // Another device, set up otherwise, ends byte-identical to the first.
     ASSERT_EQ(cli({"--port", a.portPath(), "apply", file}).code, 0);
     SimThread& b = device();
-    for (const char* change : {"write 1 F 00000063", "write 1 126 0203", "write 2 0 07070707",
-                               "write 1 185 0341424300"})
+    for (const char* change :
+         {"write 1 F 00000063", "write 1 126 0203", "write 2 0 07070707", "write 1 185 0341424300"})
         ASSERT_TRUE(b.control(change).ok);
     ASSERT_NE(pageBytes(b), pageBytes(a));
     const CliRun applyB = cli({"--port", b.portPath(), "apply", file, "--json"});
@@ -163,10 +233,41 @@ TEST_F(CliProfileTest, ApplyRefusalsAndDryRun) {
     EXPECT_EQ(memory(a, 1), before);
     EXPECT_TRUE(backups().isEmpty());
 
+    // Files refused before anything is sent: a list field null, a FIFO (which would block an
+    // open), a file over 4 MiB, UTF-16.
+    const QString fifo = dir.filePath("fifo.json");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString large = write("large.json", {});
+    ASSERT_TRUE(QFile(large).resize(4 * 1024 * 1024 + 1));
+    const QByteArray nulls =
+        R"({"format": "velqo-profile", "version": 1, "comm": {"port1": {"baud": null,
+        "format": null}, "channel1": {"protocol": null}}})";
+    const QString utf16 = write("u16.json", QByteArray("\xFF\xFE{\0}\0", 6));
+    const struct {
+        QString path;
+        QStringList messages;
+    } files[] = {
+        {write("null.json", nulls),
+         {"comm.port1.baud：应为以下之一", "comm.port1.format：", "comm.channel1.protocol："}},
+        {fifo, {"不是普通文件"}},
+        {large, {"超过4 MiB"}},
+        {utf16, {"文件是UTF-16编码，应为UTF-8"}},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.path.toStdString());
+        const CliRun r = cli({"--port", a.portPath(), "apply", f.path});
+        EXPECT_EQ(r.code, 2);
+        for (const QString& m : f.messages)
+            EXPECT_TRUE(r.err.contains(m)) << r.err.toStdString();
+    }
+    EXPECT_EQ(memory(a, 1), before);
+
     // A LAN field for a device without the LAN port.
     SimThread& m11 = device([](sim::Simulator& s) { s.control("mcu M11V10"); });
-    const CliRun lan = cli({"--port", m11.portPath(), "apply",
-                            write("l.json", R"({"format": "velqo-profile", "version": 1, "lan": {"mask": "255.0.0.0"}})")});
+    const CliRun lan =
+        cli({"--port", m11.portPath(), "apply",
+             write("l.json",
+                   R"({"format": "velqo-profile", "version": 1, "lan": {"mask": "255.0.0.0"}})")});
     EXPECT_EQ(lan.code, 2);
     EXPECT_TRUE(lan.err.contains("lan：此设备（M11V10）没有LAN网口")) << lan.err.toStdString();
 }
@@ -179,9 +280,10 @@ TEST_F(CliProfileTest, ProvisionManyUnitsOneSilent) {
     SimThread& silent = device([](sim::Simulator& s) { s.control("silent on"); });
     const QString tmpl = write("t.json", R"({"format": "velqo-profile", "version": 1,
         "taken": {"mcu": "M12V21"}, "comm": {"group": 77}, "lan": {"mask": "255.255.0.0"}})");
-    const QString units = write("units.csv",
-        ("port,comm.station,lan.own_ip\n" + u1.portPath() + ",11,10.0.0.11\n" + u2.portPath() +
-         ",12,10.0.0.12\n" + silent.portPath() + ",13,10.0.0.13\n").toUtf8());
+    const QString units = write(
+        "units.csv", ("port,comm.station,lan.own_ip\n" + u1.portPath() + ",11,10.0.0.11\n" +
+                      u2.portPath() + ",12,10.0.0.12\n" + silent.portPath() + ",13,10.0.0.13\n")
+                         .toUtf8());
     const QString report = dir.filePath("report.csv");
     const CliRun r = cli({"provision", tmpl, "--units", units, "--report", report});
     EXPECT_EQ(r.code, 1) << r.err.toStdString();
@@ -198,13 +300,242 @@ TEST_F(CliProfileTest, ProvisionManyUnitsOneSilent) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).trimmed().split('\n');
     ASSERT_EQ(lines.size(), 4);
-    EXPECT_EQ(lines[0], "port,station,mcu,result,fields_changed,seconds");
-    EXPECT_TRUE(lines[1].startsWith(u1.portPath() + ",11,M12V21,ok,4,")) << lines[1].toStdString();
-    EXPECT_TRUE(lines[3].startsWith(silent.portPath() + ",,,")) << lines[3].toStdString();
+    EXPECT_EQ(lines[0], "port,station,mcu,result,error,fields_changed,seconds,backup");
+    EXPECT_TRUE(lines[1].startsWith(u1.portPath() + ",11,M12V21,succeeded,,4,"))
+        << lines[1].toStdString();
+    // The result is the word alone; the reason has its own column.
+    EXPECT_TRUE(lines[3].startsWith(
+        silent.portPath() + ",,,failed,the device did not complete identification within 5 s"))
+        << lines[3].toStdString();
 
     // A bad cell refuses the whole run before any port is opened.
-    const QString bad = write("bad.csv", ("port,comm.station\n" + u1.portPath() + ",70000\n").toUtf8());
+    const QString bad =
+        write("bad.csv", ("port,comm.station\n" + u1.portPath() + ",70000\n").toUtf8());
     const CliRun refused = cli({"provision", tmpl, "--units", bad});
     EXPECT_EQ(refused.code, 2);
-    EXPECT_TRUE(refused.err.contains("comm.station：超出范围 0..65535")) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("comm.station：超出范围 0..65535"))
+        << refused.err.toStdString();
+}
+
+// The README's flow: a template from dump --json and a CSV column comm.station; the template's
+// server.station follows the column. A broken template is blamed on the template, a CSV cell
+// on its line; a unit whose backup fails has nothing written and says so.
+TEST_F(CliProfileTest, ProvisionFromADump) {
+    SimThread& u1 = device();
+    SimThread& u2 = device();
+    const CliRun dump = cli({"--port", u1.portPath(), "dump", "--json"});
+    ASSERT_EQ(dump.code, 0) << dump.err.toStdString();
+    const QString tmpl = write("t.json", dump.out.toUtf8());
+    const QString units =
+        write("units.csv",
+              ("port,comm.station\n" + u1.portPath() + ",11\n" + u2.portPath() + ",12\n").toUtf8());
+    const QString report = dir.filePath("report.csv");
+    const CliRun r = cli({"provision", tmpl, "--units", units, "--report", report});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(memory(u1, 1).mid(kCloudOffset + 2, 2).toHex(), "000b");
+    EXPECT_EQ(memory(u2, 1).mid(kCloudOffset + 2, 2).toHex(), "000c");
+    QFile f(report);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[1].startsWith(u1.portPath() + ",11,M12V21,succeeded,,2,"))
+        << lines[1].toStdString();
+
+    const QString broken =
+        write("broken.json", R"({"format": "velqo-profile", "version": 1, "comm": {"group": []}})");
+    const CliRun blamed = cli({"provision", broken, "--units", units});
+    EXPECT_EQ(blamed.code, 2);
+    EXPECT_TRUE(blamed.err.contains(broken + ": comm.group：应为数字，文件中为数组"))
+        << blamed.err.toStdString();
+    EXPECT_FALSE(blamed.err.contains(units)) << blamed.err.toStdString();
+
+    const QString twice = write(
+        "twice.csv", ("port,comm.station,server.station\n" + u1.portPath() + ",11,13\n").toUtf8());
+    const CliRun both = cli({"provision", tmpl, "--units", twice});
+    EXPECT_EQ(both.code, 2);
+    EXPECT_TRUE(both.err.contains(twice + " line 2 (unit " + u1.portPath() +
+                                  "): comm.station：与文件中写同一处的 server.station 不一致"))
+        << both.err.toStdString();
+
+    // The backup folder cannot be made (a file stands where it goes): nothing is written.
+    const QByteArray before = memory(u1, 1);
+    write("data2", "not a folder");
+    qputenv("XDG_DATA_HOME", dir.filePath("data2").toLocal8Bit());
+    const QString change =
+        write("c.csv", ("port,comm.group\n" + u1.portPath() + ",4321\n").toUtf8());
+    const CliRun noBackup =
+        cli({"provision", tmpl, "--units", change, "--report", report, "--json"});
+    EXPECT_EQ(noBackup.code, 1);
+    EXPECT_EQ(memory(u1, 1), before);
+    EXPECT_TRUE(noBackup.err.contains("无法创建备份文件夹")) << noBackup.err.toStdString();
+    const QJsonObject unit = json(noBackup.out)["units"].toArray()[0].toObject();
+    EXPECT_EQ(unit["result"].toString(), "failed");
+    EXPECT_EQ(unit["fields_changed"].toInt(), 0);
+    EXPECT_TRUE(unit["error"].toString().contains("无法创建备份文件夹"));
+    EXPECT_TRUE(noBackup.out.startsWith(R"({"ok":true,"command":"provision","units":[{"port":)"))
+        << noBackup.out.toStdString();
+}
+
+// Output that cannot be written ends in a non-zero exit with a message: a report path is
+// checked before any port opens, stdout on a full disk is exit 7.
+TEST_F(CliProfileTest, OutputThatCannotBeWritten) {
+    SimThread& a = device();
+    const QByteArray before = memory(a, 1);
+    const QString tmpl =
+        write("t.json", R"({"format": "velqo-profile", "version": 1, "comm": {"group": 77}})");
+    const QString units = write("units.csv", ("port\n" + a.portPath() + "\n").toUtf8());
+    for (const QString& report :
+         {QString("/dev/full"), dir.filePath("missing/report.csv"), dir.path()}) {
+        SCOPED_TRACE(report.toStdString());
+        const CliRun r = cli({"provision", tmpl, "--units", units, "--report", report});
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(r.err.contains("cannot write " + report)) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("[" + a.portPath() + "]")) << "the unit was started";
+    }
+    EXPECT_EQ(memory(a, 1), before);
+    EXPECT_TRUE(backups().isEmpty());
+
+    for (const QStringList& args : {QStringList{"--port", a.portPath(), "read", "1", "0", "16"},
+                                    QStringList{"--port", a.portPath(), "dump", "--json"},
+                                    QStringList{"--port", a.portPath(), "identify", "--json"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        Child c(args, {}, "/dev/full");
+        const CliRun r = c.finish();
+        EXPECT_EQ(r.code, 7);
+        EXPECT_TRUE(r.err.contains("velqo-cli: cannot write the output: No space left on device"))
+            << r.err.toStdString();
+    }
+}
+
+// A value with a slash is a path from the current folder; a bare name is /dev/NAME. A port
+// that cannot be opened is named as opened.
+TEST_F(CliProfileTest, PortNamesAndPaths) {
+    SimThread& a = device();
+    ASSERT_TRUE(QDir(dir.path()).mkpath("s1"));
+    ASSERT_TRUE(QFile::link(a.portPath(), dir.filePath("s1/tty")));
+    Child relative({"--port", "s1/tty", "identify"}, dir.path());
+    const CliRun r = relative.finish();
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("mcu: M12V21"));
+
+    struct Case {
+        const char* port;
+        QString named;
+    } cases[] = {
+        {"s2/tty", dir.filePath("s2/tty")},
+        {"./s2/tty", dir.filePath("s2/tty")},
+        {"velqo-no-such-port", "/dev/velqo-no-such-port"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port);
+        Child missing({"--port", c.port, "identify"}, dir.path());
+        const CliRun m = missing.finish();
+        EXPECT_EQ(m.code, 3);
+        EXPECT_TRUE(m.err.contains("velqo-cli: cannot open " + c.named + ": "))
+            << m.err.toStdString();
+    }
+}
+
+// SIGINT while apply writes: the write out is answered, then the run stops and says what was
+// written, what was not and where the backup is (exit 6). What it says is what the device
+// holds. With --json the document still comes.
+TEST_F(CliProfileTest, InterruptStopsBetweenWrites) {
+    const QByteArray change = R"({"format": "velqo-profile", "version": 1, "comm": {"group": 4321},
+        "io": {"in0": {"type": "计数器"}}, "rtu": {"period": 1234}, "lan": {"gateway": "10.1.2.3"}})";
+    const QString file = write("c.json", change);
+    for (bool asJson : {false, true}) {
+        SCOPED_TRACE(asJson ? "json" : "text");
+        SimThread& a = device();
+        ASSERT_TRUE(a.control("delay 150").ok); // time to interrupt between the writes
+        QStringList args{"--port", a.portPath(), "apply", file};
+        if (asJson)
+            args << "--json";
+        Child c(args);
+        ASSERT_TRUE(c.waitFor("wrote comm", 30000));
+        c.signal(SIGINT);
+        const CliRun r = c.finish();
+        EXPECT_EQ(r.code, 6) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("velqo-cli: interrupted")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("backup: " + dir.filePath("data/velqo/backups/")))
+            << r.err.toStdString();
+        // Each range is said written exactly when the device holds its new bytes.
+        const struct {
+            const char* line;
+            bool held;
+        } ranges[] = {
+            {"comm area 1 offset 0x000f, 4 bytes",
+             memory(a, 1).mid(kGroupOffset, 4).toHex() == "000010e1"},
+            {"io area 1 offset 0x0107", memory(a, 1).at(kIoOffset) == 3},
+            {"rtu area 2 offset 0x0000", memory(a, 2).mid(18, 2).toHex() == "04d2"},
+            {"lan area 1", memory(a, 1).mid(kLanOffset + 22, 4).toHex() == "0302010a"},
+        };
+        EXPECT_TRUE(ranges[0].held);
+        EXPECT_FALSE(ranges[3].held) << "the run did not stop";
+        for (const auto& w : ranges) {
+            SCOPED_TRACE(w.line);
+            EXPECT_TRUE(r.err.contains(
+                QStringLiteral("  %1 %2").arg(w.held ? "written:    " : "not written:", w.line)))
+                << r.err.toStdString();
+        }
+        if (asJson) {
+            const QJsonObject o = json(r.out);
+            EXPECT_FALSE(o["ok"].toBool()) << r.out.toStdString();
+            EXPECT_EQ(o["exit"].toInt(), 6);
+            EXPECT_TRUE(o["backup"].toString().startsWith(dir.filePath("data/velqo/backups/")));
+            EXPECT_FALSE(o["not_written"].toArray().isEmpty());
+        } else {
+            EXPECT_TRUE(r.out.contains("wrote comm area 1 offset 0x000f, 4 bytes"))
+                << r.out.toStdString();
+        }
+    }
+}
+
+// A signal before the first write ends the run at once: nothing written, no backup.
+TEST_F(CliProfileTest, InterruptBeforeAnyWrite) {
+    SimThread& a = device();
+    ASSERT_TRUE(a.control("delay 150").ok);
+    const QByteArray before = memory(a, 1);
+    const QString file =
+        write("c.json", R"({"format": "velqo-profile", "version": 1, "comm": {"group": 4321}})");
+    Child c({"--port", a.portPath(), "apply", file, "--json"});
+    EXPECT_FALSE(c.waitFor("change ", 400)); // identification is under way
+    c.signal(SIGTERM);
+    const CliRun r = c.finish();
+    EXPECT_EQ(r.code, 6) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("velqo-cli: interrupted\n  nothing was written"))
+        << r.err.toStdString();
+    EXPECT_EQ(json(r.out)["exit"].toInt(), 6) << r.out.toStdString();
+    EXPECT_EQ(memory(a, 1), before);
+    EXPECT_TRUE(backups().isEmpty());
+}
+
+// SIGTERM during provision: every unit stops between exchanges and the report has a row for
+// each, its error saying what was written.
+TEST_F(CliProfileTest, InterruptedProvisionReportsEveryUnit) {
+    SimThread& u1 = device();
+    SimThread& u2 = device();
+    for (SimThread* u : {&u1, &u2})
+        ASSERT_TRUE(u->control("delay 150").ok);
+    const QString tmpl =
+        write("t.json", R"({"format": "velqo-profile", "version": 1, "comm": {"group": 4321},
+        "io": {"in0": {"type": "计数器"}}, "rtu": {"period": 1234}, "lan": {"gateway": "10.1.2.3"}})");
+    const QString units =
+        write("units.csv", ("port\n" + u1.portPath() + "\n" + u2.portPath() + "\n").toUtf8());
+    const QString report = dir.filePath("report.csv");
+    Child c({"provision", tmpl, "--units", units, "--report", report});
+    ASSERT_TRUE(c.waitFor("] wrote comm", 30000));
+    c.signal(SIGTERM);
+    const CliRun r = c.finish();
+    EXPECT_EQ(r.code, 6) << r.err.toStdString();
+    QFile f(report);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+    for (int i = 1; i < 3; ++i) {
+        SCOPED_TRACE(lines[i].toStdString());
+        EXPECT_TRUE(lines[i].contains(",failed,interrupted")) << lines[i].toStdString();
+        EXPECT_TRUE(lines[i].contains("not written: ") && lines[i].contains("lan@1"));
+    }
+    for (SimThread* u : {&u1, &u2})
+        EXPECT_NE(memory(*u, 1).mid(kLanOffset + 22, 4).toHex(), "0302010a");
 }

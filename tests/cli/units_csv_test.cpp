@@ -11,12 +11,13 @@ TEST(UnitsCsv, RowsTakeTheirFieldsTypes) {
                            "/dev/ttyUSB0,11,\"a,b.example\",10.0.0.11\r\n"
                            "/dev/ttyUSB1,,\"say \"\"hi\"\"\",\n";
     const auto parsed = parseUnits(csv);
-    ASSERT_TRUE(std::holds_alternative<std::vector<UnitRow>>(parsed)) << std::get<QString>(parsed).toStdString();
+    ASSERT_TRUE(std::holds_alternative<std::vector<UnitRow>>(parsed))
+        << std::get<QString>(parsed).toStdString();
     const auto& rows = std::get<std::vector<UnitRow>>(parsed);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].port, "/dev/ttyUSB0");
-    const FieldOverrides first{{"comm.station", 11}, {"server.main.domain", "a,b.example"},
-                               {"lan.own_ip", "10.0.0.11"}};
+    const FieldOverrides first{
+        {"comm.station", 11}, {"server.main.domain", "a,b.example"}, {"lan.own_ip", "10.0.0.11"}};
     EXPECT_EQ(rows[0].values, first);
     // Empty cells leave the template's value.
     const FieldOverrides second{{"server.main.domain", "say \"hi\""}};
@@ -39,6 +40,13 @@ TEST(UnitsCsv, BadFilesNameTheLineOrColumn) {
         {"port,comm.station\n,1\n", "line 2: no port"},
         {"port\np\np\n", "line 3: port p is named twice"},
         {"port\n", "the units file names no unit"},
+        {"port,server.apn.name\np,\"CMNET\n", "line 2: a quote is opened and never closed"},
+        {"port,server.apn.name\np,x\nq,\"CM\"\"NET\n",
+         "line 3: a quote is opened and never closed"},
+        {QByteArray("port,server.apn.name\np,CM\0NET\n", 31),
+         "line 2, column server.apn.name: the cell holds a NUL character"},
+        {QByteArray("\xFF\xFEp\0o\0r\0t\0\n\0", 12), "the units file is UTF-16; UTF-8 is expected"},
+        {QByteArray("p\0o\0r\0t\0\n\0", 10), "the units file is UTF-16; UTF-8 is expected"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.csv.toStdString());

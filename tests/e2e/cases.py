@@ -14,6 +14,8 @@ import shell_cases  # noqa: F401
 import screenshot_cases  # noqa: F401
 import server_cases  # noqa: F401
 import timing_cases  # noqa: F401
+import trend_cases  # noqa: F401
+import window_cases  # noqa: F401
 import fault_cases  # noqa: F401
 
 if __name__ == "__main__":

@@ -234,10 +234,10 @@ def debug_locked_during_startup_chain(s):
     check(not enabled, f"buttons enabled while the start-up chain runs: {enabled}")
     v.dismiss("完成", "已完成查询", 30)
     wait_for("the page's buttons after the chain", lambda: all(page_buttons(win).values()), 3)
-    # Set and Query do nothing on this tab.
-    win.press("查询")
-    time.sleep(0.3)
-    check(all(page_buttons(win).values()), "查询 on the debug tab started an exchange")
+    # Set and Query do nothing on this tab: they are disabled while it shows.
+    for name in ("设置", "查询"):
+        check(not win.find(name, "push button").enabled, f"{name} enabled on the debug tab")
+    check(all(page_buttons(win).values()), "a page button disabled after the chain")
 
 
 def hidden_edit(win, name):

@@ -3,6 +3,7 @@
 import glob
 import json
 import os
+import time
 
 from e2e import case, check, check_equal, hex_bytes, wait_for
 from lan_cases import LAN_MEMORY
@@ -45,22 +46,42 @@ def profile_refused_and_cancelled(s):
     dev, v, win, saved = saved_profile(s)
     changed = {OWN_IP: hex_bytes("6401A8C0")}
 
-    # A file with a bad value and an unknown field: one warning naming both, nothing sent.
+    # The dialog offers the last profile file used, not a folder.
+    win.press("加载配置…")
+    d = v.window("打开配置", "dialog")
+    check_equal(d.find("文件").text, saved, "the file 加载配置… offers")
+
+    # A file with a bad value and an unknown field: one warning naming both, nothing sent, and
+    # the dialog stays for another file.
     bad = os.path.join(s.dir, "bad.json")
     with open(bad, "w") as f:
         json.dump({"format": "velqo-profile", "version": 1,
                    "lan": {"own_ip": "300.1.1.1"}, "comm": {"colour": 1}}, f)
-    open_file(v, win, "加载配置…", "打开配置", bad)
+    d.set_text("文件", bad)
+    d.press("确定")
     text = "\n".join(v.box("警告").labels())
     check("lan.own_ip" in text and "comm.colour" in text, f"the refusal says {text!r}")
     v.dismiss("警告")
+    # A folder, and a file that is not there: said in the window's own words.
+    for path, why in ((s.dir, "是一个文件夹"), (os.path.join(s.dir, "none.json"), "文件不存在")):
+        d = v.window("打开配置", "dialog")
+        d.set_text("文件", path)
+        d.press("确定")
+        v.dismiss("警告", f"无法打开文件：{path}（{why}）")
 
     # Cancel: the changed field is listed checked, an unchanged one unchecked; nothing written.
-    d = diff_dialog(v, win, saved)
+    d = v.window("打开配置", "dialog")
+    d.set_text("文件", saved)
+    d.press("确定")
+    d = v.window("加载配置", "dialog", 10)
     check(d.find("lan.own_ip", "check box").checked, "lan.own_ip is not checked")
     check(not d.find("lan.mask", "check box").checked, "lan.mask is checked")
     check_equal(d.find("lan.own_ip 设备的值", "label").description, "192.168.1.100", "device value")
     check_equal(d.find("lan.own_ip 文件的值", "label").description, "192.168.1.10", "file value")
+    # Beside each path, its page and its control as the window shows them.
+    for path, where in (("lan.own_ip", "LAN网口参数 · LAN网口自身参数 · 本机IP"),
+                        ("comm.port2.baud", "通讯参数 · 串口2（TTL/485） · 波特率")):
+        check_equal(d.find(path + " 控件", "label").description, where, f"where {path} is shown")
     d.press("取消")
     dev.expect_memory(changed)
     check_equal(backups(), [], "backups after a cancel")
@@ -80,8 +101,12 @@ def profile_write_selected(s):
     check_equal(len(files), 1, f"backup files {files}")
     with open(files[0]) as f:
         check_equal(json.load(f)["lan"]["own_ip"], "192.168.1.100", "the backup's lan.own_ip")
-    # The pages read the device again.
-    v.dismiss("完成", "已完成查询", 15)
+    # One box says what was written; the pages then read the device again without another.
+    v.dismiss("完成", "已写入1项，设备已保存。", 15)
     d.press("关闭")
     win.select_tab("LAN网口参数")
-    check_equal(win.find("本机IP").text, "192.168.1.10", "the LAN page after the write")
+    wait_for("the LAN page read again", lambda: win.find("本机IP").text == "192.168.1.10", 15)
+    button = win.find("查询", "push button")
+    wait_for("the pages' read to end", lambda: button.enabled, 15)
+    time.sleep(0.5)
+    check_equal([b.name for b in v.boxes()], [], "boxes after the pages were read again")

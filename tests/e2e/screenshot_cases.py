@@ -15,11 +15,14 @@ TEXTS = {
     "zh": {"suffix": "", "port_dialog": "选择串口号", "ok": "确定", "main": "RK20/RK60参数设置软件",
            "done": "完成", "about": "关于", "save": "保存配置…", "save_title": "保存配置",
            "load": "加载配置…", "load_title": "打开配置", "file": "文件", "diff": "加载配置",
+           "cancel": "取消", "group": "组号", "trend": "趋势", "period": "周期", "rows": "已存 %d 行",
            "tabs": ["通讯参数", "服务器参数", "IO参数", "RTU参数", "调试功能", "LAN网口参数"]},
     "en": {"suffix": "-en", "port_dialog": "Select serial port", "ok": "OK",
            "main": "RK20/RK60 Configuration", "done": "Done", "about": "About",
            "save": "Save profile…", "save_title": "Save profile", "load": "Load profile…",
            "load_title": "Open profile", "file": "File", "diff": "Load profile",
+           "cancel": "Cancel", "group": "Group number", "trend": "Trend", "period": "Period",
+           "rows": "%d rows kept",
            "tabs": ["Communication", "Server", "IO", "RTU", "Debug", "LAN port"]},
 }
 PAGES = ["page-comm", "page-server", "page-io", "page-rtu", "page-debug", "page-lan"]
@@ -77,7 +80,24 @@ def take(s, lang):
         d.press(t["ok"])
         if button == t["save"]:
             dismiss(v, t["done"], t["ok"], 5)
-    shot(v.window(t["diff"], "dialog", 10), "profile-diff")
+    diff = v.window(t["diff"], "dialog", 10)
+    shot(diff, "profile-diff")
+    diff.press(t["cancel"])
+
+    # A field typed and not yet written, beside the read-only ones.
+    win.select_tab(t["tabs"][0])
+    win.set_text(t["group"], "1002")
+    wait_for("the changed marker", lambda: win.find(t["group"]).description, 3)
+    shot(win, "changed-field")
+
+    # The trend: the simulator's inputs follow their 20 s wave; 40 reads at 0.5 s show one turn.
+    win.select_tab(t["tabs"][4])
+    win.press(t["trend"])
+    trend = v.window(t["trend"])
+    trend.set_text(t["period"], "0.5")
+    wait_for("40 rows in the trend",
+             lambda: any(t["rows"] % 40 in x or t["rows"] % 41 in x for x in trend.labels()), 40)
+    shot(trend, "trend")
     check(v.running(), "velqo ended")
 
 

@@ -86,7 +86,8 @@ def close_question(s):
 def cancel_port_dialog(s):
     dev = s.device(LAN_MEMORY)
     v = s.velqo("--port", dev.path)
-    v.window("选择串口号").find("确定", "push button").focus()
+    # The dialog takes the keys as a user's click gives it (a click on 确定 would connect).
+    v.window("选择串口号").controls("label")[0].click()
     keys("Escape")
     rc = v.wait_exit(2.0)
     check_equal(rc, 0, "exit status after cancelling the port dialog")

@@ -52,9 +52,7 @@ protected:
         return out;
     }
 
-    QStringList backupFiles() const {
-        return QDir(options.backupFolder).entryList(QDir::Files);
-    }
+    QStringList backupFiles() const { return QDir(options.backupFolder).entryList(QDir::Files); }
 
     velqo::test::ManualScheduler clock;
     velqo::test::ScriptedLink link{clock};
@@ -116,7 +114,8 @@ TEST_F(ProfileJobTest, DryRunAndNoChangeWriteNothing) {
     EXPECT_EQ(dry.ranges.size(), 2u);
     EXPECT_EQ(dry.changes.size(), 2u);
     options.dryRun = false;
-    const ApplyReport same = apply(R"({"format": "velqo-profile", "version": 1, "comm": {"station": 1}})");
+    const ApplyReport same =
+        apply(R"({"format": "velqo-profile", "version": 1, "comm": {"station": 1}})");
     EXPECT_EQ(same.result, ApplyReport::Result::Done);
     EXPECT_TRUE(same.ranges.empty());
     EXPECT_TRUE(writes().empty());
@@ -130,10 +129,11 @@ TEST_F(ProfileJobTest, FailuresAreReportedAndNothingIsWrittenBeforeTheChecks) {
     EXPECT_TRUE(link.sent.empty());
 
     // A packet text for a group the device has switched off, the file leaving its box out.
-    const ApplyReport off =
-        apply(R"({"format": "velqo-profile", "version": 1, "server": {"answer": {"packet": "A"}}})");
+    const ApplyReport off = apply(
+        R"({"format": "velqo-profile", "version": 1, "server": {"answer": {"packet": "A"}}})");
     EXPECT_EQ(off.result, ApplyReport::Result::Refused);
-    EXPECT_TRUE(off.refused.join("").startsWith("server.answer.packet")) << off.refused.join("").toStdString();
+    EXPECT_TRUE(off.refused.join("").startsWith("server.answer.packet"))
+        << off.refused.join("").toStdString();
     EXPECT_TRUE(writes().empty());
 
     // Writes that are acknowledged but not kept: not verified, named per field.

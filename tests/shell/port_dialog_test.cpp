@@ -117,7 +117,14 @@ TEST_F(PortDialogTest, IdentifiesTheDeviceAndRemembersTheSettings) {
     okButton(d.get())->click();
     EXPECT_FALSE(idle(d.get()));
     EXPECT_TRUE(stopButton(d.get())->isVisible());
-    ASSERT_TRUE(waitFor([&] { return d->result() == QDialog::Accepted && !d->isVisible(); }));
+    // The lists stay disabled until the dialog has gone: they do not flash back on in its last
+    // 100 ms, before the main window shows.
+    bool listsBack = false;
+    ASSERT_TRUE(waitFor([&] {
+        listsBack = listsBack || (d->isVisible() && idle(d.get()));
+        return d->result() == QDialog::Accepted && !d->isVisible();
+    }));
+    EXPECT_FALSE(listsBack);
     EXPECT_EQ(d->mcuVersion(), QStringLiteral("M12V2."));
     EXPECT_EQ(d->userProgramVersion(), QStringLiteral("W42-2B7706-V1.03"));
     EXPECT_EQ(d->station(), sim.device().station());

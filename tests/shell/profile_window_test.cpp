@@ -7,9 +7,9 @@
 #include "comm_page.h"
 #include "device.h"
 #include "device_on_link.h"
+#include "gui_wait.h"
 #include "io_page.h"
 #include "lan_page.h"
-#include "gui_wait.h"
 #include "manual_scheduler.h"
 #include "qt_print.h"
 #include "recording_notifier.h"
@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace velqo;
 
@@ -121,8 +123,8 @@ TEST(ViewSnapshotTest, ViewsGiveBackTheBlocksTheyShow) {
     sim::Device device;
     device.setMemory(quint8(kServerArea), kServerQ2Offset + 2, QByteArray("LOGIN\xB5\xC7", 7));
     const DeviceSnapshot expected = decoded(device);
-    for (const HexModes& modes : {HexModes{false, false, false, false}, kAllHex,
-                                  HexModes{true, false, true, false}}) {
+    for (const HexModes& modes :
+         {HexModes{false, false, false, false}, kAllHex, HexModes{true, false, true, false}}) {
         Views v;
         DeviceSnapshot shown;
         for (const BlockRead& r : snapshotReads(true))
@@ -281,14 +283,33 @@ TEST_F(ActionsTest, RefusedFilesSendNothing) {
         ASSERT_EQ(notifier.messages.size(), 1u) << messages().toStdString();
         EXPECT_EQ(notifier.messages[0].title, QStringLiteral("警告"));
         for (const QString& n : c.named)
-            EXPECT_TRUE(notifier.messages[0].text.contains(n)) << notifier.messages[0].text.toStdString();
+            EXPECT_TRUE(notifier.messages[0].text.contains(n))
+                << notifier.messages[0].text.toStdString();
         EXPECT_TRUE(link.sent.empty());
         EXPECT_EQ(actions_->diffDialog(), nullptr);
+    }
+    // A FIFO is refused without waiting for a writer; a null in a list is refused.
+    const QString fifo = dir.filePath("fifo.json");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path :
+         {fifo,
+          file(
+              R"({"format": "velqo-profile", "version": 1, "comm": {"port1": {"baud": null}}})")}) {
+        SCOPED_TRACE(path.toStdString());
+        notifier.messages.clear();
+        actions_->loadFrom(path);
+        clock.advance(10000);
+        ASSERT_EQ(notifier.messages.size(), 1u) << messages().toStdString();
+        EXPECT_TRUE(notifier.messages[0].text.contains(
+            path == fifo ? QStringLiteral("不是普通文件") : QStringLiteral("comm.port1.baud")))
+            << notifier.messages[0].text.toStdString();
+        EXPECT_TRUE(link.sent.empty());
     }
     // A LAN page for a device without the port.
     backup->setDevice({"M10V21", "W42", 1});
     notifier.messages.clear();
-    actions_->loadFrom(file(R"({"format": "velqo-profile", "version": 1, "lan": {"mask": "255.0.0.0"}})"));
+    actions_->loadFrom(
+        file(R"({"format": "velqo-profile", "version": 1, "lan": {"mask": "255.0.0.0"}})"));
     EXPECT_EQ(notifier.messages.size(), 1u) << messages().toStdString();
     EXPECT_TRUE(link.sent.empty());
 }
@@ -299,12 +320,12 @@ TEST_F(ActionsTest, WritesOnlyTheCheckedChanges) {
     const sim::Device before = device;
     actions_->loadFrom(file(R"({"format": "velqo-profile", "version": 1,
         "comm": {"group": 4242}, "lan": {"gateway": "192.168.9.254", "mask": ")" +
-                          decoded(device).lan.mask.toUtf8() + R"("}})"));
+                            decoded(device).lan.mask.toUtf8() + R"("}})"));
     clock.advance(60000);
     DiffDialog* d = actions_->diffDialog();
     ASSERT_NE(d, nullptr);
-    for (const auto& [path, differs] : {std::pair{"comm.group", true}, {"lan.gateway", true},
-                                        {"lan.mask", false}}) {
+    for (const auto& [path, differs] :
+         {std::pair{"comm.group", true}, {"lan.gateway", true}, {"lan.mask", false}}) {
         ASSERT_NE(d->box(path), nullptr) << path;
         EXPECT_EQ(d->box(path)->isChecked(), differs) << path;
     }
@@ -337,7 +358,8 @@ TEST_F(ActionsTest, WritesOnlyTheCheckedChanges) {
 // Cancel writes nothing and makes no backup->
 TEST_F(ActionsTest, CancelWritesNothing) {
     const sim::Device before = device;
-    actions_->loadFrom(file(R"({"format": "velqo-profile", "version": 1, "io": {}, "comm": {"group": 4242}})"));
+    actions_->loadFrom(
+        file(R"({"format": "velqo-profile", "version": 1, "io": {}, "comm": {"group": 4242}})"));
     clock.advance(60000);
     ASSERT_NE(actions_->diffDialog(), nullptr);
     EXPECT_TRUE(actions_->diffDialog()->box("comm.group")->isChecked());
@@ -363,13 +385,21 @@ TEST_F(ActionsTest, SavesWhatThePagesShow) {
     views.rtu.show(shown.rtu);
     views.lan.show(shown.lan);
     const QString path = dir.filePath("saved.json");
+    // A profile the user saves is the user's file: the umask decides who reads it (a backup,
+    // by contrast, is always 0600).
+    const mode_t mask = ::umask(027);
     actions_->saveTo(path);
     ASSERT_TRUE(test::waitFor([&] { return !notifier.messages.empty(); }, 5000));
+    ::umask(mask);
     EXPECT_EQ(notifier.messages[0].title, QStringLiteral("完成"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     auto read = readProfile(f.readAll());
-    ASSERT_TRUE(std::holds_alternative<Profile>(read)) << std::get<QStringList>(read).join(u'|').toStdString();
+    ASSERT_TRUE(std::holds_alternative<Profile>(read))
+        << std::get<QStringList>(read).join(u'|').toStdString();
     EXPECT_TRUE(differences(snapshotFromViews(views.all()), std::get<Profile>(read)).empty());
     EXPECT_TRUE(std::get<Profile>(read).hasPage("lan"));
     EXPECT_FALSE(differences(decoded(device), std::get<Profile>(read)).empty());

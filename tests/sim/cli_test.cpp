@@ -3,8 +3,8 @@
 #include "cli_runner.h"
 #include "frames.h"
 #include "memory_file.h"
-#include "sim_process.h"
 #include "qt_print.h"
+#include "sim_process.h"
 #include "sim_test_env.h"
 
 #include <QDateTime>
@@ -234,7 +234,8 @@ TEST(Cli, TwoRunsOnOnePortByTwoPathsTheSecondFindsItBusyAndTheFirstIsUndisturbed
     QThread::msleep(400);
     const auto second = runAll({{"--port", byId, "read", "1", "0x0126", "26"}});
     EXPECT_EQ(second[0].code, 3);
-    EXPECT_TRUE(second[0].err.contains(QStringLiteral("串口被占用"))) << second[0].err.toStdString();
+    EXPECT_TRUE(second[0].err.contains(QStringLiteral("串口被占用")))
+        << second[0].err.toStdString();
     ASSERT_TRUE(first.waitForFinished(15000));
     EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
 }
@@ -246,8 +247,8 @@ TEST(Cli, IdentifyTimeoutIsNeverCutShort) {
     for (int seconds : {1, 2}) {
         QElapsedTimer t;
         t.start();
-        const auto runs = runAll({{"--port", sim.portPath(), "--timeout", QString::number(seconds),
-                                   "identify"}});
+        const auto runs =
+            runAll({{"--port", sim.portPath(), "--timeout", QString::number(seconds), "identify"}});
         const double elapsed = t.elapsed() / 1000.0;
         EXPECT_EQ(runs[0].code, 5);
         EXPECT_TRUE(runs[0].err.contains(QStringLiteral("within %1 s").arg(seconds)))
@@ -262,8 +263,8 @@ namespace {
 // The station number in area 01 (2 bytes, big-endian); Modbus uses its low byte.
 void setStation(SimThread& sim, quint16 station) {
     sim.with([&](sim::Simulator& s) {
-        s.device().setMemory(1, 0x0008, QByteArray::fromHex(QByteArray::number(station, 16)
-                                                                 .rightJustified(4, '0')));
+        s.device().setMemory(
+            1, 0x0008, QByteArray::fromHex(QByteArray::number(station, 16).rightJustified(4, '0')));
     });
 }
 
@@ -279,8 +280,8 @@ QJsonObject jsonOf(const Run& r) {
 }
 
 // The station read of the handshake and any Modbus request, as the device's log shows them.
-const QRegularExpression kStationReadRx(
-    QStringLiteral(" RX +4F 3F 2F 1F 5F 6F FF FE 01 02 09 00 01 00 "));
+const QRegularExpression
+    kStationReadRx(QStringLiteral(" RX +4F 3F 2F 1F 5F 6F FF FE 01 02 09 00 01 00 "));
 const QRegularExpression kAnyRx(QStringLiteral(" RX "));
 
 qint64 secsFrom(const QDateTime& device, const QDateTime& expected) {
@@ -318,7 +319,8 @@ TEST(Cli, ModbusCommandsWorkTheDeviceWithTheReportedStationOrTheOneGiven) {
          QRegularExpression::escape(stateLines("DO", 0x0C, 8)),
          [](sim::Simulator& s) { EXPECT_EQ(s.device().io().relays(), 0x0C); }},
         {{"--station=42", "inputs", "--port", port},
-         QRegularExpression::escape(stateLines("DI", 0x8001, 16)), nullptr},
+         QRegularExpression::escape(stateLines("DI", 0x8001, 16)),
+         nullptr},
         {{"analog", "--port=" + port},
          QRegularExpression::escape(QStringLiteral("AI0 1.00\nAI1 0.00\nAI2 4.13\nAI3 20.00\n"
                                                    "AI4 20.00\nAI5 -1.50\nAI6 0.00\nAI7 9.87")),
@@ -339,9 +341,8 @@ TEST(Cli, ModbusCommandsWorkTheDeviceWithTheReportedStationOrTheOneGiven) {
         SCOPED_TRACE(tc.args.join(u' ').toStdString());
         const auto r = runAll({tc.args})[0];
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
-        EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(tc.out))
-                        .match(r.out)
-                        .hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression(QRegularExpression::anchoredPattern(tc.out)).match(r.out).hasMatch())
             << r.out.toStdString();
         if (tc.check)
             sim.with(tc.check);
@@ -367,7 +368,8 @@ TEST(Cli, JsonOutputIsExactlyOneDocumentOnStdoutForEveryCommand) {
         int code;
         std::function<void(const QJsonObject&)> check;
     } cases[] = {
-        {{"--json", "--port", port, "relay", "6", "on"}, 0,
+        {{"--json", "--port", port, "relay", "6", "on"},
+         0,
          [](const QJsonObject& o) {
              EXPECT_EQ(o["relay"].toInt(), 6);
              EXPECT_TRUE(o["on"].toBool());
@@ -376,7 +378,8 @@ TEST(Cli, JsonOutputIsExactlyOneDocumentOnStdoutForEveryCommand) {
              for (int k = 0; k < 8; ++k)
                  EXPECT_EQ(relays[QStringLiteral("DO%1").arg(k)].toBool(), k == 6) << k;
          }},
-        {{"inputs", "--port", port, "--json"}, 0,
+        {{"inputs", "--port", port, "--json"},
+         0,
          [](const QJsonObject& o) {
              const QJsonObject inputs = o["inputs"].toObject();
              EXPECT_EQ(inputs.size(), 16);
@@ -384,32 +387,38 @@ TEST(Cli, JsonOutputIsExactlyOneDocumentOnStdoutForEveryCommand) {
                  EXPECT_EQ(inputs[QStringLiteral("DI%1").arg(n)].toBool(), n == 2) << n;
          }},
         // A value JSON cannot carry is null, not a broken document.
-        {{"--port", port, "--station", "42", "analog", "--json"}, 0,
+        {{"--port", port, "--station", "42", "analog", "--json"},
+         0,
          [](const QJsonObject& o) {
              const QJsonObject ai = o["analog"].toObject();
              EXPECT_DOUBLE_EQ(ai["AI1"].toDouble(), 2.5);
              EXPECT_TRUE(ai["AI2"].isNull());
          }},
-        {{"--json", "clock", "--set", "2030-01-02T03:04:05", "--port", port}, 0,
+        {{"--json", "clock", "--set", "2030-01-02T03:04:05", "--port", port},
+         0,
          [](const QJsonObject& o) {
              EXPECT_EQ(o["set"].toString(), QStringLiteral("2030-01-02T03:04:05"));
              EXPECT_TRUE(o["clock"].toString().startsWith(QStringLiteral("2030-01-02T03:04:0")))
                  << o["clock"].toString().toStdString();
          }},
-        {{"--json", "--port", port, "write", "1", "0x0126", "0102"}, 0,
+        {{"--json", "--port", port, "write", "1", "0x0126", "0102"},
+         0,
          [](const QJsonObject& o) {
              EXPECT_EQ(o["offset"].toInt(), 0x0126);
              EXPECT_EQ(o["length"].toInt(), 2);
          }},
-        {{"--json", "--port", port, "read", "1", "0x0126", "2"}, 0,
+        {{"--json", "--port", port, "read", "1", "0x0126", "2"},
+         0,
          [](const QJsonObject& o) { EXPECT_EQ(o["hex"].toString(), QStringLiteral("01 02")); }},
-        {{"--json", "--port", port, "identify"}, 0,
+        {{"--json", "--port", port, "identify"},
+         0,
          [](const QJsonObject& o) {
              EXPECT_EQ(o["station"].toInt(), 42);
              EXPECT_EQ(o["mcu"].toString(), QStringLiteral("M12V21"));
              EXPECT_EQ(o["userProgram"].toString(), QStringLiteral("W42-2B7706-V1.03"));
          }},
-        {{"--json", "--port", port, "relay", "1", "on", "--station", "0"}, 2,
+        {{"--json", "--port", port, "relay", "1", "on", "--station", "0"},
+         2,
          [](const QJsonObject& o) {
              EXPECT_TRUE(o["error"].toString().contains(QStringLiteral("broadcast")));
          }},
@@ -463,7 +472,8 @@ TEST(Cli, RefusedRequestsEndInExit5AndBadArgumentsSendNothing) {
         << runs[0].err.toStdString();
     EXPECT_TRUE(runs[0].out.isEmpty());
     EXPECT_EQ(runs[1].code, 5);
-    EXPECT_EQ(jsonOf(runs[1])["error"].toString(), QStringLiteral("无法查询开关量输入！ (异常码 02)"));
+    EXPECT_EQ(jsonOf(runs[1])["error"].toString(),
+              QStringLiteral("无法查询开关量输入！ (异常码 02)"));
     EXPECT_TRUE(runs[1].err.contains(QStringLiteral("无法查询开关量输入！ (异常码 02)")));
     refusing.with([](sim::Simulator& s) { EXPECT_EQ(s.device().io().relays(), 0); });
 
@@ -503,4 +513,40 @@ TEST(Cli, APortThatHangsUpMidRunEndsInExit4WithOneDocument) {
     const QJsonObject o = jsonOf(r);
     EXPECT_EQ(o["exit"].toInt(), 4);
     EXPECT_TRUE(o["error"].toString().contains(QStringLiteral("port failed")));
+}
+
+// Scripts and people read the channels in channel order: DI2 before DI10, the document's own
+// members first.
+TEST(Cli, JsonListsChannelsInChannelOrder) {
+    SimThread sim;
+    ASSERT_TRUE(sim.start());
+    setStation(sim, 42);
+    sim.with([](sim::Simulator& s) {
+        s.device().io().pinDigitalInputs(0x0404);
+        s.device().io().pinAnalogue(1, 2.5f);
+    });
+    const QString port = sim.portPath();
+    const velqo::test::CliRun runs[] = {
+        runAll({{"--json", "--port", port, "inputs"}})[0],
+        runAll({{"--json", "--port", port, "--station", "42", "analog"}})[0]};
+    ASSERT_EQ(runs[0].code, 0) << runs[0].err.toStdString();
+    EXPECT_EQ(
+        runs[0].out,
+        R"({"ok":true,"command":"inputs","station":42,"inputs":{"DI0":false,"DI1":false,"DI2":true,)"
+        R"("DI3":false,"DI4":false,"DI5":false,"DI6":false,"DI7":false,"DI8":false,"DI9":false,)"
+        R"("DI10":true,"DI11":false,"DI12":false,"DI13":false,"DI14":false,"DI15":false}})");
+    ASSERT_EQ(runs[1].code, 0) << runs[1].err.toStdString();
+    EXPECT_TRUE(
+        runs[1].out.startsWith(R"({"ok":true,"command":"analog","station":42,"analog":{"AI0":)"))
+        << runs[1].out.toStdString();
+    QStringList names;
+    for (int k = 0; k < 8; ++k)
+        names << QStringLiteral("\"AI%1\"").arg(k);
+    qsizetype at = 0;
+    EXPECT_TRUE(runs[1].out.contains(R"("AI1":2.5,"AI2":)"));
+    for (const QString& n : names) {
+        const qsizetype next = runs[1].out.indexOf(n);
+        EXPECT_GE(next, at) << n.toStdString();
+        at = next;
+    }
 }

@@ -3,17 +3,34 @@
 #include "tr.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace velqo {
 
-PathDialog::PathDialog(Mode mode, const QString& title, const QString& path, QWidget* parent)
-    : QDialog(parent), mode_(mode), edit_(new QLineEdit(path, this)) {
+FileType profileFileType() {
+    return {Tr::tr("配置文件 (*.json);;所有文件 (*)"), QStringLiteral("json")};
+}
+
+FileType csvFileType() {
+    return {Tr::tr("CSV 文件 (*.csv);;所有文件 (*)"), QStringLiteral("csv")};
+}
+
+QString defaultFileFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+PathDialog::PathDialog(Mode mode, const QString& title, const QString& path, FileType type,
+                       QWidget* parent)
+    : QDialog(parent), mode_(mode), type_(std::move(type)), edit_(new QLineEdit(path, this)) {
     setWindowTitle(title);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* label = new QLabel(Tr::tr("文件："), this);
@@ -28,7 +45,7 @@ PathDialog::PathDialog(Mode mode, const QString& title, const QString& path, QWi
     buttons->button(QDialogButtonBox::Ok)->setText(Tr::tr("确定"));
     buttons->button(QDialogButtonBox::Cancel)->setText(Tr::tr("取消"));
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (!edit_->text().trimmed().isEmpty())
+        if (!this->path().isEmpty() && (!check_ || check_(this->path())))
             accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -47,11 +64,11 @@ QString PathDialog::path() const {
 }
 
 void PathDialog::browse() {
-    QFileDialog dialog(this, windowTitle(), path(), Tr::tr("配置文件 (*.json);;所有文件 (*)"));
+    QFileDialog dialog(this, windowTitle(), path(), type_.filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(mode_ == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(mode_ == Mode::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("json"));
+    dialog.setDefaultSuffix(type_.suffix);
     if (!path().isEmpty())
         dialog.selectFile(path());
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
