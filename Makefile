@@ -59,6 +59,7 @@ demo: build
 bench: build
 	$(BUILD)/bin/velqo-bench-startup
 	bench/provision_bench.py $(BUILD)/bin
+	bench/detect_bench.py $(BUILD)/bin
 
 # 10^5 exchanges with 1% faults on virtual time, under ASan + UBSan.
 soak: deps

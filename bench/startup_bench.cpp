@@ -103,7 +103,7 @@ struct Run {
     bool completed = false;
 };
 
-Run runOnce(const QString& port, const QString& settingsPath) {
+Run runOnce(const QString& port, const QString& settingsPath, bool monitor) {
     NullNotifier notifier;
     CDLGUart::Options o;
     o.extraPorts = {port};
@@ -111,6 +111,8 @@ Run runOnce(const QString& port, const QString& settingsPath) {
     o.settingsPath = settingsPath;
     CVelqoDlg window(notifier, o);
     window.start();
+    if (monitor)
+        window.trafficMonitor().show(); // 通信监视 open through the whole start-up
     // A user reads the dialog before pressing OK: let its first layout and paint finish.
     {
         QEventLoop settle;
@@ -159,6 +161,8 @@ int main(int argc, char** argv) {
         std::printf("%.3f\n", floor.total());
         return 0;
     }
+    // velqo-bench-startup [RUNS] [--monitor]
+    const bool monitor = argc > 2 && std::strcmp(argv[2], "--monitor") == 0;
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
 
     QTemporaryDir dir;
@@ -171,7 +175,7 @@ int main(int argc, char** argv) {
     std::vector<double> times;
     double worstStall = 0;
     for (int i = 0; i < runs; ++i) {
-        const Run r = runOnce(device.portPath(), dir.filePath("settings.ini"));
+        const Run r = runOnce(device.portPath(), dir.filePath("settings.ini"), monitor);
         if (!r.completed) {
             std::fprintf(stderr, "run %d: the start-up chain did not complete\n", i + 1);
             return 1;
@@ -184,8 +188,8 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2];
     const double worst = times.back();
-    std::printf("\nOK to end of the start-up chain, %d runs, simulator paced at %s\n", runs,
-                qPrintable(line.text()));
+    std::printf("\nOK to end of the start-up chain, %d runs, simulator paced at %s%s\n", runs,
+                qPrintable(line.text()), monitor ? ", 通信监视 open" : "");
     std::printf("protocol floor: %.0f ms = fixed delays %.0f ms + %.0f ms on the wire outside the "
                 "waits (%.0f ms in all)\n",
                 floor.total(), floor.fixedMs, floor.exposedWireMs, floor.wireMs);

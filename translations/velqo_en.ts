@@ -1169,6 +1169,10 @@
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>自动检测</source>
+        <translation>Auto-detect</translation>
+    </message>
 </context>
 <context>
     <name>velqo</name>
@@ -1399,10 +1403,6 @@
     <message>
         <source>正在连接设备……</source>
         <translation>Connecting to the device…</translation>
-    </message>
-    <message>
-        <source>正在连接设备……等待设备应答：（0123456789 次请求无应答）已停止连接，端口已关闭。</source>
-        <translation>Connecting to the device…Waiting for the device: (0123456789 requests unanswered)Stopped connecting, port closed.</translation>
     </message>
     <message>
         <source>等待设备应答：%1</source>
@@ -1965,6 +1965,398 @@
     <message>
         <source>应为以下之一：TCP、UDP</source>
         <translation>expected one of: TCP, UDP</translation>
+    </message>
+    <message>
+        <source>重新连接</source>
+        <translation>Reconnect</translation>
+    </message>
+    <message>
+        <source>通信串口已断开：%1</source>
+        <translation>Serial port disconnected: %1</translation>
+    </message>
+    <message>
+        <source>%1（已断开）</source>
+        <translation>%1 (disconnected)</translation>
+    </message>
+    <message>
+        <source>通信监视</source>
+        <translation>Traffic monitor</translation>
+    </message>
+    <message>
+        <source>已连接到另一台设备（单片机：%1）。</source>
+        <translation>Connected to another device (MCU: %1).</translation>
+    </message>
+    <message>
+        <source>将重新读取参数。</source>
+        <translation>The parameters will be read again.</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>另一台设备</source>
+        <translation>Another device</translation>
+    </message>
+    <message>
+        <source>重新读取参数将丢失页面上尚未设置的值，是否重新读取？</source>
+        <translation>Reading the parameters again drops the values not yet written on the pages. Read again?</translation>
+    </message>
+    <message>
+        <source>显示：</source>
+        <translation>Show:</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>参数帧</source>
+        <translation>Parameter frames</translation>
+    </message>
+    <message>
+        <source>仅错误</source>
+        <translation>Errors only</translation>
+    </message>
+    <message>
+        <source>显示</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>通信记录</source>
+        <translation>Traffic log</translation>
+    </message>
+    <message>
+        <source>共%1条记录</source>
+        <translation>%1 records</translation>
+    </message>
+    <message>
+        <source>，显示%1条</source>
+        <translation>, %1 shown</translation>
+    </message>
+    <message>
+        <source>，最早的%1条已丢弃（最多保留%2条）</source>
+        <translation>, the oldest %1 dropped (at most %2 kept)</translation>
+    </message>
+    <message>
+        <source>；已暂停，新记录%1条（继续后显示）</source>
+        <translation>; paused, %1 new records (shown on resume)</translation>
+    </message>
+    <message>
+        <source>已复制%1行</source>
+        <translation>%1 lines copied</translation>
+    </message>
+    <message>
+        <source>通信记录-%1.jsonl</source>
+        <translation>traffic-%1.jsonl</translation>
+    </message>
+    <message>
+        <source>导出通信记录</source>
+        <translation>Export traffic log</translation>
+    </message>
+    <message>
+        <source>正在导出%1条…</source>
+        <translation>Exporting %1 records…</translation>
+    </message>
+    <message>
+        <source>已导出%1条到 %2</source>
+        <translation>Exported %1 records to %2</translation>
+    </message>
+    <message>
+        <source>导出失败：%1（%2）</source>
+        <translation>Export failed: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>正在连接设备……等待设备应答：（0123456789 次请求无应答）已停止连接，端口已关闭。正在尝试 …（/）已停止自动检测，已找到设备：单片机版本。请按确定连接。</source>
+        <translation>Connecting to the device…Waiting for the device: (0123456789 requests unanswered)Stopped connecting, port closed.Trying … (/)Auto-detect stopped, device found: MCU version. Press OK to connect.</translation>
+    </message>
+    <message>
+        <source>已停止自动检测，端口已关闭。</source>
+        <translation>Auto-detect stopped, port closed.</translation>
+    </message>
+    <message>
+        <source>正在尝试 %1 %2 …（%3/%4）</source>
+        <translation>Trying %1 %2 … (%3/%4)</translation>
+    </message>
+    <message>
+        <source>已找到设备：%1 %2，单片机版本 %3。请按确定连接。</source>
+        <translation>Device found: %1 %2, MCU version %3. Press OK to connect.</translation>
+    </message>
+    <message>
+        <source>自动检测失败：在全部 %1 种波特率和格式下设备均无应答。</source>
+        <translation>Auto-detect failed: the device answered at none of the %1 baud rates and formats.</translation>
+    </message>
+    <message>
+        <source>状态栏</source>
+        <translation>Status bar</translation>
+    </message>
+    <message>
+        <source>站号%1 单片机%2</source>
+        <translation>Station %1 MCU %2</translation>
+    </message>
+    <message>
+        <source>正在读取%1（%2/%3）</source>
+        <translation>Reading %1 (%2/%3)</translation>
+    </message>
+    <message>
+        <source>已自动备份到 %1</source>
+        <translation>Backed up to %1</translation>
+    </message>
+    <message>
+        <source>上次通信 %1 %2</source>
+        <translation>Last exchange %1 %2</translation>
+    </message>
+    <message>
+        <source>等待应答，%1</source>
+        <translation>Waiting for a reply, %1</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>no reply</translation>
+    </message>
+    <message>
+        <source>通信失败：%1，已发送%2次。详情请看“通信监视”</source>
+        <translation>Exchange failed: %1, sent %2 times. See &quot;Traffic monitor&quot;</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>重发%1次 失败%2次</source>
+        <translation>%1 resends %2 failures</translation>
+    </message>
+    <message>
+        <source>通信记录 (*.jsonl);;所有文件 (*)</source>
+        <translation>Traffic logs (*.jsonl);;All files (*)</translation>
+    </message>
+    <message>
+        <source>读线圈</source>
+        <translation>Read coils</translation>
+    </message>
+    <message>
+        <source>读离散输入</source>
+        <translation>Read discrete inputs</translation>
+    </message>
+    <message>
+        <source>读保持寄存器</source>
+        <translation>Read holding registers</translation>
+    </message>
+    <message>
+        <source>读输入寄存器</source>
+        <translation>Read input registers</translation>
+    </message>
+    <message>
+        <source>写单线圈</source>
+        <translation>Write single coil</translation>
+    </message>
+    <message>
+        <source>写单寄存器</source>
+        <translation>Write single register</translation>
+    </message>
+    <message>
+        <source>写多个线圈</source>
+        <translation>Write multiple coils</translation>
+    </message>
+    <message>
+        <source>写多个寄存器</source>
+        <translation>Write multiple registers</translation>
+    </message>
+    <message>
+        <source>功能码%1</source>
+        <translation>Function %1</translation>
+    </message>
+    <message>
+        <source>（不完整）</source>
+        <translation>(incomplete)</translation>
+    </message>
+    <message>
+        <source>站%1 %2</source>
+        <translation>Station %1 %2</translation>
+    </message>
+    <message>
+        <source> 异常码%1</source>
+        <translation> exception %1</translation>
+    </message>
+    <message>
+        <source> 地址%1</source>
+        <translation> address %1</translation>
+    </message>
+    <message>
+        <source> 数量%1</source>
+        <translation> count %1</translation>
+    </message>
+    <message>
+        <source> 字节数%1</source>
+        <translation> bytes %1</translation>
+    </message>
+    <message>
+        <source> 数据 </source>
+        <translation> data </translation>
+    </message>
+    <message>
+        <source> 通</source>
+        <translation> on</translation>
+    </message>
+    <message>
+        <source> 断</source>
+        <translation> off</translation>
+    </message>
+    <message>
+        <source> 值%1</source>
+        <translation> value %1</translation>
+    </message>
+    <message>
+        <source>写</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>读</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>读应答</source>
+        <translation>Read reply</translation>
+    </message>
+    <message>
+        <source>写应答</source>
+        <translation>Write reply</translation>
+    </message>
+    <message>
+        <source>命令%1</source>
+        <translation>Command %1</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>Sent</translation>
+    </message>
+    <message>
+        <source>接收</source>
+        <translation>Received</translation>
+    </message>
+    <message>
+        <source>事件</source>
+        <translation>Event</translation>
+    </message>
+    <message>
+        <source>参数读</source>
+        <translation>Parameter read</translation>
+    </message>
+    <message>
+        <source>参数写</source>
+        <translation>Parameter write</translation>
+    </message>
+    <message>
+        <source>识别</source>
+        <translation>Identification</translation>
+    </message>
+    <message>
+        <source>识别查询</source>
+        <translation>Identity request</translation>
+    </message>
+    <message>
+        <source>识别应答 版本 %1</source>
+        <translation>Identity reply version %1</translation>
+    </message>
+    <message>
+        <source>（空）</source>
+        <translation>(empty)</translation>
+    </message>
+    <message>
+        <source>区%1 %2 偏移%3 长度%4</source>
+        <translation>Area %1 %2 offset %3 length %4</translation>
+    </message>
+    <message>
+        <source>参数帧不完整（%1字节）</source>
+        <translation>Incomplete parameter frame (%1 bytes)</translation>
+    </message>
+    <message>
+        <source>无法解读（%1字节）</source>
+        <translation>Cannot decode (%1 bytes)</translation>
+    </message>
+    <message>
+        <source>第%1次重发（共%2次）</source>
+        <translation>Resend %1 (of %2)</translation>
+    </message>
+    <message>
+        <source>第%1次重发</source>
+        <translation>Resend %1</translation>
+    </message>
+    <message>
+        <source>放弃（已发送%1次）</source>
+        <translation>Gave up (sent %1 times)</translation>
+    </message>
+    <message>
+        <source>事件%1</source>
+        <translation>Event %1</translation>
+    </message>
+    <message>
+        <source>正确</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>长度不足</source>
+        <translation>Too short</translation>
+    </message>
+    <message>
+        <source>长度过长</source>
+        <translation>Too long</translation>
+    </message>
+    <message>
+        <source>CRC错误</source>
+        <translation>Bad CRC</translation>
+    </message>
+    <message>
+        <source>帧头不符</source>
+        <translation>Wrong header</translation>
+    </message>
+    <message>
+        <source>站号不符</source>
+        <translation>Wrong station</translation>
+    </message>
+    <message>
+        <source>异常码 %1</source>
+        <translation>Exception %1</translation>
+    </message>
+    <message>
+        <source>间隔后到达</source>
+        <translation>Arrived after the gap</translation>
+    </message>
+    <message>
+        <source>无请求时收到</source>
+        <translation>Received with no request</translation>
+    </message>
+    <message>
+        <source>结果%1</source>
+        <translation>Result %1</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>方向</source>
+        <translation>Direction</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>内容</source>
+        <translation>Bytes</translation>
+    </message>
+    <message>
+        <source>解读</source>
+        <translation>Decoded</translation>
     </message>
 </context>
 </TS>

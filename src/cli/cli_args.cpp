@@ -32,6 +32,7 @@ const Verb kVerbs[] = {
     {"inputs", Kind::Inputs, ""},
     {"analog", Kind::Analog, ""},
     {"clock", Kind::Clock, ""},
+    {"detect", Kind::Detect, ""},
 };
 
 const Verb* verbNamed(const QString& name) {
@@ -47,8 +48,8 @@ const Verb& verbOf(Kind kind) {
 }
 
 constexpr std::initializer_list<Kind> kOnPort = {
-    Kind::Read,  Kind::Write, Kind::Identify, Kind::Dump,   Kind::Diff,
-    Kind::Apply, Kind::Relay, Kind::Inputs,   Kind::Analog, Kind::Clock};
+    Kind::Read,  Kind::Write,  Kind::Identify, Kind::Dump,  Kind::Diff,  Kind::Apply,
+    Kind::Relay, Kind::Inputs, Kind::Analog,   Kind::Clock, Kind::Detect};
 constexpr std::initializer_list<Kind> kModbus = {Kind::Relay, Kind::Inputs, Kind::Analog,
                                                  Kind::Clock};
 
@@ -73,6 +74,7 @@ const Option kOptions[] = {
     {"--units", true, {Kind::Provision}},
     {"--report", true, {Kind::Provision}},
     {"--set", true, {Kind::Clock}},
+    {"--trace", true, {}},
 };
 
 const Option* optionNamed(const QString& name) {
@@ -177,6 +179,10 @@ std::optional<QString> parseOption(Command& c, const Option& o, const QString& v
         if (value.isEmpty())
             return QStringLiteral("--report needs a CSV file to write");
         c.report = value;
+    } else if (name == QLatin1String("--trace")) {
+        if (value.isEmpty())
+            return QStringLiteral("--trace needs a file to write, or - for stderr");
+        c.trace = value;
     } else if (name == QLatin1String("--set")) {
         if (value == QLatin1String("now")) {
             c.clockSet = Command::ClockSet::Now;
@@ -280,6 +286,12 @@ QString usage() {
         "  clock [--set now|YYYY-MM-DDTHH:MM:SS]\n"
         "                               set the device clock (now: the PC's local time),\n"
         "                               then print the device clock\n"
+        "Line settings:\n"
+        "  detect                       find the port's line settings: the identity query at\n"
+        "                               every baud rate and format of the port dialog, most\n"
+        "                               common first (at most 72 tries, about 12 s), the\n"
+        "                               answer confirmed by the station read; prints the line\n"
+        "                               as --line takes it and the MCU version (no --line)\n"
         "\n"
         "Options:\n"
         "  --port PATH       serial port: with a slash a path from the current folder\n"
@@ -293,6 +305,9 @@ QString usage() {
         "                    apply: default 30; provision: default 5 per unit)\n"
         "  --station N       Modbus commands: address station N (1..247) directly, with no\n"
         "                    handshake; without it the station is the one the device reports\n"
+        "  --trace FILE      every frame sent, every reply with its verdict, and no reply,\n"
+        "                    resend and give-up, as JSON Lines to FILE (- for stderr);\n"
+        "                    provision adds each unit's \"port\"\n"
         "  AREA              1, 2 or 3\n"
         "  OFFSET, LENGTH    decimal or 0x-hex; LENGTH 1..984\n"
         "  HEX               payload bytes in hex, with or without spaces (one argument)\n"

@@ -26,6 +26,7 @@ struct Command {
         Inputs,
         Analog,
         Clock,
+        Detect,
     };
     // What clock sets before it reads: nothing, the PC's local time, or the time given.
     enum class ClockSet { None, Now, At };
@@ -49,6 +50,7 @@ struct Command {
     bool relayOn = false;
     ClockSet clockSet = ClockSet::None;
     ClockFields clockTime; // ClockSet::At
+    QString trace;         // where the traffic records go as JSON Lines ("-": stderr); empty: none
 
     bool operator==(const Command&) const = default;
 };

@@ -36,4 +36,7 @@ void runDiff(Session& s);
 void runApply(Session& s);
 void runProvision(Session& s);
 
+// cli_detect.cpp: finding the line settings of the device's port.
+void runDetect(Session& s);
+
 } // namespace velqo::cli

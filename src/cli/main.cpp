@@ -7,6 +7,7 @@
 #include "session.h"
 #include "translation.h"
 #include "velqo_version.h"
+#include "trace.h"
 
 #include <QCoreApplication>
 
@@ -28,6 +29,7 @@ const Entry kCommands[] = {
     {Kind::Dump, runDump},           {Kind::Diff, runDiff},   {Kind::Apply, runApply},
     {Kind::Provision, runProvision}, {Kind::Relay, runRelay}, {Kind::Inputs, runInputs},
     {Kind::Analog, runAnalog},       {Kind::Clock, runClock},
+    {Kind::Detect, runDetect},
 };
 
 // The run's code, or exit 7 when stdout could not take what was printed (a full disk, a closed
@@ -77,6 +79,11 @@ int main(int argc, char** argv) {
         return ended(Done);
     }
     Output out(cmd.json, commandName(cmd.kind));
+    if (QString why; !openTrace(cmd.trace, &why)) {
+        out.failure(BadArgs,
+                    QStringLiteral("velqo-cli: --trace: cannot write %1: %2").arg(cmd.trace, why));
+        return BadArgs;
+    }
     Session session(cmd, out);
     for (const Entry& e : kCommands)
         if (e.kind == cmd.kind)

@@ -4,6 +4,7 @@
 #include "exit_codes.h"
 #include "profile_job.h"
 #include "text.h"
+#include "trace.h"
 #include "units_csv.h"
 
 #include "input_file.h"
@@ -65,6 +66,7 @@ public:
             return fail(
                 QStringLiteral("cannot open %1: %2").arg(link_.location(), link_.errorString()));
         engine_ = std::make_unique<Engine>(link_, scheduler_, notifier_);
+        traceEngine(*engine_, r.port);
         connect(&link_, &SerialLink::failed, this, [this](const QString& reason) {
             engine_->abort();
             fail(QStringLiteral("port failed: %1").arg(reason));

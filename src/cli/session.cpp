@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include "exit_codes.h"
+#include "trace.h"
 
 #include "interrupt_signals.h"
 #include "tr.h"
@@ -37,6 +38,7 @@ bool Session::open() {
         return false;
     }
     engine_ = std::make_unique<Engine>(link_, scheduler_, output_);
+    traceEngine(*engine_);
     QObject::connect(&link_, &SerialLink::failed, engine_.get(), [this](const QString& reason) {
         engine_->abort();
         output_.failure(PortFailed, QStringLiteral("velqo-cli: port failed: %1").arg(reason));

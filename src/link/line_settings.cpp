@@ -9,13 +9,29 @@ int LineSettings::wireTimeMs(qsizetype bytes) const {
     return int((bits * 1000 + baud - 1) / baud);
 }
 
+namespace {
+const char kParityLetters[] = {'N', 'O', 'E', 'M'};
+} // namespace
+
 QString LineSettings::text() const {
-    static const char letters[] = {'N', 'O', 'E', 'M'};
     return QStringLiteral("%1,%2,%3,%4")
         .arg(baud)
-        .arg(QChar(letters[int(parity)]))
+        .arg(QChar(kParityLetters[int(parity)]))
         .arg(dataBits)
         .arg(stopBits);
+}
+
+QString formatItem(const LineSettings& s) {
+    return QStringLiteral("%1-%2-%3")
+        .arg(QChar(kParityLetters[int(s.parity)]))
+        .arg(s.dataBits)
+        .arg(s.stopBits);
+}
+
+std::optional<LineSettings> lineFromItems(QStringView baud, QStringView format) {
+    if (!kBaudItems.contains(baud) || !kFormatItems.contains(format))
+        return std::nullopt;
+    return parseLineSettings(baud.toString() + u',' + format.toString().replace(u'-', u','));
 }
 
 std::optional<LineSettings> parseLineSettings(QStringView text) {

@@ -4,6 +4,7 @@
 // points, and holding an opened port for this program alone. One implementation per system:
 // port_os_posix.cpp and port_os_win.cpp, chosen by CMake.
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -25,6 +26,12 @@ struct Hold {
     bool busy = false; // another program holds the port
     QString reason;    // the system's text when neither
 };
+
+// The line settings of the port opened as handle, as the system keeps them, and putting them
+// back before it closes: the next program finds the port as it was. Empty when they cannot
+// be read; restoring empty settings does nothing.
+QByteArray saveLine(qintptr handle);
+void restoreLine(qintptr handle, const QByteArray& saved);
 
 // Takes the port opened as handle (QSerialPort::handle()) for this program alone.
 Hold holdExclusive(qintptr handle);

@@ -7,6 +7,12 @@
 #include <cstring>
 #include <sys/file.h>
 
+#ifdef Q_OS_LINUX
+// termios2 carries any rate as a number (14400 has no B-constant); <termios.h> clashes with it.
+#include <asm/termbits.h>
+#include <sys/ioctl.h>
+#endif
+
 namespace velqo::port_os {
 
 // A value with a slash is a path, relative to the current folder; a bare name is a device.
@@ -25,6 +31,29 @@ bool isPseudoTerminal(const QString& location) {
 bool permissionErrorMeansBusy(const QString& location) {
     const QFileInfo file(location);
     return file.isReadable() && file.isWritable();
+}
+
+// QSerialPort's own copy is taken through the old termios call, which cannot restore a rate
+// set as a number, and Qt 6.4 leaves the last rate on the port when it closes it.
+QByteArray saveLine(qintptr handle) {
+#ifdef Q_OS_LINUX
+    QByteArray saved(sizeof(struct termios2), '\0');
+    if (::ioctl(int(handle), TCGETS2, saved.data()) == 0)
+        return saved;
+#else
+    Q_UNUSED(handle);
+#endif
+    return {};
+}
+
+void restoreLine(qintptr handle, const QByteArray& saved) {
+#ifdef Q_OS_LINUX
+    if (saved.size() == qsizetype(sizeof(struct termios2)))
+        ::ioctl(int(handle), TCSETS2, saved.constData());
+#else
+    Q_UNUSED(handle);
+    Q_UNUSED(saved);
+#endif
 }
 
 // The terminal's exclusive mode does not hold for root, and a lock file is named by the path:

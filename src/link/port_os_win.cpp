@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstring>
+
+#include <windows.h>
+
 namespace velqo::port_os {
 
 // COM10 and above open only through the device namespace; "\\.\COM3" works for every number.
@@ -24,6 +28,22 @@ bool isPseudoTerminal(const QString&) {
 // PermissionError. COM ports carry no per-user rights, so that error is the port being held.
 bool permissionErrorMeansBusy(const QString&) {
     return true;
+}
+
+QByteArray saveLine(qintptr handle) {
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!GetCommState(reinterpret_cast<HANDLE>(handle), &dcb))
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(&dcb), sizeof dcb);
+}
+
+void restoreLine(qintptr handle, const QByteArray& saved) {
+    if (saved.size() != qsizetype(sizeof(DCB)))
+        return;
+    DCB dcb;
+    std::memcpy(&dcb, saved.constData(), sizeof dcb);
+    SetCommState(reinterpret_cast<HANDLE>(handle), &dcb);
 }
 
 // The handle was created with share mode 0 (above): while it is open the system refuses every

@@ -66,9 +66,11 @@ bool SerialLink::open(const QString& port, const QString& settings) {
         port_.close();
         return false;
     }
+    // The settings the port had, put back on close: the next program finds the port as it was.
+    savedLine_ = port_os::saveLine(qintptr(port_.handle()));
     if (!applySettings(*parsed)) {
         error_ = port_.errorString();
-        port_.close();
+        close(); // and its settings put back
         return false;
     }
     settings_ = *parsed;
@@ -101,10 +103,28 @@ bool SerialLink::applySettings(const LineSettings& s) {
     return true;
 }
 
+bool SerialLink::setLine(const LineSettings& s) {
+    error_.clear();
+    if (!port_.isOpen()) {
+        error_ = QStringLiteral("port not open");
+        return false;
+    }
+    port_.clear();
+    if (!applySettings(s)) {
+        error_ = port_.errorString();
+        port_.clearError();
+        return false;
+    }
+    settings_ = s;
+    return true;
+}
+
 void SerialLink::close() {
     if (!port_.isOpen())
         return;
     port_.clear();
+    port_os::restoreLine(qintptr(port_.handle()), savedLine_);
+    savedLine_.clear();
     port_.close();
     qCInfo(lcSerial) << "closed";
 }

@@ -29,6 +29,9 @@ public:
     QString location() const { return location_; }
     // Windows port numbers 1..1024 open "COM<n>"; any other number fails.
     bool openNumber(int number, const QString& settings);
+    // Applies other settings to the open port, discarding input and output still pending.
+    // False with errorString() when the port is closed or refuses them.
+    bool setLine(const LineSettings& s);
     // Discards pending input and output and closes.
     void close();
     bool isOpen() const;
@@ -53,6 +56,7 @@ private:
     QString name_;     // as given to open
     QString location_; // the path the port was opened by
     QString error_;
+    QByteArray savedLine_; // the port's own settings before open, restored on close
     bool failing_ = false;
 };
 

@@ -20,6 +20,7 @@
 
 #include "codec_rules.h"
 #include "frames.h"
+#include "line_settings.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -48,11 +49,8 @@ inline constexpr quint16 kOptOutOffset = 0x0184;    // 1 byte
 inline constexpr int kTargetNameCapacity = 59; // bytes
 inline constexpr qint64 kGroupMax = 0x7FFFFFFF; // the block's signed 32 bits
 
-// The lists' items; an item's index is its wire code (a baud code is the index + 3).
-inline const QStringList kBaudItems = {"1200",  "2400",  "4800",  "9600",  "14400",
-                                       "19200", "38400", "57600", "115200"};
-inline const QStringList kFormatItems = {"N-8-1", "O-8-1", "E-8-1", "M-8-1",
-                                         "N-8-2", "O-8-2", "E-8-2", "M-8-2"};
+// The ports' lists are kBaudItems and kFormatItems of line_settings.h; an item's index is its
+// wire code (a baud code is the index + 3).
 inline const QStringList kChannelProtocolItems = {"TCP-Server", "TCP-Client", "UDP-Server",
                                                   "UDP-Client"};
 inline constexpr int kNoListSelection = -1;

@@ -23,6 +23,10 @@ FileType csvFileType() {
     return {Tr::tr("CSV 文件 (*.csv);;所有文件 (*)"), QStringLiteral("csv")};
 }
 
+FileType jsonLinesFileType() {
+    return {Tr::tr("通信记录 (*.jsonl);;所有文件 (*)"), QStringLiteral("jsonl")};
+}
+
 QString defaultFileFolder() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();

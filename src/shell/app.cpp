@@ -15,10 +15,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 
-#include <QPointer>
-
 #include <cstdio>
-#include <functional>
 
 namespace velqo {
 
@@ -90,28 +87,13 @@ int CVelqoApp::run(int argc, char** argv) {
 #endif
 
     MessageBoxNotifier notifier;
-    // A lost port takes its main window with it: a fresh one starts at the port dialog, with
-    // the lost port selected, and the message about the loss comes up over it.
-    QPointer<CVelqoDlg> window;
-    std::function<void(const CDLGUart::Options&)> open = [&](const CDLGUart::Options& o) {
-        auto* w = new CVelqoDlg(notifier, o);
-        window = w;
-        notifier.setParentWidget(w);
-        QObject::connect(w, &CVelqoDlg::ended, &app, [] { QApplication::quit(); });
-        QObject::connect(w, &CVelqoDlg::portLost, &app, [&, w, o](const Message& lost) {
-            CDLGUart::Options again = o;
-            again.selectPort = w->link().portName();
-            if (!again.extraPorts.contains(again.selectPort))
-                again.extraPorts.prepend(again.selectPort); // a typed path, or a port gone
-            w->deleteLater();
-            open(again);
-            notifier.notify(lost);
-        });
-        w->start();
-    };
-    open(options);
+    // One main window for the run: a lost port leaves it up, locked until 重新连接.
+    auto* window = new CVelqoDlg(notifier, options);
+    notifier.setParentWidget(window);
+    QObject::connect(window, &CVelqoDlg::ended, &app, [] { QApplication::quit(); });
+    window->start();
     const int status = app.exec();
-    delete window.data();
+    delete window;
     return status;
 }
 

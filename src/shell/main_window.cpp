@@ -2,10 +2,12 @@
 
 #include "about_dialog.h"
 #include "changed_marker.h"
+#include "connection_state.h"
 #include "ctrl_id.h"
 #include "engine.h"
 #include "tab_keys.h"
 #include "tr.h"
+#include "view_snapshot.h"
 #include "window_geometry.h"
 
 #include <QCloseEvent>
@@ -95,19 +97,26 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     backup_ = new SessionBackup(*engine_, this);
     changed_ = new ChangedMarker(this);
     profiles_ = new ProfileActions(*engine_, *backup_, this,
-                                   {[this] {
-                                        std::vector<QWidget*> views;
-                                        for (const auto& p : pages_)
-                                            if (p)
-                                                views.push_back(p->view());
-                                        return views;
-                                    },
-                                    [this] { startChain(false); },
+                                   {[this] { return pageViews(); }, [this] { startChain(false); },
                                     [this] { return changed_->changedCount(); }});
+    connection_ = new ConnectionState(*engine_, this);
+    connect(connection_, &ConnectionState::reconnectRequested, this, &CVelqoDlg::reconnect);
+
+    monitor_ = new TrafficMonitor(*engine_, this);
+    auto* monitorButton = new QPushButton(Tr::tr("通信监视"), this);
+    monitorButton->setObjectName(QStringLiteral("monitorButton"));
+    monitorButton->setAccessibleName(monitorButton->text());
+    monitorButton->setAutoDefault(false);
+    connect(monitorButton, &QPushButton::clicked, monitor_, &TrafficMonitor::show);
+    status_ = new StatusBar(*engine_, this);
+    connect(backup_, &SessionBackup::backupSaved, status_, &StatusBar::backupSaved);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(versionLabel_, 1);
+    bottom->addWidget(connection_->label());
+    bottom->addWidget(connection_->button());
     bottom->addWidget(about);
+    bottom->addWidget(monitorButton);
     bottom->addSpacing(24);
     bottom->addWidget(saveProfileButton_);
     bottom->addWidget(loadProfileButton_);
@@ -116,7 +125,9 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_, 1);
     layout->addLayout(bottom);
-    bottomRow_ = {about, saveProfileButton_, loadProfileButton_, setButton_, queryButton_};
+    layout->addWidget(status_);
+    bottomRow_ = {connection_->button(), about, monitorButton, saveProfileButton_,
+                  loadProfileButton_, setButton_, queryButton_};
     addTabSwitchKeys(this, tabs_);
 
     connect(setButton_, &QPushButton::clicked, this, &CVelqoDlg::dispatchSet);
@@ -129,18 +140,16 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     connect(&link_, &SerialLink::failed, this, [this](const QString& reason) {
         const Message lost = messages::warning(
             Tr::tr("通信串口已断开：%1（%2）。请重新选择串口。").arg(link_.portName(), reason));
-        if (!connected_) {
+        if (!connected_ || portDialog_) {
             notifier_.notify(lost); // the port dialog is still up and starts over by itself
             return;
         }
-        // The window goes: the exchange under way ends without a message of its own (its
-        // give-up would be a second box about the same loss), and the port is chosen again.
+        // The window stays as it is, locked until 重新连接: the exchange under way ends
+        // without a message of its own (its give-up would be a second box about the same loss).
         chainTimer_.stop();
-        syncTimer_.stop();
         engine_->abort();
-        closeConfirmed_ = true;
-        hide();
-        emit portLost(lost);
+        connection_->setLost(link_.portName());
+        notifier_.notify(lost);
     });
 
     chainTimer_.setTimerType(Qt::PreciseTimer);
@@ -186,7 +195,10 @@ void CVelqoDlg::onPortDialogFinished(int result) {
         return;
     }
     connected_ = true;
-    insertTabs({dialog->mcuVersion(), dialog->userProgramVersion(), dialog->station()});
+    const DeviceIdentity device{dialog->mcuVersion(), dialog->userProgramVersion(),
+                                dialog->station()};
+    status_->setConnection(link_.portName(), link_.settings(), device);
+    insertTabs(device);
     startChain();
     syncTimer_.start();
     // The first show lays out and paints the whole window: a turn of the event loop of its
@@ -197,6 +209,119 @@ void CVelqoDlg::onPortDialogFinished(int result) {
         if (pending)
             notifier_.notify(*pending);
     });
+}
+
+std::vector<QWidget*> CVelqoDlg::pageViews() const {
+    std::vector<QWidget*> views;
+    for (const auto& p : pages_)
+        if (p)
+            views.push_back(p->view());
+    return views;
+}
+
+bool CVelqoDlg::connectedToDevice() const {
+    return connected_ && connection_->connected();
+}
+
+void CVelqoDlg::reconnect() {
+    if (portDialog_ || connection_->connected())
+        return;
+    CDLGUart::Options options = portOptions_;
+    options.selectPort = connection_->lostPort();
+    if (!options.extraPorts.contains(options.selectPort))
+        options.extraPorts.prepend(options.selectPort); // a typed path, or a port gone
+    connection_->letGo();
+    portDialog_ = new CDLGUart(link_, *engine_, notifier_, options, this);
+    portDialog_->setWindowModality(Qt::WindowModal);
+    connect(portDialog_, &QDialog::finished, this, &CVelqoDlg::onReconnectFinished);
+    portDialog_->show();
+}
+
+void CVelqoDlg::onReconnectFinished(int result) {
+    CDLGUart* dialog = portDialog_;
+    portDialog_ = nullptr;
+    if (!dialog)
+        return;
+    dialog->deleteLater();
+    if (result != QDialog::Accepted) {
+        link_.close();
+        connection_->holdAgain();
+        return;
+    }
+    const DeviceIdentity now{dialog->mcuVersion(), dialog->userProgramVersion(), dialog->station()};
+    const auto pending = dialog->pendingMessage();
+    const QByteArray mac = connection_->mac();
+    auto decide = [this, now, pending](bool same) {
+        if (pending)
+            notifier_.notify(*pending);
+        if (same) {
+            connection_->setConnected();
+            showVersions(now);
+            return;
+        }
+        anotherDevice(now);
+    };
+    if (now.mcuVersion != backup_->device().mcuVersion || mac.isEmpty()) {
+        decide(now.mcuVersion == backup_->device().mcuVersion);
+        return;
+    }
+    // The same model: the MAC tells the same unit from another one. Read on its own, the
+    // network block changes no page.
+    Exchange e =
+        queryExchange({Step{[] { return readBlock(kCommArea, kNetOffset, kNetLength); }, nullptr}});
+    e.finished = [this, mac, decide](const Outcome& o) {
+        decide(!o.accepted || connection_->mac() == mac);
+    };
+    engine_->start(std::move(e));
+}
+
+void CVelqoDlg::anotherDevice(const DeviceIdentity& device) {
+    const auto shown = backup_->lastRead();
+    const bool typed = !shown || *shown != snapshotFromViews(pageViews());
+    auto readAfresh = [this, device] {
+        connection_->setConnected();
+        backup_->reset();
+        restoreTabs();
+        insertTabs(device);
+        startChain();
+    };
+    const QString text = Tr::tr("已连接到另一台设备（单片机：%1）。").arg(device.mcuVersion);
+    if (!typed) {
+        notifier_.notify(
+            {text + Tr::tr("将重新读取参数。"), Tr::tr("提示"), Message::Icon::Information});
+        readAfresh();
+        return;
+    }
+    auto* ask = new QMessageBox(QMessageBox::Question, Tr::tr("另一台设备"),
+                                text + Tr::tr("重新读取参数将丢失页面上尚未设置的值，"
+                                              "是否重新读取？"),
+                                QMessageBox::Ok | QMessageBox::Cancel, this);
+    ask->setButtonText(QMessageBox::Ok, Tr::tr("确定"));
+    ask->setButtonText(QMessageBox::Cancel, Tr::tr("取消"));
+    ask->setAttribute(Qt::WA_DeleteOnClose);
+    connect(ask, &QMessageBox::finished, this, [this, ask, device, readAfresh](int) {
+        if (ask->clickedButton() == ask->button(QMessageBox::Ok)) {
+            readAfresh();
+            return;
+        }
+        // The pages keep what they show; 设置 writes it to this device.
+        connection_->setConnected();
+        backup_->reset();
+        backup_->setDevice(device);
+        showVersions(device);
+    });
+    ask->open();
+}
+
+void CVelqoDlg::restoreTabs() {
+    // Tabs an earlier device did not have come back in the table's order; insertTabs then takes
+    // out what this device does not have.
+    int at = 0;
+    for (size_t i = 0; i < table_.size(); ++i) {
+        if (tabs_->indexOf(containers_[i]) < 0)
+            tabs_->insertTab(at, containers_[i], table_[i].tabText);
+        ++at;
+    }
 }
 
 void CVelqoDlg::showInSteps() {
@@ -264,6 +389,10 @@ void CVelqoDlg::insertTabs(const DeviceIdentity& device) {
         if (page && page->hooks().identified)
             page->hooks().identified(device);
     tabs_->setCurrentIndex(0);
+    showVersions(device);
+}
+
+void CVelqoDlg::showVersions(const DeviceIdentity& device) {
     versionLabel_->setText(
         Tr::tr("单片机：%1\t用户程序：%2").arg(device.mcuVersion, device.userProgramVersion));
 }
@@ -294,9 +423,12 @@ void CVelqoDlg::updateButtons() {
 void CVelqoDlg::startChain(bool announce) {
     chainAnnounces_ = announce;
     chain_.clear();
+    chainNames_.clear();
     for (size_t i = 0; i < table_.size(); ++i)
-        if (table_[i].inChain && pages_[i] && pages_[i]->hasQuery())
+        if (table_[i].inChain && pages_[i] && pages_[i]->hasQuery()) {
             chain_.push_back(pages_[i].get());
+            chainNames_.push_back(table_[i].tabText);
+        }
     chainPos_ = 0;
     if (chain_.empty())
         return;
@@ -306,6 +438,7 @@ void CVelqoDlg::startChain(bool announce) {
 
 void CVelqoDlg::startChainStep() {
     chainStepOutcome_.reset();
+    status_->chainStep(int(chainPos_) + 1, int(chain_.size()), chainNames_[chainPos_]);
     // The chain follows its own query's outcome, so that a Set the user starts between two
     // steps neither ends the chain nor counts as a step.
     Page* page = chain_[chainPos_];
@@ -326,6 +459,7 @@ void CVelqoDlg::chainTick() {
         return;
     if (!*chainStepOutcome_) {
         chainTimer_.stop();
+        status_->chainEnded();
         emit startupChainEnded(false);
         return;
     }
@@ -334,6 +468,7 @@ void CVelqoDlg::chainTick() {
         return;
     }
     chainTimer_.stop();
+    status_->chainEnded();
     if (chainAnnounces_)
         notifier_.notify({Tr::tr("已完成查询"), Tr::tr("完成"), Message::Icon::Question});
     emit startupChainEnded(true);

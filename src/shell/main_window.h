@@ -9,6 +9,8 @@
 #include "profile_actions.h"
 #include "session_backup.h"
 #include "scheduler.h"
+#include "monitor_window.h"
+#include "status_bar.h"
 #include "serial_link.h"
 
 #include <QDialog>
@@ -28,6 +30,7 @@ class QTabWidget;
 namespace velqo {
 
 class ChangedMarker;
+class ConnectionState;
 class Engine;
 
 class CVelqoDlg final : public QDialog {
@@ -51,7 +54,11 @@ public:
     QMessageBox* closeQuestion() const { return closeQuestion_; }
 
     SessionBackup& sessionBackup() { return *backup_; }
+    // Identified and the port not lost since.
+    bool connectedToDevice() const;
     ProfileActions& profileActions() { return *profiles_; }
+    TrafficMonitor& trafficMonitor() { return *monitor_; }
+    StatusBar& statusBar() { return *status_; }
 
     // The current page's set, after the session's backup.
     void dispatchSet();
@@ -63,9 +70,6 @@ signals:
     void startupChainEnded(bool completed);
     // The program should end: the port dialog was cancelled or closing was confirmed.
     void ended();
-    // The port went away while the window was up: the window has hidden and stopped; lost
-    // says so, naming the port. The owner shows it and lets the user choose a port again.
-    void portLost(const velqo::Message& lost);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -78,6 +82,14 @@ protected:
 
 private:
     void onPortDialogFinished(int result);
+    std::vector<QWidget*> pageViews() const;
+    // 重新连接: the port dialog over the window; the window is connected again once it closes
+    // with OK, and reads the pages afresh only for another device.
+    void reconnect();
+    void onReconnectFinished(int result);
+    void anotherDevice(const DeviceIdentity& device);
+    void restoreTabs();
+    void showVersions(const DeviceIdentity& device);
     void createPages();
     void showInSteps();
     void revealNext(std::vector<QPointer<QWidget>> parts, size_t next);
@@ -103,8 +115,11 @@ private:
     QPushButton* saveProfileButton_ = nullptr;
     QPushButton* loadProfileButton_ = nullptr;
     SessionBackup* backup_ = nullptr;
+    ConnectionState* connection_ = nullptr;
     ProfileActions* profiles_ = nullptr;
     ChangedMarker* changed_ = nullptr;
+    TrafficMonitor* monitor_ = nullptr;
+    StatusBar* status_ = nullptr;
     QLabel* versionLabel_ = nullptr;
     std::vector<QWidget*> bottomRow_; // left to right
     QLabel* statusLabel_ = nullptr;
@@ -120,6 +135,7 @@ private:
 
     QTimer chainTimer_; // timers 1..5: the 10 ms watch on the current chain step
     std::vector<Page*> chain_;
+    std::vector<QString> chainNames_; // the tab texts of chain_
     size_t chainPos_ = 0;
     bool chainAnnounces_ = true;
     bool chainStartPending_ = false;       // the engine was busy: start the step on the next tick

@@ -42,11 +42,11 @@ QString stageText(Identifier::Stage stage) {
 } // namespace
 
 QStringList CDLGUart::baudItems() {
-    return {"1200", "2400", "4800", "9600", "14400", "19200", "38400", "57600", "115200"};
+    return kBaudItems;
 }
 
 QStringList CDLGUart::formatItems() {
-    return {"N-8-1", "O-8-1", "E-8-1", "M-8-1", "N-8-2", "O-8-2", "E-8-2", "M-8-2"};
+    return kFormatItems;
 }
 
 QString CDLGUart::settingsText(const QString& baud, const QString& format) {
@@ -72,6 +72,7 @@ CDLGUart::CDLGUart(SerialLink& link, Engine& engine, Notifier& notifier, Options
     setCtrlId(ui_->formatList, 1006);
     setCtrlId(ui_->okButton, 1);
     setCtrlId(ui_->cancelButton, 2);
+    ui_->detectButton->setObjectName(QStringLiteral("detectButton"));
     ui_->portList->setAccessibleName(Tr::tr("串口号"));
     ui_->portList->setEditable(true);
     ui_->portList->setInsertPolicy(QComboBox::NoInsert);
@@ -92,6 +93,7 @@ CDLGUart::CDLGUart(SerialLink& link, Engine& engine, Notifier& notifier, Options
     connect(&beginTimer_, &QTimer::timeout, this, &CDLGUart::beginIdentification);
     connect(ui_->okButton, &QPushButton::clicked, this, &CDLGUart::connectDevice);
     connect(ui_->stopButton, &QPushButton::clicked, this, &CDLGUart::stopIdentifying);
+    connect(ui_->detectButton, &QPushButton::clicked, this, &CDLGUart::detectLine);
     // An unplugged adapter ends the attempt; the owner of the link reports it.
     connect(&link_, &SerialLink::failed, this, [this] {
         cancelIdentification();
@@ -142,22 +144,21 @@ bool CDLGUart::identifying() const {
     return identifier_ && identifier_->running();
 }
 
+bool CDLGUart::detecting() const {
+    return scanner_ && scanner_->running();
+}
+
 void CDLGUart::setIdle(bool idle) {
     ui_->portList->setEnabled(idle);
     ui_->baudList->setEnabled(idle);
     ui_->formatList->setEnabled(idle);
     ui_->okButton->setEnabled(idle);
+    ui_->detectButton->setEnabled(idle);
     ui_->stopButton->setVisible(!idle);
     ui_->stopButton->setEnabled(!idle);
 }
 
-void CDLGUart::connectDevice() {
-    if (identifying())
-        return;
-    const QString port = selectedPort();
-    const QString baud = ui_->baudList->currentText();
-    const QString format = ui_->formatList->currentText();
-    const QString line = settingsText(baud, format);
+bool CDLGUart::openPort(const QString& port, const QString& line) {
 #ifdef Q_OS_WIN
     const bool opened = link_.openNumber(portNumber(port), line);
 #else
@@ -169,8 +170,18 @@ void CDLGUart::connectDevice() {
         notifier_.notify(messages::warning(link_.errorString() == kPortBusy
                                                ? Tr::tr("无法打开当前通信串口！串口被占用。")
                                                : Tr::tr("无法打开当前通信串口！")));
-        return;
     }
+    return opened;
+}
+
+void CDLGUart::connectDevice() {
+    if (identifying() || detecting())
+        return;
+    const QString port = selectedPort();
+    const QString baud = ui_->baudList->currentText();
+    const QString format = ui_->formatList->currentText();
+    if (!openPort(port, settingsText(baud, format)))
+        return;
     setIdle(false);
     ui_->statusLabel->setText(Tr::tr("正在连接设备……"));
     // The settings file and the handshake follow on the next turn of the event loop, so that
@@ -210,7 +221,8 @@ void CDLGUart::warmUpGlyphs() {
     // the first rendering of CJK glyphs looks up the font and rasterises them, which would
     // otherwise stall the event loop right after OK.
     QString all = Tr::tr("正在连接设备……等待设备应答：（0123456789 次请求无应答）"
-                         "已停止连接，端口已关闭。");
+                         "已停止连接，端口已关闭。正在尝试 …（/）已停止自动检测，"
+                         "已找到设备：单片机版本。请按确定连接。");
     for (auto stage : {Identifier::Stage::StationNumber, Identifier::Stage::ModbusWrite,
                        Identifier::Stage::Identity, Identifier::Stage::UserProgramVersion})
         all += stageText(stage);
@@ -261,13 +273,58 @@ void CDLGUart::onFinished(const IdentifyResult& result) {
 void CDLGUart::cancelIdentification() {
     beginTimer_.stop();
     identifier_.reset(); // destroying it stops it: no timer or gather is left behind
+    scanner_.reset();
 }
 
 void CDLGUart::stopIdentifying() {
+    const bool scan = detecting();
     cancelIdentification();
     link_.close();
     setIdle(true);
-    ui_->statusLabel->setText(Tr::tr("已停止连接，端口已关闭。"));
+    ui_->statusLabel->setText(scan ? Tr::tr("已停止自动检测，端口已关闭。")
+                                   : Tr::tr("已停止连接，端口已关闭。"));
+}
+
+void CDLGUart::detectLine() {
+    if (identifying() || detecting())
+        return;
+    const std::vector<LineSettings> order = scanOrder();
+    if (!openPort(selectedPort(), order.front().text()))
+        return;
+    scanner_ = std::make_unique<LineScanner>(
+        engine_, [this](const LineSettings& l) { return link_.setLine(l); }, order);
+    connect(scanner_.get(), &LineScanner::trying, this,
+            [this](const LineSettings& l, int number, int count) {
+                ui_->statusLabel->setText(Tr::tr("正在尝试 %1 %2 …（%3/%4）")
+                                              .arg(l.baud)
+                                              .arg(formatItem(l))
+                                              .arg(number)
+                                              .arg(count));
+            });
+    connect(scanner_.get(), &LineScanner::finished, this, &CDLGUart::onScanFinished);
+    setIdle(false);
+    if (!scanner_->start()) {
+        scanner_.reset();
+        link_.close();
+        setIdle(true);
+    }
+}
+
+void CDLGUart::onScanFinished(const ScanResult& result) {
+    // Closed until 确定, which opens it with the settings selected.
+    link_.close();
+    setIdle(true);
+    if (result.status == ScanResult::Status::Found) {
+        selectStored(ui_->baudList, QString::number(result.line.baud));
+        selectStored(ui_->formatList, formatItem(result.line));
+        ui_->statusLabel->setText(Tr::tr("已找到设备：%1 %2，单片机版本 %3。请按确定连接。")
+                                      .arg(result.line.baud)
+                                      .arg(formatItem(result.line), result.mcuVersion));
+        return;
+    }
+    ui_->statusLabel->clear();
+    notifier_.notify(messages::warning(
+        Tr::tr("自动检测失败：在全部 %1 种波特率和格式下设备均无应答。").arg(result.tried)));
 }
 
 void CDLGUart::reject() {

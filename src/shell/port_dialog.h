@@ -3,6 +3,7 @@
 // Port selection and device identification (dialog 129, "选择串口号").
 
 #include "identification.h"
+#include "line_scan.h"
 #include "notifier.h"
 
 #include <QDialog>
@@ -42,6 +43,7 @@ public:
     // not be read, but the dialog closed with OK).
     std::optional<Message> pendingMessage() const { return pending_; }
     bool identifying() const;
+    bool detecting() const;
 
     static QStringList baudItems();
     static QStringList formatItems();
@@ -52,8 +54,11 @@ public:
 
     // Starts connecting, as pressing OK does.
     void connectDevice();
-    // Stops a running identification: port closed, the dialog idle.
+    // Stops a running identification or line scan: port closed, the dialog idle.
     void stopIdentifying();
+    // Opens the selected port and scans it for the device's line settings, as 自动检测 does;
+    // what answered is selected in the lists.
+    void detectLine();
 
 protected:
     void reject() override; // the close box ends the dialog with cancel
@@ -61,11 +66,14 @@ protected:
 private:
     void fillLists(const Options& options);
     void setIdle(bool idle);
+    // Opens the port with the settings text; a failure is said in a warning.
+    bool openPort(const QString& port, const QString& line);
     void beginIdentification();
     void cancelIdentification();
     void warmUpGlyphs();
     void onProgress(Identifier::Stage stage, int unanswered);
     void onFinished(const IdentifyResult& result);
+    void onScanFinished(const ScanResult& result);
     QString selectedPort() const;
 
     std::unique_ptr<Ui::CDLGUart> ui_;
@@ -74,6 +82,7 @@ private:
     Notifier& notifier_;
     QString settingsPath_;
     std::unique_ptr<Identifier> identifier_;
+    std::unique_ptr<LineScanner> scanner_;
     QTimer closeTimer_; // timer 1: closes the dialog with OK
     QTimer beginTimer_; // the turn after the port opened: settings file, then the handshake
     std::array<QString, 3> pendingSettings_; // port, baud and format texts to remember

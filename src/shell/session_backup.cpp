@@ -73,6 +73,7 @@ void SessionBackup::save(const DeviceSnapshot& snapshot) {
                 return;
             }
             path_ = result.path;
+            emit backupSaved(path_);
             for (const auto& write : writes)
                 write();
         });

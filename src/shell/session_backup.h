@@ -33,10 +33,19 @@ public:
     // read: write is then not called. The engine must be idle.
     void beforeWrite(std::function<void()> write);
     bool saved() const { return !path_.isEmpty(); }
+    // Another device: its own backup before its first write, from its own replies.
+    void reset() {
+        path_.clear();
+        replies_.clear();
+    }
     const QString& path() const { return path_; }
 
     // The device as the accepted replies show it; none while some block was never read.
     std::optional<DeviceSnapshot> lastRead() const;
+
+signals:
+    // The session's backup is saved at path (once a session, before its first write).
+    void backupSaved(const QString& path);
 
 private:
     void record(const QByteArray& request, const QByteArray& reply);

@@ -33,6 +33,12 @@ TEST(CliArgs, ReadAndWrite) {
     EXPECT_EQ(p.command->kind, Command::Kind::Identify);
     EXPECT_EQ(p.command->timeoutSeconds, 5);
 
+    p = parse("detect --json --port /dev/ttyUSB0");
+    ASSERT_TRUE(p.command) << p.error.toStdString();
+    EXPECT_EQ(p.command->kind, Command::Kind::Detect);
+    EXPECT_EQ(p.command->port, QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_TRUE(p.command->json);
+
     p = parse("--help");
     ASSERT_TRUE(p.command);
     EXPECT_EQ(p.command->kind, Command::Kind::Help);
@@ -209,6 +215,10 @@ TEST(CliArgs, OptionsAndOperandsOutsideTheGrammarAreRefusedWithTheirReason) {
         {"--port p diff a.json --dry-run", "--dry-run does not apply to diff"},
         {"--port p --no-verify dump", "--no-verify does not apply to dump"},
         {"--port p identify --units u.csv", "--units does not apply to identify"},
+        {"--port p detect --line 9600,N,8,1", "--line does not apply to detect"},
+        {"--port p detect --timeout 5", "--timeout does not apply to detect"},
+        {"--port p detect 9600", "detect takes no operands"},
+        {"detect", "--port is required"},
         {"--port p provision t.json --units u.csv", "--port does not apply to provision"},
         {"provision t.json --report r.csv", "provision needs --units"},
         {"provision --units u.csv", "provision needs TEMPLATE.json"},

@@ -65,9 +65,10 @@ ROWS = [
     ("header 1", False, (1.2, 4.0), (1.2, 4.5)),    # wrong header with a good CRC
     ("silent on", True, (4.9, 6.5), (2.3, 3.5)),
     # The first reply comes 1.5 s late, after the resend, with the resend's reply behind it:
-    # the two together are refused, and the third send is answered.
+    # a query refuses the two together, and the third send is answered; a set takes them on
+    # the header they begin with, after the resend.
     # (The communication page's eight writes take 5.0-5.2 s with it.)
-    ("late 1", False, (2.3, 5.0), (2.3, 6.0)),
+    ("late 1", False, (2.3, 5.0), (1.2, 6.0)),
 ]
 
 

@@ -68,6 +68,14 @@ def english_window(s):
     check_no_chinese(written, "the write's confirmation")
     press_ok(written)
 
+    # The traffic monitor: its table holds the decoded exchanges of the start-up chain and the
+    # write.
+    win.press("Traffic monitor")
+    monitor = v.window("Traffic monitor", timeout=5)
+    check_no_chinese(monitor, "the traffic monitor")
+    rows = [n.name for n in _walk(monitor.acc, only_showing=False) if _role(n) == "table cell"]
+    check(any("Parameter write" in r for r in rows), f"no decoded write among {rows[:20]}")
+
     win.press("About")
     about = v.window("About RK20/RK60", timeout=5)
     check_no_chinese(about, "the About box")

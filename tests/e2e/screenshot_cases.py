@@ -109,3 +109,46 @@ def screenshots(s):
 @case
 def screenshots_en(s):
     take(s, "en")
+
+
+MONITOR_TEXTS = {
+    "zh": {"read": "查询", "debug": "调试功能", "relay": "DO3 通", "monitor": "通信监视"},
+    "en": {"read": "Read", "debug": "Debug", "relay": "DO3 On", "monitor": "Traffic monitor"},
+}
+
+
+def take_monitor(s, lang):
+    """通信监视 beside the main window: a query with a damaged reply and its resend, then a relay
+    switched on the debug page; the status bar counts the resend."""
+    t, suffix = MONITOR_TEXTS[lang], TEXTS[lang]["suffix"]
+    out = os.environ.get("VELQO_SHOTS", os.path.join(s.dir, "shots"))
+    os.makedirs(out, exist_ok=True)
+    dev = s.device(LAN_MEMORY)
+    v = s.velqo("--lang", lang, "--port", dev.path)
+    dialog = v.window(TEXTS[lang]["port_dialog"])
+    dialog.press(TEXTS[lang]["ok"])
+    win = v.window(TEXTS[lang]["main"], "dialog", 15)
+    dismiss(v, TEXTS[lang]["done"], TEXTS[lang]["ok"], 15)
+    dev.control("badcrc 1")
+    query = win.find(t["read"], "push button")
+    win.press(t["read"])
+    wait_for("the query to start", lambda: not query.enabled, 2)
+    wait_for("the query to end", lambda: query.enabled, 10)
+    capture(win, os.path.join(out, "status-bar" + suffix + ".png"))
+    win.select_tab(t["debug"])
+    win.press(t["relay"])
+    time.sleep(1.5)
+    win.press(t["monitor"])
+    mon = v.window(t["monitor"])
+    capture(mon, os.path.join(out, "monitor" + suffix + ".png"))
+    check(v.running(), "velqo ended")
+
+
+@case
+def screenshots_monitor(s):
+    take_monitor(s, "zh")
+
+
+@case
+def screenshots_monitor_en(s):
+    take_monitor(s, "en")

@@ -3,8 +3,8 @@
 import os
 import time
 
-from e2e import case, check, check_equal, keys, press_and_settle, wait_for, Failure, _showing
-from lan_cases import LAN_MEMORY, check_lan_page
+from e2e import case, check, check_equal, hex_bytes, keys, press_and_settle, wait_for, Failure, _showing
+from lan_cases import LAN, LAN_MEMORY, check_lan_page
 
 
 @case
@@ -103,7 +103,7 @@ def gone(node):
 
 def lost_port(v, dev, win, since):
     """The one warning about the lost port within 1 s of since, no CPU spin while it is up,
-    and then the port dialog in place of the main window, with the lost port selected."""
+    and then the main window still up, saying it is disconnected, its buttons locked."""
     box = v.box("警告", max(0.05, since + 1.0 - time.monotonic()))
     print(f"warning {1000 * (time.monotonic() - since):.0f} ms after the hang-up")
     text = " ".join(box.labels())
@@ -117,23 +117,53 @@ def lost_port(v, dev, win, since):
     check(used < 0.5, f"velqo used {used:.2f} s of CPU in 6 s after the hang-up")
     check_equal([b.name for b in v.boxes()], ["警告"], "boxes after the hang-up")
     v.dismiss("警告")
-    dialog = v.window("选择串口号")
-    check(gone(win), "the main window is still up after the port was lost")
-    check_equal(dialog.find("串口号", "combo box").text, dev.path, "the port selected again")
+    check(not gone(win), "the main window went with the port")
+    check_equal(win.name, "RK20/RK60参数设置软件（已断开）", "the window's title")
+    check(f"通信串口已断开：{dev.path}" in win.labels(), f"the window says {win.labels()}")
+    for name in ("设置", "查询"):
+        check(not win.find(name, "push button").enabled, f"{name} enabled while disconnected")
+    check(win.find("重新连接", "push button").enabled, "重新连接 not enabled")
     check(not v.boxes(), "a box came up after the warning")
-    return dialog
+
+
+def reconnect(v, win, path):
+    """重新连接, then 确定 in the port dialog with path selected: connected again, no page
+    read (no 完成 box)."""
+    win.press("重新连接")
+    dialog = v.window("选择串口号")
+    check_equal(dialog.find("串口号", "combo box").text, path, "the port selected again")
+    dialog.press("确定")
+    wait_for("the window connected again", lambda: win.name == "RK20/RK60参数设置软件", 15)
+    wait_for("设置 enabled again", lambda: win.find("设置", "push button").enabled, 5)
+    check(not win.has("重新连接", "push button"), "重新连接 still shown")
+    time.sleep(0.5)
+    check(not v.boxes(), f"a box came up after reconnecting: {[b.name for b in v.boxes()]}")
 
 
 @case
 def hangup_while_idle(s):
-    """The device goes away while nothing runs; cancel in the port dialog that comes back
-    ends the program as it does at start."""
+    """The device goes away while nothing runs: the window stays, locked; 重新连接 cancelled
+    leaves it so, and the close question still ends the program."""
     dev, v, win = s.connected(LAN_MEMORY)
     dev.control("hangup")
-    dialog = lost_port(v, dev, win, time.monotonic())
+    lost_port(v, dev, win, time.monotonic())
+    win.select_tab("调试功能")
+    buttons = [b for b in win.controls("push button") if b.name not in ("关于", "重新连接")]
+    check(any(b.name == "DO0 通" for b in buttons), f"the debug page's buttons: {buttons}")
+    for button in buttons:
+        check(not button.enabled, f"button {button.name} enabled while disconnected")
+    win.press("重新连接")
+    dialog = v.window("选择串口号")
     dialog.controls("label")[0].click()  # the dialog takes the keys, as a user's click gives it
     keys("Escape")
-    check_equal(v.wait_exit(2.0), 0, "exit status after cancelling the port dialog")
+    wait_for("the port dialog to close", lambda: gone(dialog), 3)
+    check(v.running(), "cancel in the port dialog of 重新连接 ended the program")
+    check(not win.find("设置", "push button").enabled, "设置 enabled after the cancel")
+    check_equal(win.name, "RK20/RK60参数设置软件（已断开）", "the window's title after the cancel")
+    win.find("调试功能", "page tab").focus()
+    keys("Escape")
+    v.box("关闭软件").press("确定")
+    check_equal(v.wait_exit(2.0), 0, "exit status after 确定 in the close question")
 
 
 @case
@@ -169,20 +199,17 @@ def wrong_baud_then_right(s):
 
 @case
 def hangup_mid_exchange(s):
-    """The device goes away while a query waits for its reply: one warning, the port dialog
-    back, and the same port chosen again once the device is back."""
+    """The device goes away while a query waits for its reply: one warning, the window locked,
+    and the same port chosen again with 重新连接 once the device is back."""
     dev, v, win = s.connected(LAN_MEMORY, "LAN网口参数")
     dev.control("silent on")  # the query is still waiting when the port goes
     win.press("查询")
     time.sleep(0.3)
     dev.control("hangup")
-    dialog = lost_port(v, dev, win, time.monotonic())
+    lost_port(v, dev, win, time.monotonic())
     dev.control("reopen")
     dev.control("clear")
-    dialog.press("确定")
-    win = v.main_window(15)
-    v.dismiss("完成", "已完成查询", 15)
-    win.select_tab("LAN网口参数")
+    reconnect(v, win, dev.path)
     press_and_settle(win, dev, "查询")
     check(not v.boxes(), f"a box came up: {[b.name for b in v.boxes()]}")
     check(v.running(), "velqo ended")
@@ -221,3 +248,59 @@ def group_boxes_named_by_title(s):
             check(len(named) == 1 and named[0] == title,
                   f"{tab}: the group box {title!r} is heard as {named or 'nothing'}")
         print(f"  {tab}: {len(titles)} group boxes, each by its title")
+
+
+@case
+def reconnect_keeps_typed_value(s):
+    """A value typed and not set survives the lost port and the restarted device; 设置 after
+    重新连接 writes it."""
+    dev, v, win = s.connected(LAN_MEMORY, "LAN网口参数")
+    win.set_text("LAN网络通道1 端口", "1234")
+    dev.control("hangup")
+    lost_port(v, dev, win, time.monotonic())
+    check_equal(win.find("LAN网络通道1 端口").text, "1234", "the typed port after the loss")
+    dev.stop()
+    again = s.device(LAN_MEMORY, name="dev0")  # the device restarted on the same link path
+    check_equal(again.path, dev.path, "the link path")
+    reconnect(v, win, again.path)
+    check_equal(win.find("LAN网络通道1 端口").text, "1234", "the typed port after reconnecting")
+    win.press("设置")
+    v.dismiss("设置完成", "设置参数完成！", 10)
+    again.expect_memory({LAN: hex_bytes(
+        "02 00 0302010A D204 0B01A8C0 901F 0A01A8C0 00FFFFFF 0101A8C0")})
+
+
+@case
+def auto_detect_line(s):
+    """自动检测 in the port dialog: a device at another rate and stop bits is found and
+    selected, 确定 connects with it; on a silent device 停止 ends the scan at once."""
+    dev = s.device(LAN_MEMORY, ["--line-match", "--line", "19200,O,8,2"])
+    silent = s.device(args=["--silent"], name="silent")
+    v = s.velqo("--port", silent.path, "--port", dev.path)
+    dialog = v.window("选择串口号")
+    for name in ("串口号", "波特率", "格式"):
+        dialog.find(name, "combo box")  # each list carries its label
+    dialog.press("自动检测")
+    wait_for("the scan's progress",
+             lambda: any(t.startswith("正在尝试 ") and "/72）" in t for t in dialog.labels()), 3)
+    wait_for("the fifth try", lambda: any("（5/72）" in t for t in dialog.labels()), 5)
+    dialog.press("停止")
+    wait_for("the stopped text", lambda: "已停止自动检测，端口已关闭。" in dialog.labels(), 2)
+    check(dialog.find("自动检测", "push button").enabled, "自动检测 not enabled after 停止")
+    check(not v.boxes(), f"a box came up after 停止: {[b.name for b in v.boxes()]}")
+
+    dialog.pick("串口号", dev.path)
+    t0 = time.monotonic()
+    dialog.press("自动检测")
+    wait_for("the found line", lambda: any(t.startswith("已找到设备") for t in dialog.labels()),
+             15)
+    print(f"found 19200 with 2 stop bits in {time.monotonic() - t0:.1f} s")
+    check_equal(dialog.find("波特率", "combo box").text, "19200", "the baud rate selected")
+    # A pty carries no parity: the first format with 2 stop bits answers.
+    check_equal(dialog.find("格式", "combo box").text, "N-8-2", "the format selected")
+    check(not v.boxes(), f"a box came up: {[b.name for b in v.boxes()]}")
+    dialog.press("确定")
+    v.main_window(15)
+    v.dismiss("完成", "已完成查询", 15)
+
+

@@ -14,6 +14,7 @@
 #include "sim_fixture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -288,15 +289,14 @@ TEST_F(MainWindowTest, UnreadUserProgramVersionIsWarnedOnceTheWindowIsUp) {
 }
 
 // An unplug while idle and one in the middle of a query: one warning naming the port, and
-// nothing after it (no give-up of the query that was running); the window hides and hands
-// the warning and the port choice back to its owner.
-TEST_F(MainWindowTest, LostPortIsOneWarningAndTheWindowHandsBackThePortChoice) {
+// nothing after it (no give-up of the query that was running); the window stays, says it is
+// disconnected and is locked until 重新连接 has found a device.
+TEST_F(MainWindowTest, LostPortIsOneWarningAndTheWindowStaysLocked) {
     for (const bool midQuery : {false, true}) {
         SCOPED_TRACE(midQuery ? "mid query" : "idle");
         ASSERT_TRUE(!midQuery || sim.start()); // the second round on a fresh pty
         notifier.messages.clear();
         auto w = startWindow();
-        QSignalSpy lost(w.get(), &CVelqoDlg::portLost);
         pressOk(*w);
         ASSERT_TRUE(waitForChain());
         ASSERT_TRUE(waitFor([&] { return w->isVisible(); }, 2000));
@@ -312,19 +312,133 @@ TEST_F(MainWindowTest, LostPortIsOneWarningAndTheWindowHandsBackThePortChoice) {
         QElapsedTimer t;
         t.start();
         sim.hangUp();
-        ASSERT_TRUE(waitFor([&] { return lost.count() == 1; }, 1000));
+        ASSERT_TRUE(waitFor([&] { return !notifier.messages.empty(); }, 1000));
         EXPECT_LT(t.elapsed(), 1000);
         velqo::test::pump(1500); // past the query's next resend
-        // The one message is the loss the owner shows; the window says nothing of its own.
-        EXPECT_TRUE(notifier.messages.empty());
-        EXPECT_EQ(lost.count(), 1);
-        const Message m = lost[0][0].value<Message>();
+        ASSERT_EQ(notifier.messages.size(), 1u);
+        const Message& m = notifier.messages[0];
         EXPECT_EQ(m.title, QStringLiteral("警告"));
         EXPECT_TRUE(m.text.startsWith(QStringLiteral("通信串口已断开")));
         EXPECT_TRUE(m.text.contains(port)) << m.text.toStdString();
-        EXPECT_FALSE(w->isVisible());
-        EXPECT_FALSE(w->engine().busy());
-        EXPECT_EQ(ended->count(), 0); // the program goes on, at the port dialog
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(w->connectedToDevice());
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("RK20/RK60参数设置软件（已断开）"));
+        auto* label = w->findChild<QLabel*>(QStringLiteral("connectionLabel"));
+        ASSERT_TRUE(label);
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_EQ(label->text(), QStringLiteral("通信串口已断开：%1").arg(port));
+        EXPECT_TRUE(w->engine().busy()); // held: nothing that follows busy can start
+        EXPECT_FALSE(setButton(*w)->isEnabled());
+        EXPECT_FALSE(queryButton(*w)->isEnabled());
+        EXPECT_EQ(ended->count(), 0);
+        sim.stop();
+    }
+}
+
+TEST_F(MainWindowTest, ReconnectToTheSameDeviceReadsNoPage) {
+    auto w = startWindow();
+    pressOk(*w);
+    ASSERT_TRUE(waitForChain());
+    ASSERT_TRUE(waitFor([&] { return w->isVisible(); }, 2000));
+    w->tabs()->setCurrentIndex(0);
+    sim.hangUp();
+    ASSERT_TRUE(waitFor([&] { return !w->connectedToDevice(); }, 2000));
+    sim.stop();
+    ASSERT_TRUE(sim.start()); // the same device on a new pty
+    notifier.messages.clear();
+    auto* reconnect = w->findChild<QPushButton*>(QStringLiteral("reconnectButton"));
+    ASSERT_TRUE(reconnect && reconnect->isVisible());
+
+    // Cancelled: locked again.
+    reconnect->click();
+    ASSERT_TRUE(w->portDialog());
+    EXPECT_FALSE(w->engine().busy());
+    w->portDialog()->close(); // its close box
+    ASSERT_TRUE(waitFor([&] { return !w->portDialog(); }, 1000));
+    EXPECT_TRUE(w->engine().busy());
+    EXPECT_FALSE(w->connectedToDevice());
+    EXPECT_EQ(ended->count(), 0);
+
+    reconnect->click();
+    ASSERT_TRUE(w->portDialog());
+    findCtrl<QComboBox>(w->portDialog(), 1004)->setEditText(sim.portPath());
+    pressOk(*w);
+    // The same MAC is read back on its own; no page is read.
+    ASSERT_TRUE(waitFor([&] { return w->connectedToDevice() && !w->engine().busy(); }, 10000));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("RK20/RK60参数设置软件"));
+    EXPECT_FALSE(reconnect->isVisible());
+    EXPECT_TRUE(setButton(*w)->isEnabled());
+    velqo::test::pump(500);
+    EXPECT_EQ(chainEnded->count(), 1);
+    EXPECT_TRUE(notifier.messages.empty());
+}
+
+TEST_F(MainWindowTest, ReconnectToAnotherModelReadsThePagesAfresh) {
+    auto w = startWindow();
+    pressOk(*w);
+    ASSERT_TRUE(waitForChain());
+    ASSERT_TRUE(waitFor([&] { return w->isVisible(); }, 2000));
+    EXPECT_EQ(w->tabs()->count(), 6);
+    sim.hangUp();
+    ASSERT_TRUE(waitFor([&] { return !w->connectedToDevice(); }, 2000));
+    sim.stop();
+    sim.device().setMcuVersion("M14V10"); // no LAN port
+    ASSERT_TRUE(sim.start());
+    notifier.messages.clear();
+    w->findChild<QPushButton*>(QStringLiteral("reconnectButton"))->click();
+    ASSERT_TRUE(w->portDialog());
+    findCtrl<QComboBox>(w->portDialog(), 1004)->setEditText(sim.portPath());
+    pressOk(*w);
+    ASSERT_TRUE(waitFor([&] { return chainEnded->count() == 2; }, 15000));
+    EXPECT_TRUE((*chainEnded)[1][0].toBool());
+    EXPECT_TRUE(w->connectedToDevice());
+    ASSERT_GE(notifier.messages.size(), 1u);
+    EXPECT_EQ(notifier.messages[0].text,
+              QStringLiteral("已连接到另一台设备（单片机：M14V10）。将重新读取参数。"));
+    EXPECT_EQ(w->tabs()->count(), 5);
+    EXPECT_TRUE(w->versionLabelText().startsWith(QStringLiteral("单片机：M14V10")));
+}
+
+// The same model with another MAC is another unit: with a value typed on a page the window
+// asks before reading afresh; 取消 keeps what the pages show, 确定 reads them.
+TEST_F(MainWindowTest, AnotherUnitWithTypedValuesIsAskedAbout) {
+    for (const bool readAfresh : {false, true}) {
+        SCOPED_TRACE(readAfresh ? "确定" : "取消");
+        if (readAfresh)
+            ASSERT_TRUE(sim.start());
+        sim.device().setMemory(1, 0x009E, QByteArray::fromHex("020000000001"));
+        auto w = startWindow();
+        pressOk(*w);
+        ASSERT_TRUE(waitForChain());
+        ASSERT_TRUE(waitFor([&] { return w->isVisible(); }, 2000));
+        w->tabs()->setCurrentIndex(5);
+        CDLG6* lan = w->findChild<CDLG6*>();
+        findCtrl<QLineEdit>(lan, 1010)->setText("10.9.8.7"); // typed, not set
+        sim.hangUp();
+        ASSERT_TRUE(waitFor([&] { return !w->connectedToDevice(); }, 2000));
+        sim.stop();
+        sim.device().setMemory(1, 0x009E, QByteArray::fromHex("020000000002"));
+        ASSERT_TRUE(sim.start());
+        notifier.messages.clear();
+        w->findChild<QPushButton*>(QStringLiteral("reconnectButton"))->click();
+        findCtrl<QComboBox>(w->portDialog(), 1004)->setEditText(sim.portPath());
+        pressOk(*w);
+        auto* ask = velqo::test::waitForModal<QMessageBox>(10000);
+        ASSERT_TRUE(ask);
+        EXPECT_EQ(ask->windowTitle(), QStringLiteral("另一台设备"));
+        EXPECT_EQ(ask->text(), QStringLiteral("已连接到另一台设备（单片机：M12V21）。重新读取参数将"
+                                              "丢失页面上尚未设置的值，是否重新读取？"));
+        ask->button(readAfresh ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+        if (readAfresh) {
+            ASSERT_TRUE(waitFor([&] { return chainEnded->count() == 2; }, 15000));
+            EXPECT_NE(findCtrl<QLineEdit>(lan, 1010)->text(), QStringLiteral("10.9.8.7"));
+        } else {
+            ASSERT_TRUE(waitFor([&] { return w->connectedToDevice(); }, 2000));
+            velqo::test::pump(500);
+            EXPECT_EQ(chainEnded->count(), 1);
+            EXPECT_EQ(findCtrl<QLineEdit>(lan, 1010)->text(), QStringLiteral("10.9.8.7"));
+        }
+        EXPECT_TRUE(w->connectedToDevice());
         sim.stop();
     }
 }

@@ -1,0 +1,114 @@
+// detect: the line settings of the device's port 1, found by the line scan on the port given.
+// The port is opened for the scan and closed after it, its own settings restored.
+
+#include "commands.h"
+#include "exit_codes.h"
+#include "line_scan.h"
+#include "output.h"
+#include "scheduler.h"
+#include "serial_link.h"
+
+#include <QJsonObject>
+
+#include <memory>
+
+namespace velqo::cli {
+
+namespace {
+
+QString parityLetter(const LineSettings& line) {
+    return line.text().section(u',', 1, 1);
+}
+
+// What the scan went through, for the message when nothing answered.
+QString triedText(const ScanResult& r, int count) {
+    QString text = QStringLiteral("%1 of %2 line settings tried (baud rates %3, formats %4), "
+                                  "%5 s")
+                       .arg(r.tried)
+                       .arg(count)
+                       .arg(kBaudItems.join(u' '), kFormatItems.join(u' '))
+                       .arg(double(r.elapsedMs) / 1000, 0, 'f', 1);
+    if (!r.refused.empty()) {
+        QStringList refused;
+        for (const LineSettings& l : r.refused)
+            refused << l.text();
+        text += QStringLiteral("; the port refused %1").arg(refused.join(u' '));
+    }
+    return text;
+}
+
+// The port, the engine and the scanner of one run.
+class DetectRun final : public QObject {
+public:
+    explicit DetectRun(Session& s) : session_(s) {}
+    ~DetectRun() override {
+        scanner_.reset();
+        engine_.reset();
+        link_.close();
+    }
+
+    void start() {
+        const std::vector<LineSettings> order = scanOrder();
+        Session& s = session_;
+        if (!link_.open(s.command().port, order.front().text())) {
+            s.output().failure(OpenFailed, QStringLiteral("velqo-cli: cannot open %1: %2")
+                                               .arg(s.command().port, link_.errorString()));
+            s.finish(OpenFailed);
+            return;
+        }
+        engine_ = std::make_unique<Engine>(link_, scheduler_, s.output());
+        connect(&link_, &SerialLink::failed, this, [this](const QString& reason) {
+            scanner_.reset();
+            session_.output().failure(PortFailed,
+                                      QStringLiteral("velqo-cli: port failed: %1").arg(reason));
+            session_.finish(PortFailed);
+        });
+        scanner_ = std::make_unique<LineScanner>(
+            *engine_, [this](const LineSettings& l) { return link_.setLine(l); }, order);
+        connect(scanner_.get(), &LineScanner::finished, this, &DetectRun::finished);
+        scanner_->start();
+    }
+
+private:
+    void finished(const ScanResult& r) {
+        // Closed before anything is printed: a script that reads the result may open the port
+        // at once.
+        link_.close();
+        Session& s = session_;
+        if (r.status != ScanResult::Status::Found) {
+            s.output().failure(NoAnswer,
+                               QStringLiteral("velqo-cli: no device answered on %1: %2")
+                                   .arg(s.command().port, triedText(r, scanner_->count())));
+            s.finish(NoAnswer);
+            return;
+        }
+        const QString line = r.line.text();
+        s.output().result({QStringLiteral("line: %1").arg(line),
+                           QStringLiteral("mcu: %1").arg(r.mcuVersion),
+                           QStringLiteral("station: %1").arg(r.station)},
+                          {{QStringLiteral("baud"), r.line.baud},
+                           {QStringLiteral("parity"), parityLetter(r.line)},
+                           {QStringLiteral("data_bits"), r.line.dataBits},
+                           {QStringLiteral("stop_bits"), r.line.stopBits},
+                           {QStringLiteral("line"), line},
+                           {QStringLiteral("mcu"), r.mcuVersion},
+                           {QStringLiteral("station"), r.station},
+                           {QStringLiteral("tried"), r.tried},
+                           {QStringLiteral("seconds"), double(r.elapsedMs) / 1000}});
+        s.finish(Done);
+    }
+
+    Session& session_;
+    SerialLink link_;
+    QtScheduler scheduler_;
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<LineScanner> scanner_;
+};
+
+} // namespace
+
+void runDetect(Session& s) {
+    s.keep(std::make_unique<DetectRun>(s))->start();
+}
+
+} // namespace velqo::cli

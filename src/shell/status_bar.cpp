@@ -1,0 +1,173 @@
+#include "status_bar.h"
+
+#include "engine.h"
+#include "tr.h"
+#include "traffic_decode.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace velqo {
+
+namespace {
+
+QLabel* segment(QWidget* parent, const char* name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+} // namespace
+
+StatusBar::StatusBar(Engine& engine, QWidget* parent) : QStatusBar(parent) {
+    setObjectName(QStringLiteral("statusBar"));
+    setAccessibleName(Tr::tr("状态栏"));
+    setSizeGripEnabled(false);
+    // Two rows, so that neither a long message (a backup's path) nor a long port path pushes the
+    // window wider: the message on its own row, the connection's facts below it. Each label
+    // may shrink below its text and keeps the whole text in its tooltip.
+    auto* box = new QWidget(this);
+    message_ = segment(box, "statusMessage");
+    message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    message_->setMinimumHeight(fontMetrics().height());
+    last_ = segment(box, "statusLast");
+    counters_ = segment(box, "statusCounters");
+    device_ = segment(box, "statusDevice");
+    port_ = segment(box, "statusPort");
+    auto* facts = new QHBoxLayout;
+    facts->setSpacing(16);
+    facts->addWidget(last_);
+    facts->addWidget(counters_);
+    facts->addStretch(1);
+    facts->addWidget(device_);
+    facts->addWidget(port_);
+    for (QLabel* l : {last_, counters_, device_, port_})
+        l->setMinimumWidth(1);
+    auto* rows = new QVBoxLayout(box);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(2);
+    rows->addWidget(message_);
+    rows->addLayout(facts);
+    addWidget(box, 1);
+    connect(&engine, &Engine::traffic, this, &StatusBar::onTraffic);
+    connect(&engine, &Engine::busyChanged, this, &StatusBar::onBusy);
+    showCounters();
+}
+
+void StatusBar::setConnection(const QString& port, const LineSettings& line,
+                              const DeviceIdentity& device) {
+    port_->setText(QStringLiteral("%1 %2").arg(QDir::toNativeSeparators(port), line.text()));
+    port_->setToolTip(port_->text());
+    device_->setText(Tr::tr("站号%1 单片机%2").arg(device.station).arg(device.mcuVersion));
+    device_->setToolTip(device_->text());
+    resends_ = 0;
+    failures_ = 0;
+    showCounters();
+}
+
+void StatusBar::chainStep(int n, int total, const QString& page) {
+    chain_ = Tr::tr("正在读取%1（%2/%3）").arg(page).arg(n).arg(total);
+    waiting_.clear();
+    showMessage();
+}
+
+void StatusBar::chainEnded() {
+    chain_.clear();
+    showMessage();
+}
+
+void StatusBar::backupSaved(const QString& path) {
+    sticky_ = Tr::tr("已自动备份到 %1").arg(QDir::toNativeSeparators(path));
+    stickyIsFailure_ = false;
+    showMessage();
+}
+
+void StatusBar::onTraffic(const TrafficRecord& r) {
+    if (r.direction == Direction::Tx) {
+        lastRefusal_ = Verdict::None; // a give-up names what its last send got
+        return;
+    }
+    const QString time = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+    if (r.direction == Direction::Rx && r.verdict != Verdict::Unexpected) {
+        last_->setText(Tr::tr("上次通信 %1 %2").arg(time, resultText(r)));
+        if (r.verdict == Verdict::Accepted)
+            acceptedSinceBusy_ = true;
+        else
+            lastRefusal_ = r.verdict;
+        return;
+    }
+    switch (r.event) {
+    case TrafficEvent::Resend:
+        ++resends_;
+        waiting_ = Tr::tr("等待应答，%1").arg(resultText(r));
+        showCounters();
+        showMessage();
+        return;
+    case TrafficEvent::GaveUp: {
+        ++failures_;
+        last_->setText(Tr::tr("上次通信 %1 %2").arg(time, resultText(r)));
+        TrafficRecord last;
+        last.direction = Direction::Rx;
+        last.verdict = lastRefusal_;
+        const QString why = lastRefusal_ == Verdict::None ? Tr::tr("无应答") : resultText(last);
+        sticky_ = Tr::tr("通信失败：%1，已发送%2次。详情请看“通信监视”").arg(why).arg(r.send);
+        stickyIsFailure_ = true;
+        waiting_.clear();
+        showCounters();
+        showMessage();
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void StatusBar::onBusy(bool busy) {
+    if (busy) {
+        acceptedSinceBusy_ = false;
+        return;
+    }
+    waiting_.clear();
+    // An exchange that went through takes a give-up's hint away.
+    if (acceptedSinceBusy_ && stickyIsFailure_) {
+        sticky_.clear();
+        stickyIsFailure_ = false;
+    }
+    showMessage();
+}
+
+void StatusBar::showMessage() {
+    QStringList parts;
+    if (!chain_.isEmpty())
+        parts << chain_;
+    if (!waiting_.isEmpty())
+        parts << waiting_;
+    const QString text = parts.isEmpty() ? sticky_ : parts.join(Tr::tr("，"));
+    message_->setText(text);
+    message_->setToolTip(text);
+}
+
+void StatusBar::showCounters() {
+    counters_->setText(Tr::tr("重发%1次 失败%2次").arg(resends_).arg(failures_));
+}
+
+QString StatusBar::messageText() const {
+    return message_->text();
+}
+QString StatusBar::lastText() const {
+    return last_->text();
+}
+QString StatusBar::countersText() const {
+    return counters_->text();
+}
+QString StatusBar::deviceText() const {
+    return device_->text();
+}
+QString StatusBar::portText() const {
+    return port_->text();
+}
+
+} // namespace velqo
