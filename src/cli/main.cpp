@@ -5,6 +5,7 @@
 #include "exit_codes.h"
 #include "output.h"
 #include "session.h"
+#include "translation.h"
 #include "velqo_version.h"
 #include "trace.h"
 
@@ -44,7 +45,22 @@ int ended(int code) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    // --lang is the program's, not a command's: taken out before the command line is read.
+    velqo::Language language = velqo::systemLanguage();
+    if (const qsizetype at = args.indexOf(QLatin1String("--lang")); at >= 0) {
+        const auto chosen =
+            at + 1 < args.size() ? velqo::parseLanguage(args[at + 1]) : std::nullopt;
+        if (!chosen) {
+            Output out(args.contains(QStringLiteral("--json")), QString());
+            out.failure(BadArgs, QStringLiteral("velqo-cli: --lang takes en or zh, not '%1'")
+                                     .arg(at + 1 < args.size() ? args[at + 1] : QString()));
+            return BadArgs;
+        }
+        language = *chosen;
+        args.remove(at, 2);
+    }
+    velqo::installTranslators(language);
     if (args.contains(QLatin1String("--version"))) {
         std::fputs("velqo-cli " VELQO_VERSION "\n", stdout);
         return Done;

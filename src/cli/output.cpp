@@ -1,5 +1,7 @@
 #include "output.h"
 
+#include "tr.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -47,9 +49,10 @@ Output::Output(bool json, QString command) : json_(json), command_(std::move(com
 
 void Output::notify(const Message& message) {
     const bool information = message.icon == Message::Icon::Information;
+    const QString text = trShown(message.text);
     if (!information)
-        lastFailure_ = message.text;
-    printLine(information && !json_ ? stdout : stderr, message.text);
+        lastFailure_ = text;
+    printLine(information && !json_ ? stdout : stderr, text);
 }
 
 void Output::note(const QString& text) {

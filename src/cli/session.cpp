@@ -4,6 +4,7 @@
 #include "trace.h"
 
 #include "interrupt_signals.h"
+#include "tr.h"
 
 #include <QCoreApplication>
 
@@ -32,7 +33,7 @@ void Session::interrupt() {
 bool Session::open() {
     if (!link_.open(command_.port, command_.line)) {
         output_.failure(OpenFailed, QStringLiteral("velqo-cli: cannot open %1: %2")
-                                        .arg(link_.location(), link_.errorString()));
+                                        .arg(link_.location(), trShown(link_.errorString())));
         finish(OpenFailed);
         return false;
     }

@@ -4,6 +4,7 @@
 
 #include "crc.h"
 #include "text.h"
+#include "tr.h"
 
 #include <QDateTime>
 #include <QtEndian>
@@ -177,8 +178,7 @@ ClockFields localClock() {
 }
 
 QString exceptionNote(quint8 code) {
-    return QStringLiteral(" (异常码 %1)")
-        .arg(QString::number(code, 16).toUpper().rightJustified(2, u'0'));
+    return Tr::tr(" (异常码 %1)").arg(QString::number(code, 16).toUpper().rightJustified(2, u'0'));
 }
 
 Exchange modbusExchange(std::function<Request()> build,
@@ -188,7 +188,8 @@ Exchange modbusExchange(std::function<Request()> build,
         if (o.accepted)
             return;
         const auto code = o.lastException();
-        notifier.notify(messages::error(failure + (code ? exceptionNote(*code) : QString())));
+        notifier.notify(
+            messages::error(trShown(failure) + (code ? exceptionNote(*code) : QString())));
     };
     return e;
 }

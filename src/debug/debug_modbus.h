@@ -75,12 +75,18 @@ ClockFields localClock();
 QString exceptionNote(quint8 code);
 
 // What a give-up says for each exchange.
-inline const QString kRelayFailure = QStringLiteral("无法控制继电器输出！");
-inline const QString kReadRelaysFailure = QStringLiteral("无法查询开关量输出！");
-inline const QString kReadInputsFailure = QStringLiteral("无法查询开关量输入！");
-inline const QString kReadAnalogueFailure = QStringLiteral("无法查询模拟量输入！");
-inline const QString kReadClockFailure = QStringLiteral("无法查询时间！");
-inline const QString kSetClockFailure = QStringLiteral("无法设置时间！");
+inline const QString kRelayFailure =
+    QStringLiteral(QT_TRANSLATE_NOOP("velqo", "无法控制继电器输出！"));
+inline const QString kReadRelaysFailure =
+    QStringLiteral(QT_TRANSLATE_NOOP("velqo", "无法查询开关量输出！"));
+inline const QString kReadInputsFailure =
+    QStringLiteral(QT_TRANSLATE_NOOP("velqo", "无法查询开关量输入！"));
+inline const QString kReadAnalogueFailure =
+    QStringLiteral(QT_TRANSLATE_NOOP("velqo", "无法查询模拟量输入！"));
+inline const QString kReadClockFailure =
+    QStringLiteral(QT_TRANSLATE_NOOP("velqo", "无法查询时间！"));
+inline const QString kSetClockFailure =
+    QStringLiteral(QT_TRANSLATE_NOOP("velqo", "无法设置时间！"));
 
 // A debug exchange of one Modbus request, built afresh at every send, at most 5 sends. Its
 // give-up says failure; when the device refused the request, with the exception code.

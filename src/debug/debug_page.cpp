@@ -3,6 +3,7 @@
 #include "ctrl_id.h"
 #include "numeric_edit.h"
 #include "read_only_reason.h"
+#include "tr.h"
 #include "ui_debug_page.h"
 
 #include <QKeyEvent>
@@ -73,9 +74,8 @@ CDLG5::CDLG5(QWidget* parent) : PageView(parent), ui_(std::make_unique<Ui::CDLG5
         markNumber(e);
     markNumber(ui_->stationEdit);
     for (QLineEdit* e : analogueEdits_)
-        setReadOnlyFor(e, true, QStringLiteral("点击模拟量的\"查询\"读取设备的值，不可修改"));
-    setReadOnlyFor(ui_->stationEdit, true,
-                   QStringLiteral("站点号取自通讯参数页，在通讯参数页修改"));
+        setReadOnlyFor(e, true, Tr::tr("点击模拟量的\"查询\"读取设备的值，不可修改"));
+    setReadOnlyFor(ui_->stationEdit, true, Tr::tr("站点号取自通讯参数页，在通讯参数页修改"));
     setCtrlId(ui_->systemTimeCheck, kSystemTimeCheck);
 
     const std::pair<QPushButton*, int> own[] = {
@@ -159,8 +159,7 @@ void CDLG5::setShowsPcClock(bool on) {
 
 void CDLG5::applyPcClock(bool on) {
     for (QLineEdit* e : clockEdits_)
-        setReadOnlyFor(e, on,
-                       QStringLiteral("取消勾选\"%1\"后可修改").arg(ui_->systemTimeCheck->text()));
+        setReadOnlyFor(e, on, Tr::tr("取消勾选\"%1\"后可修改").arg(ui_->systemTimeCheck->text()));
     if (on)
         pcClock_.start();
     else

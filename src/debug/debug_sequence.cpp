@@ -1,6 +1,7 @@
 #include "debug_sequence.h"
 #include "outcome_texts.h"
 
+#include "tr.h"
 #include "trend_window.h"
 
 #include <QPointer>
@@ -10,11 +11,11 @@
 namespace velqo {
 
 QString noStationWarning() {
-    return QStringLiteral("缺少站点号，请先在通讯参数页查询站点号！");
+    return Tr::tr("缺少站点号，请先在通讯参数页查询站点号！");
 }
 
 QString invalidClockWarning() {
-    return QStringLiteral("请输入有效的日期和时间，年份为2000～2255！");
+    return Tr::tr("请输入有效的日期和时间，年份为2000～2255！");
 }
 
 namespace {

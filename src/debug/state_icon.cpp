@@ -1,5 +1,7 @@
 #include "state_icon.h"
 
+#include "tr.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -8,13 +10,13 @@ namespace velqo {
 QString stateText(IoState state) {
     switch (state) {
     case IoState::On:
-        return QStringLiteral("通");
+        return Tr::tr("通");
     case IoState::Off:
-        return QStringLiteral("断");
+        return Tr::tr("断");
     case IoState::Unknown:
         break;
     }
-    return QStringLiteral("未知");
+    return Tr::tr("未知");
 }
 
 QPixmap stateIcon(IoState state, int size, qreal dpr) {

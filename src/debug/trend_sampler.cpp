@@ -3,6 +3,7 @@
 #include "debug_sequence.h"
 #include "engine.h"
 #include "scheduler.h"
+#include "tr.h"
 
 #include <algorithm>
 #include <memory>
@@ -109,7 +110,8 @@ void TrendSampler::read() {
             self->armPeriod();
         }
         const auto code = outcome.lastException();
-        emit self->missed(kReadAnalogueFailure + (code ? exceptionNote(*code) : QString()));
+        emit self->missed(trShown(kReadAnalogueFailure) +
+                          (code ? exceptionNote(*code) : QString()));
     };
     reading_ = engine_.start(std::move(e));
 }

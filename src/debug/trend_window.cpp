@@ -3,6 +3,7 @@
 #include "engine.h"
 #include "file_writer.h"
 #include "path_dialog.h"
+#include "tr.h"
 #include "trend_csv.h"
 #include "trend_sampler.h"
 
@@ -49,17 +50,17 @@ TrendWindow::TrendWindow(Engine& engine, std::function<QString()> stationText, Q
     : QWidget(parent, Qt::Window), sampler_(new TrendSampler(
                                        engine, std::move(stationText),
                                        [] { return QDateTime::currentMSecsSinceEpoch(); }, this)),
-      period_(new QDoubleSpinBox(this)), pause_(new QPushButton(QStringLiteral("暂停"), this)),
-      export_(new QPushButton(QStringLiteral("导出…"), this)), chart_(new QChart),
+      period_(new QDoubleSpinBox(this)), pause_(new QPushButton(Tr::tr("暂停"), this)),
+      export_(new QPushButton(Tr::tr("导出…"), this)), chart_(new QChart),
       timeAxis_(new QDateTimeAxis), valueAxis_(new QValueAxis), status_(new QLabel(this)),
       exportStatus_(new QLabel(this)), folder_(defaultFileFolder()) {
-    setWindowTitle(QStringLiteral("趋势"));
-    setAccessibleName(QStringLiteral("趋势"));
+    setWindowTitle(Tr::tr("趋势"));
+    setAccessibleName(Tr::tr("趋势"));
     resize(900, 560);
 
-    auto* periodLabel = new QLabel(QStringLiteral("周期（秒）"), this);
+    auto* periodLabel = new QLabel(Tr::tr("周期（秒）"), this);
     periodLabel->setBuddy(period_);
-    period_->setAccessibleName(QStringLiteral("周期"));
+    period_->setAccessibleName(Tr::tr("周期"));
     period_->setRange(kTrendPeriodMinMs / 1000.0, kTrendPeriodMaxMs / 1000.0);
     period_->setSingleStep(0.5);
     period_->setDecimals(1);
@@ -68,11 +69,11 @@ TrendWindow::TrendWindow(Engine& engine, std::function<QString()> stationText, Q
     connect(period_, &QDoubleSpinBox::valueChanged, this,
             [this](double s) { sampler_->setPeriodMs(int(std::lround(s * 1000))); });
 
-    pause_->setAccessibleName(QStringLiteral("暂停"));
+    pause_->setAccessibleName(Tr::tr("暂停"));
     pause_->setCheckable(true);
     pause_->setAutoDefault(false);
     connect(pause_, &QPushButton::toggled, this, &TrendWindow::setPaused);
-    export_->setAccessibleName(QStringLiteral("导出…"));
+    export_->setAccessibleName(Tr::tr("导出…"));
     export_->setAutoDefault(false);
     connect(export_, &QPushButton::clicked, this, &TrendWindow::exportCsv);
 
@@ -162,7 +163,7 @@ void TrendWindow::showEvent(QShowEvent* event) {
     if (event->spontaneous() || pause_->isChecked())
         return;
     if (store_.size() == 0)
-        status_->setText(QStringLiteral("正在读取…"));
+        status_->setText(Tr::tr("正在读取…"));
     sampler_->start();
 }
 
@@ -174,9 +175,9 @@ void TrendWindow::closeEvent(QCloseEvent* event) {
 void TrendWindow::setPaused(bool paused) {
     if (paused) {
         sampler_->stop();
-        status_->setText(QStringLiteral("已暂停，已存 %1 行").arg(store_.size()));
+        status_->setText(Tr::tr("已暂停，已存 %1 行").arg(store_.size()));
     } else if (isVisible()) {
-        status_->setText(QStringLiteral("正在读取…，已存 %1 行").arg(store_.size()));
+        status_->setText(Tr::tr("正在读取…，已存 %1 行").arg(store_.size()));
         sampler_->start();
     }
 }
@@ -184,8 +185,7 @@ void TrendWindow::setPaused(bool paused) {
 void TrendWindow::add(qint64 timeMs, const AnalogueValues& values) {
     store_.append({timeMs, values});
     missedInRow_ = 0;
-    status_->setText(
-        QStringLiteral("最近读取 %1，已存 %2 行").arg(clockText(timeMs)).arg(store_.size()));
+    status_->setText(Tr::tr("最近读取 %1，已存 %2 行").arg(clockText(timeMs)).arg(store_.size()));
     redraw();
 }
 
@@ -193,7 +193,7 @@ void TrendWindow::missed(const QString& reason) {
     ++missedInRow_;
     // What a technician at the cable needs: when it last failed, why, that it keeps trying,
     // and how long the gap in the curve has grown.
-    status_->setText(QStringLiteral("%1 %2 下个周期再试（连续 %3 次），已存 %4 行")
+    status_->setText(Tr::tr("%1 %2 下个周期再试（连续 %3 次），已存 %4 行")
                          .arg(clockText(QDateTime::currentMSecsSinceEpoch()), reason)
                          .arg(missedInRow_)
                          .arg(store_.size()));
@@ -251,9 +251,9 @@ void TrendWindow::redraw() {
 
 void TrendWindow::exportCsv() {
     const QString name =
-        QStringLiteral("趋势-%1.csv")
+        Tr::tr("趋势-%1.csv")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    auto* dialog = new PathDialog(PathDialog::Mode::Save, QStringLiteral("导出趋势"),
+    auto* dialog = new PathDialog(PathDialog::Mode::Save, Tr::tr("导出趋势"),
                                   QDir(folder_).filePath(name), csvFileType(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] { writeCsv(dialog->path()); });
@@ -264,7 +264,7 @@ void TrendWindow::writeCsv(const QString& path) {
     // The rows as they are now; formatting 86 400 rows and the file's fsync run on the writer.
     const std::vector<TrendRow> rows = store_.rows();
     const QString shown = QDir::toNativeSeparators(path);
-    exportStatus_->setText(QStringLiteral("正在导出 %1 行…").arg(rows.size()));
+    exportStatus_->setText(Tr::tr("正在导出 %1 行…").arg(rows.size()));
     writeOffThread(
         this,
         [path, rows]() -> QString {
@@ -276,11 +276,11 @@ void TrendWindow::writeCsv(const QString& path) {
         },
         [this, path, shown, count = rows.size()](const QString& error) {
             if (!error.isEmpty()) {
-                exportStatus_->setText(QStringLiteral("无法导出到 %1：%2").arg(shown, error));
+                exportStatus_->setText(Tr::tr("无法导出到 %1：%2").arg(shown, error));
                 return;
             }
             folder_ = QFileInfo(path).absolutePath();
-            exportStatus_->setText(QStringLiteral("已导出 %1 行到 %2").arg(count).arg(shown));
+            exportStatus_->setText(Tr::tr("已导出 %1 行到 %2").arg(count).arg(shown));
         });
 }
 

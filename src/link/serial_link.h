@@ -9,7 +9,7 @@
 namespace velqo {
 
 // errorString() of an open that failed because another program holds the port.
-inline const QString kPortBusy = QStringLiteral("串口被占用");
+inline const QString kPortBusy = QStringLiteral(QT_TRANSLATE_NOOP("velqo", "串口被占用"));
 
 // The device link over QSerialPort. Reads and writes never wait; an unplugged or failing
 // port is closed once and reported through failed().

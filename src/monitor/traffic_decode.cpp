@@ -3,6 +3,7 @@
 #include "crc.h"
 #include "frames.h"
 #include "text.h"
+#include "tr.h"
 
 namespace velqo {
 
@@ -23,23 +24,23 @@ quint16 be16(QByteArrayView b, qsizetype at) {
 QString functionName(quint8 fn) {
     switch (fn) {
     case 0x01:
-        return QStringLiteral("读线圈");
+        return Tr::tr("读线圈");
     case 0x02:
-        return QStringLiteral("读离散输入");
+        return Tr::tr("读离散输入");
     case 0x03:
-        return QStringLiteral("读保持寄存器");
+        return Tr::tr("读保持寄存器");
     case 0x04:
-        return QStringLiteral("读输入寄存器");
+        return Tr::tr("读输入寄存器");
     case 0x05:
-        return QStringLiteral("写单线圈");
+        return Tr::tr("写单线圈");
     case 0x06:
-        return QStringLiteral("写单寄存器");
+        return Tr::tr("写单寄存器");
     case 0x0F:
-        return QStringLiteral("写多个线圈");
+        return Tr::tr("写多个线圈");
     case 0x10:
-        return QStringLiteral("写多个寄存器");
+        return Tr::tr("写多个寄存器");
     }
-    return QStringLiteral("功能码%1").arg(hex2(fn));
+    return Tr::tr("功能码%1").arg(hex2(fn));
 }
 
 // Data bytes shown in the decoded line; the hex column has every byte.
@@ -52,24 +53,24 @@ QString dataText(QByteArrayView data) {
     return t;
 }
 
-const QString kIncomplete = QStringLiteral("（不完整）");
+const QString kIncomplete = QStringLiteral(QT_TRANSLATE_NOOP("velqo", "（不完整）"));
 
 // Station, function, the fields the function carries. The CRC is not judged here (the result
 // column does that); bytes missing for a field end the line with （不完整）.
 QString decodeModbus(QByteArrayView b, bool reply) {
     if (b.size() < 2)
-        return QStringLiteral("站%1 %2").arg(quint8(b[0])).arg(kIncomplete);
+        return Tr::tr("站%1 %2").arg(quint8(b[0])).arg(trShown(kIncomplete));
     const quint8 station = quint8(b[0]);
     const quint8 fn = quint8(b[1]);
     // The fields lie between the function and the CRC.
     const QByteArrayView body = b.size() >= 4 ? b.sliced(2, b.size() - 4) : b.sliced(2);
-    QString line = QStringLiteral("站%1 %2").arg(station).arg(functionName(fn & 0x7F));
+    QString line = Tr::tr("站%1 %2").arg(station).arg(functionName(fn & 0x7F));
     if (reply && (fn & 0x80)) {
         if (body.isEmpty())
-            return line + QLatin1Char(' ') + kIncomplete;
-        return line + QStringLiteral(" 异常码%1").arg(hex2(quint8(body[0])));
+            return line + QLatin1Char(' ') + trShown(kIncomplete);
+        return line + Tr::tr(" 异常码%1").arg(hex2(quint8(body[0])));
     }
-    const auto address = [&] { return QStringLiteral(" 地址%1").arg(hex4(be16(body, 0))); };
+    const auto address = [&] { return Tr::tr(" 地址%1").arg(hex4(be16(body, 0))); };
     switch (fn) {
     case 0x01:
     case 0x02:
@@ -77,63 +78,63 @@ QString decodeModbus(QByteArrayView b, bool reply) {
     case 0x04:
         if (!reply) {
             if (body.size() < 4)
-                return line + QLatin1Char(' ') + kIncomplete;
-            return line + address() + QStringLiteral(" 数量%1").arg(be16(body, 2));
+                return line + QLatin1Char(' ') + trShown(kIncomplete);
+            return line + address() + Tr::tr(" 数量%1").arg(be16(body, 2));
         }
         if (body.isEmpty())
-            return line + QLatin1Char(' ') + kIncomplete;
-        line += QStringLiteral(" 字节数%1").arg(quint8(body[0]));
+            return line + QLatin1Char(' ') + trShown(kIncomplete);
+        line += Tr::tr(" 字节数%1").arg(quint8(body[0]));
         if (body.size() > 1)
-            line += QStringLiteral(" 数据 ") + dataText(body.sliced(1));
+            line += Tr::tr(" 数据 ") + dataText(body.sliced(1));
         if (body.size() - 1 < quint8(body[0]))
-            line += kIncomplete;
+            line += trShown(kIncomplete);
         return line;
     case 0x05:
         if (body.size() < 4)
-            return line + QLatin1Char(' ') + kIncomplete;
+            return line + QLatin1Char(' ') + trShown(kIncomplete);
         switch (be16(body, 2)) {
         case 0xFF00:
-            return line + address() + QStringLiteral(" 通");
+            return line + address() + Tr::tr(" 通");
         case 0x0000:
-            return line + address() + QStringLiteral(" 断");
+            return line + address() + Tr::tr(" 断");
         default:
-            return line + address() + QStringLiteral(" 值%1").arg(hex4(be16(body, 2)));
+            return line + address() + Tr::tr(" 值%1").arg(hex4(be16(body, 2)));
         }
     case 0x06:
         if (body.size() < 4)
-            return line + QLatin1Char(' ') + kIncomplete;
-        return line + address() + QStringLiteral(" 值%1").arg(hex4(be16(body, 2)));
+            return line + QLatin1Char(' ') + trShown(kIncomplete);
+        return line + address() + Tr::tr(" 值%1").arg(hex4(be16(body, 2)));
     case 0x0F:
     case 0x10: {
         if (body.size() < 4)
-            return line + QLatin1Char(' ') + kIncomplete;
+            return line + QLatin1Char(' ') + trShown(kIncomplete);
         const quint16 count = be16(body, 2);
-        line += address() + QStringLiteral(" 数量%1").arg(count);
+        line += address() + Tr::tr(" 数量%1").arg(count);
         if (reply)
             return line;
         if (body.size() < 5 || body.size() - 5 < quint8(body[4]) || quint8(body[4]) == 0)
-            return line + QLatin1Char(' ') + kIncomplete;
+            return line + QLatin1Char(' ') + trShown(kIncomplete);
         const QByteArrayView data = body.sliced(5, quint8(body[4]));
         if (fn == 0x0F && count == 1)
-            return line + ((quint8(data[0]) & 1) ? QStringLiteral(" 通") : QStringLiteral(" 断"));
-        return line + QStringLiteral(" 数据 ") + dataText(data);
+            return line + ((quint8(data[0]) & 1) ? Tr::tr(" 通") : Tr::tr(" 断"));
+        return line + Tr::tr(" 数据 ") + dataText(data);
     }
     }
-    return body.isEmpty() ? line : line + QStringLiteral(" 数据 ") + dataText(body);
+    return body.isEmpty() ? line : line + Tr::tr(" 数据 ") + dataText(body);
 }
 
 QString commandText(quint8 command) {
     switch (Command(command)) {
     case Command::WriteRequest:
-        return QStringLiteral("写");
+        return Tr::tr("写");
     case Command::ReadRequest:
-        return QStringLiteral("读");
+        return Tr::tr("读");
     case Command::ReadReply:
-        return QStringLiteral("读应答");
+        return Tr::tr("读应答");
     case Command::WriteReply:
-        return QStringLiteral("写应答");
+        return Tr::tr("写应答");
     }
-    return QStringLiteral("命令%1").arg(hex2(command));
+    return Tr::tr("命令%1").arg(hex2(command));
 }
 
 bool beginsLikeParamFrame(QByteArrayView b) {
@@ -147,13 +148,13 @@ bool beginsLikeParamFrame(QByteArrayView b) {
 QString directionText(Direction direction) {
     switch (direction) {
     case Direction::Tx:
-        return QStringLiteral("发送");
+        return Tr::tr("发送");
     case Direction::Rx:
-        return QStringLiteral("接收");
+        return Tr::tr("接收");
     case Direction::Event:
         break;
     }
-    return QStringLiteral("事件");
+    return Tr::tr("事件");
 }
 
 QString hexText(QByteArrayView bytes) {
@@ -168,11 +169,11 @@ bool isParameterKind(TrafficKind kind) {
 QString kindText(const TrafficRecord& r) {
     switch (r.kind) {
     case TrafficKind::ParamRead:
-        return QStringLiteral("参数读");
+        return Tr::tr("参数读");
     case TrafficKind::ParamWrite:
-        return QStringLiteral("参数写");
+        return Tr::tr("参数写");
     case TrafficKind::Identity:
-        return QStringLiteral("识别");
+        return Tr::tr("识别");
     case TrafficKind::Modbus:
         if (r.bytes.size() >= 2)
             return QStringLiteral("Modbus %1").arg(hex2(quint8(r.bytes[1]) & 0x7F));
@@ -180,7 +181,7 @@ QString kindText(const TrafficRecord& r) {
     case TrafficKind::Unknown:
         break;
     }
-    return QStringLiteral("未知");
+    return Tr::tr("未知");
 }
 
 QString decodedText(const TrafficRecord& r) {
@@ -191,61 +192,60 @@ QString decodedText(const TrafficRecord& r) {
     const QByteArray identity = identityQuery();
     if (b.startsWith(identity)) {
         if (!reply)
-            return QStringLiteral("识别查询");
+            return Tr::tr("识别查询");
         const QString version = fromAnsiZ(b.sliced(identity.size()));
-        return QStringLiteral("识别应答 版本 %1")
-            .arg(version.isEmpty() ? QStringLiteral("（空）") : version);
+        return Tr::tr("识别应答 版本 %1").arg(version.isEmpty() ? Tr::tr("（空）") : version);
     }
     ParamHeader h;
     if (parseParamHeader(b, &h))
-        return QStringLiteral("区%1 %2 偏移%3 长度%4")
+        return Tr::tr("区%1 %2 偏移%3 长度%4")
             .arg(hex2(h.area), commandText(h.command), hex4(h.offset))
             .arg(h.length);
     if (beginsLikeParamFrame(b))
-        return QStringLiteral("参数帧不完整（%1字节）").arg(b.size());
+        return Tr::tr("参数帧不完整（%1字节）").arg(b.size());
     if (r.kind == TrafficKind::Modbus || (b.size() >= 4 && crcOk(b)))
         return decodeModbus(b, reply);
-    return QStringLiteral("无法解读（%1字节）").arg(b.size());
+    return Tr::tr("无法解读（%1字节）").arg(b.size());
 }
 
 QString resultText(const TrafficRecord& r) {
     switch (r.event) {
     case TrafficEvent::NoReply:
-        return QStringLiteral("无应答");
+        return Tr::tr("无应答");
     case TrafficEvent::Resend:
         // send counts the first send: the second send is the first resend.
-        return r.sends > 1 ? QStringLiteral("第%1次重发（共%2次）").arg(r.send - 1).arg(r.sends - 1)
-                           : QStringLiteral("第%1次重发").arg(r.send - 1);
+        return r.sends > 1 ? Tr::tr("第%1次重发（共%2次）").arg(r.send - 1).arg(r.sends - 1)
+                           : Tr::tr("第%1次重发").arg(r.send - 1);
     case TrafficEvent::GaveUp:
-        return QStringLiteral("放弃（已发送%1次）").arg(r.send);
+        return Tr::tr("放弃（已发送%1次）").arg(r.send);
     case TrafficEvent::None:
         break;
     default:
-        return QStringLiteral("事件%1").arg(int(r.event));
+        return Tr::tr("事件%1").arg(int(r.event));
     }
     switch (r.verdict) {
     case Verdict::None:
         return {};
     case Verdict::Accepted:
-        return QStringLiteral("正确");
+        return Tr::tr("正确");
     case Verdict::Short:
-        return QStringLiteral("长度不足");
+        return Tr::tr("长度不足");
     case Verdict::Long:
-        return QStringLiteral("长度过长");
+        return Tr::tr("长度过长");
     case Verdict::BadCrc:
-        return QStringLiteral("CRC错误");
+        return Tr::tr("CRC错误");
     case Verdict::WrongHeader:
-        return QStringLiteral("帧头不符");
+        return Tr::tr("帧头不符");
     case Verdict::WrongStation:
-        return QStringLiteral("站号不符");
+        return Tr::tr("站号不符");
     case Verdict::Exception:
-        return QStringLiteral("异常码 %1").arg(hex2(r.exceptionCode));
+        return Tr::tr("异常码 %1").arg(hex2(r.exceptionCode));
     case Verdict::AfterGap:
-        return QStringLiteral("间隔后到达");
+        return Tr::tr("间隔后到达");
     case Verdict::Unexpected:
-        return QStringLiteral("无请求时收到");
+        return Tr::tr("无请求时收到");
     }
-    return QStringLiteral("结果%1").arg(int(r.verdict));
+    return Tr::tr("结果%1").arg(int(r.verdict));
 }
 
 bool isFault(const TrafficRecord& r) {

@@ -1,6 +1,7 @@
 #include "traffic_model.h"
 
 #include "traffic_decode.h"
+#include "tr.h"
 
 #include <QBrush>
 #include <QColor>
@@ -97,8 +98,13 @@ QVariant TrafficModel::data(const QModelIndex& index, int role) const {
 QVariant TrafficModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char* const names[] = {"时间", "方向", "类型", "内容", "解读", "结果"};
-    return section >= 0 && section < ColumnCount ? QString::fromUtf8(names[section]) : QVariant();
+    static const char* const names[] = {
+        QT_TRANSLATE_NOOP("velqo", "时间"), QT_TRANSLATE_NOOP("velqo", "方向"),
+        QT_TRANSLATE_NOOP("velqo", "类型"), QT_TRANSLATE_NOOP("velqo", "内容"),
+        QT_TRANSLATE_NOOP("velqo", "解读"), QT_TRANSLATE_NOOP("velqo", "结果")};
+    return section >= 0 && section < ColumnCount
+               ? QVariant(trShown(QString::fromUtf8(names[section])))
+               : QVariant();
 }
 
 QString TrafficModel::rowText(int row) const {

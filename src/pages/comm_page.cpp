@@ -4,6 +4,7 @@
 #include "numeric_edit.h"
 #include "read_only_reason.h"
 #include "text.h"
+#include "tr.h"
 #include "ui_comm_page.h"
 
 #include <QButtonGroup>
@@ -55,8 +56,7 @@ CDLG1::CDLG1(Notifier& notifier, QWidget* parent)
     protocol->addButton(ui_->udpRadio);
 
     makeNumericEdit(ui_->groupEdit, kGroupMax, notifier);
-    makeNumericEdit(ui_->stationEdit, kStationMax, notifier,
-                    QStringLiteral("站点号不允许大于65535。"));
+    makeNumericEdit(ui_->stationEdit, kStationMax, notifier, Tr::tr("站点号不允许大于65535。"));
     makeNumericEdit(ui_->port1Edit, kPortMax, notifier);
     makeNumericEdit(ui_->port2Edit, kPortMax, notifier);
 
@@ -71,10 +71,9 @@ CDLG1::CDLG1(Notifier& notifier, QWidget* parent)
             setReadOnlyFor(e, false, {});
     });
     // Read-only for good: what the device or another field decides.
-    setReadOnlyFor(ui_->modbusEdit, true,
-                   QStringLiteral("由站点号决定（站点号的低字节），修改站点号即可"));
-    setReadOnlyFor(ui_->terminalEdit, true, QStringLiteral("终端ID由设备提供，不可修改"));
-    setReadOnlyFor(ui_->macEdit, true, QStringLiteral("MAC地址由设备提供，不可修改"));
+    setReadOnlyFor(ui_->modbusEdit, true, Tr::tr("由站点号决定（站点号的低字节），修改站点号即可"));
+    setReadOnlyFor(ui_->terminalEdit, true, Tr::tr("终端ID由设备提供，不可修改"));
+    setReadOnlyFor(ui_->macEdit, true, Tr::tr("MAC地址由设备提供，不可修改"));
     for (QLineEdit* e : {ui_->maskEdit, ui_->gatewayEdit, ui_->dnsEdit})
         setReadOnlyFor(e, true, pressToEdit(ui_->editButton->text()));
     connect(ui_->protocol1Combo, &QComboBox::activated, this,
@@ -215,7 +214,7 @@ void CDLG1::applyServerModeRule(int channel, int index) {
     const bool server = index == 0 || index == 2;
     QLineEdit* target = channel == 1 ? ui_->target1Edit : ui_->target2Edit;
     QLineEdit* port = channel == 1 ? ui_->port1Edit : ui_->port2Edit;
-    const QString unlock = QStringLiteral("服务器模式下不用目标地址和端口；选择客户端协议后可编辑");
+    const QString unlock = Tr::tr("服务器模式下不用目标地址和端口；选择客户端协议后可编辑");
     setReadOnlyFor(target, server, unlock);
     setReadOnlyFor(port, server, unlock);
 }

@@ -1,6 +1,8 @@
 #include "comm_sequence.h"
 #include "outcome_texts.h"
 
+#include "tr.h"
+
 namespace velqo {
 
 std::vector<Step> commSetSteps(CDLG1* view) {
@@ -34,9 +36,8 @@ std::unique_ptr<Page> makeCommPage(Engine& engine, CDLG1* view) {
     auto set = [view, &engine] {
         if (!targetNameFits(view->net())) {
             // Refused before anything is sent: the field holds 59 bytes and is never cut.
-            engine.notifier().notify(
-                messages::warning(QStringLiteral("网络通道1 目标IP/域名不允许超过%1个字节！")
-                                      .arg(kTargetNameCapacity)));
+            engine.notifier().notify(messages::warning(
+                Tr::tr("网络通道1 目标IP/域名不允许超过%1个字节！").arg(kTargetNameCapacity)));
             return Exchange{};
         }
         return setExchange(commSetSteps(view));

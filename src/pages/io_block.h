@@ -35,8 +35,10 @@ inline constexpr int kIoRange10V = 1;
 inline constexpr int kIoRange20mA = 2;
 inline constexpr int kIoRangeCount = 3;
 
-inline const QStringList kIoTypeItems = {"请选择", "开关量", "模拟量", "计数器"};
-inline const QStringList kIoRangeItems = {"请选择", "0~10V", "0~20mA"};
+inline const QStringList kIoTypeItems = {
+    QT_TRANSLATE_NOOP("velqo", "请选择"), QT_TRANSLATE_NOOP("velqo", "开关量"),
+    QT_TRANSLATE_NOOP("velqo", "模拟量"), QT_TRANSLATE_NOOP("velqo", "计数器")};
+inline const QStringList kIoRangeItems = {QT_TRANSLATE_NOOP("velqo", "请选择"), "0~10V", "0~20mA"};
 
 // The sixteen lists' selection indexes; kNoSelection where the device's code is not in a list.
 struct IoRecord {

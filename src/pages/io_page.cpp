@@ -1,6 +1,7 @@
 #include "io_page.h"
 
 #include "ctrl_id.h"
+#include "tr.h"
 #include "ui_io_page.h"
 
 namespace velqo {
@@ -21,8 +22,8 @@ CDLG3::CDLG3(QWidget* parent) : PageView(parent), ui_(std::make_unique<Ui::CDLG3
                ui_->in4RangeCombo, ui_->in5RangeCombo, ui_->in6RangeCombo, ui_->in7RangeCombo};
 
     for (int i = 0; i < kIoInputs; ++i) {
-        types_[i]->addItems(kIoTypeItems);
-        ranges_[i]->addItems(kIoRangeItems);
+        types_[i]->addItems(trShown(kIoTypeItems));
+        ranges_[i]->addItems(trShown(kIoRangeItems));
         setCtrlId(types_[i], kTypeListBase + i);
         setCtrlId(ranges_[i], kRangeListBase + i);
         // Any change but show()'s is the user's (a screen reader may select without

@@ -35,7 +35,7 @@ inline constexpr int kLanChannelOff = 4;
 inline constexpr int kLanProtocolCount = 5;
 
 inline const QStringList kLanProtocolItems = {"TCP-Client", "TCP-Server", "UDP-Client",
-                                              "UDP-Server", "关闭通道"};
+                                              "UDP-Server", QT_TRANSLATE_NOOP("velqo", "关闭通道")};
 
 // The block as the page's controls hold it: list indexes and edit texts. Every member has an
 // initializer, so a designated initializer may name only some of them.

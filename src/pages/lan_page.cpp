@@ -4,6 +4,7 @@
 
 #include "ctrl_id.h"
 #include "numeric_edit.h"
+#include "tr.h"
 #include "ui_lan_page.h"
 
 namespace velqo {
@@ -27,7 +28,7 @@ CDLG6::CDLG6(Notifier& notifier, QWidget* parent) : PageView(parent), ui_(std::m
     ui_->setupUi(this);
 
     for (QComboBox* l : {ui_->protocol1Combo, ui_->protocol2Combo}) {
-        l->addItems(kLanProtocolItems);
+        l->addItems(trShown(kLanProtocolItems));
         l->setCurrentIndex(kLanTcpServer);
     }
     setCtrlId(ui_->protocol1Combo, kProtocol1List);
@@ -86,7 +87,7 @@ void CDLG6::applyChannelRule(int channel, int index) {
     const bool readOnly = index == kLanChannelOff;
     QLineEdit* target = channel == 1 ? ui_->targetIp1Edit : ui_->targetIp2Edit;
     QLineEdit* port = channel == 1 ? ui_->port1Edit : ui_->port2Edit;
-    const QString unlock = QStringLiteral("通道关闭时不用目标地址和端口；选择其他工作模式后可编辑");
+    const QString unlock = Tr::tr("通道关闭时不用目标地址和端口；选择其他工作模式后可编辑");
     setReadOnlyFor(target, readOnly, unlock);
     setReadOnlyFor(port, readOnly, unlock);
 }

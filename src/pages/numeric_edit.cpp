@@ -2,6 +2,7 @@
 #include "outcome_texts.h"
 
 #include "notifier.h"
+#include "tr.h"
 
 #include <QLineEdit>
 
@@ -33,7 +34,7 @@ qint64 numberValue(const QString& text) {
 }
 
 QString boundWarning(qint64 max) {
-    return QStringLiteral("当前值不允许超过%1！").arg(max);
+    return Tr::tr("当前值不允许超过%1！").arg(max);
 }
 
 BoundRule::BoundRule(QLineEdit* edit, qint64 max, Notifier& notifier, QString warning)

@@ -1,25 +1,26 @@
 #include "outcome_texts.h"
 
+#include "tr.h"
+
 #include <utility>
 
 namespace velqo {
 
 namespace messages {
 Message error(const QString& text) {
-    return {text, QStringLiteral("错误"), Message::Icon::Critical};
+    return {text, Tr::tr("错误"), Message::Icon::Critical};
 }
 Message warning(const QString& text) {
-    return {text, QStringLiteral("警告"), Message::Icon::Warning};
+    return {text, Tr::tr("警告"), Message::Icon::Warning};
 }
 Message queryFailed() {
-    return error(QStringLiteral("无法查询参数！"));
+    return error(Tr::tr("无法查询参数！"));
 }
 Message setFailed() {
-    return error(QStringLiteral("设置参数失败！"));
+    return error(Tr::tr("设置参数失败！"));
 }
 Message setDone() {
-    return {QStringLiteral("设置参数完成！"), QStringLiteral("设置完成"),
-            Message::Icon::Information};
+    return {Tr::tr("设置参数完成！"), Tr::tr("设置完成"), Message::Icon::Information};
 }
 } // namespace messages
 
@@ -49,10 +50,10 @@ std::optional<Message> messageFor(const IdentifyResult& result) {
     case IdentifyResult::Status::Identified:
         return std::nullopt;
     case IdentifyResult::Status::McuRejected:
-        return messages::warning(QStringLiteral("连接PLC失败！"));
+        return messages::warning(Tr::tr("连接PLC失败！"));
     case IdentifyResult::Status::UserVersionMissing:
     case IdentifyResult::Status::UserVersionUnreadable:
-        return messages::warning(QStringLiteral("无法读取用户程序的版本号！"));
+        return messages::warning(Tr::tr("无法读取用户程序的版本号！"));
     }
     return std::nullopt;
 }

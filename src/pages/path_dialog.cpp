@@ -1,5 +1,7 @@
 #include "path_dialog.h"
 
+#include "tr.h"
+
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -14,15 +16,15 @@
 namespace velqo {
 
 FileType profileFileType() {
-    return {QStringLiteral("配置文件 (*.json);;所有文件 (*)"), QStringLiteral("json")};
+    return {Tr::tr("配置文件 (*.json);;所有文件 (*)"), QStringLiteral("json")};
 }
 
 FileType csvFileType() {
-    return {QStringLiteral("CSV 文件 (*.csv);;所有文件 (*)"), QStringLiteral("csv")};
+    return {Tr::tr("CSV 文件 (*.csv);;所有文件 (*)"), QStringLiteral("csv")};
 }
 
 FileType jsonLinesFileType() {
-    return {QStringLiteral("通信记录 (*.jsonl);;所有文件 (*)"), QStringLiteral("jsonl")};
+    return {Tr::tr("通信记录 (*.jsonl);;所有文件 (*)"), QStringLiteral("jsonl")};
 }
 
 QString defaultFileFolder() {
@@ -35,17 +37,17 @@ PathDialog::PathDialog(Mode mode, const QString& title, const QString& path, Fil
     : QDialog(parent), mode_(mode), type_(std::move(type)), edit_(new QLineEdit(path, this)) {
     setWindowTitle(title);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    auto* label = new QLabel(QStringLiteral("文件："), this);
+    auto* label = new QLabel(Tr::tr("文件："), this);
     label->setBuddy(edit_);
-    edit_->setAccessibleName(QStringLiteral("文件"));
+    edit_->setAccessibleName(Tr::tr("文件"));
     edit_->setMinimumWidth(420);
-    auto* browse = new QPushButton(QStringLiteral("浏览…"), this);
+    auto* browse = new QPushButton(Tr::tr("浏览…"), this);
     browse->setAutoDefault(false);
     connect(browse, &QPushButton::clicked, this, &PathDialog::browse);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    buttons->button(QDialogButtonBox::Ok)->setText(Tr::tr("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(Tr::tr("取消"));
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         if (!this->path().isEmpty() && (!check_ || check_(this->path())))
             accept();

@@ -1,5 +1,7 @@
 #include "read_only_reason.h"
 
+#include "tr.h"
+
 #include <QLineEdit>
 
 namespace velqo {
@@ -10,11 +12,11 @@ void setReadOnlyFor(QLineEdit* edit, bool readOnly, const QString& unlock) {
 }
 
 QString tickToEdit(const QString& box) {
-    return QStringLiteral("勾选\"%1\"后可编辑").arg(box);
+    return Tr::tr("勾选\"%1\"后可编辑").arg(box);
 }
 
 QString pressToEdit(const QString& button) {
-    return QStringLiteral("点击\"%1\"后可修改").arg(button);
+    return Tr::tr("点击\"%1\"后可修改").arg(button);
 }
 
 } // namespace velqo

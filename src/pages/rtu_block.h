@@ -41,9 +41,13 @@ inline constexpr int kRtuChannelCount = 11;
 inline constexpr int kRtuChannelNone = 10; // "无"
 
 // "备用" stands twice: the list index, not the text, names a channel.
-inline const QStringList kRtuChannelItems = {"串口1",    "4G云",  "备用", "网络通道1",
-                                             "网口云",   "备用",  "串口2", "串口3",
-                                             "标准UDP",  "网络通道2", "无"};
+inline const QStringList kRtuChannelItems = {
+    QT_TRANSLATE_NOOP("velqo", "串口1"),   QT_TRANSLATE_NOOP("velqo", "4G云"),
+    QT_TRANSLATE_NOOP("velqo", "备用"),    QT_TRANSLATE_NOOP("velqo", "网络通道1"),
+    QT_TRANSLATE_NOOP("velqo", "网口云"),  QT_TRANSLATE_NOOP("velqo", "备用"),
+    QT_TRANSLATE_NOOP("velqo", "串口2"),   QT_TRANSLATE_NOOP("velqo", "串口3"),
+    QT_TRANSLATE_NOOP("velqo", "标准UDP"), QT_TRANSLATE_NOOP("velqo", "网络通道2"),
+    QT_TRANSLATE_NOOP("velqo", "无")};
 
 inline constexpr int kByteMax = 0xFF;
 inline constexpr int kWordMax = 0xFFFF;

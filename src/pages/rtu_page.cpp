@@ -3,6 +3,7 @@
 #include "ctrl_id.h"
 #include "numeric_edit.h"
 #include "page.h"
+#include "tr.h"
 #include "ui_rtu_page.h"
 
 #include <QLabel>
@@ -41,7 +42,7 @@ CDLG4::CDLG4(Notifier& notifier, QWidget* parent)
               ui_->cell30Edit, ui_->cell31Edit, ui_->cell32Edit, ui_->cell33Edit, ui_->cell34Edit,
               ui_->cell35Edit, ui_->cell36Edit, ui_->cell37Edit, ui_->cell38Edit, ui_->cell39Edit};
 
-    ui_->channelCombo->addItems(kRtuChannelItems);
+    ui_->channelCombo->addItems(trShown(kRtuChannelItems));
     setCtrlId(ui_->channelCombo, kChannelList);
     setCtrlId(ui_->masterEdit, kMasterEdit);
     setCtrlId(ui_->periodEdit, kPeriodEdit);
@@ -56,9 +57,9 @@ CDLG4::CDLG4(Notifier& notifier, QWidget* parent)
     // The headers take the byte's index apart, tens by row and units by column, both in
     // decimal (a "0x" in them reads as hex); and a locked cell still shows its value clearly:
     // its text is the label colour, not the faint grey of a disabled edit.
-    auto* note = new QLabel(
-        QStringLiteral("字节序号为十进制：行为十位，列为个位（如 01x 行 0x5 列为第15字节）"),
-        ui_->gridGroup);
+    auto* note =
+        new QLabel(Tr::tr("字节序号为十进制：行为十位，列为个位（如 01x 行 0x5 列为第15字节）"),
+                   ui_->gridGroup);
     note->setObjectName(QStringLiteral("gridNote"));
     QFont small = note->font(); // the page keeps to its 440 px height
     small.setPointSizeF(small.pointSizeF() * 0.85);

@@ -5,6 +5,7 @@
 #include "packet_text.h"
 #include "read_only_reason.h"
 #include "text.h"
+#include "tr.h"
 #include "ui_server_page.h"
 
 #include <QAbstractButton>
@@ -71,8 +72,7 @@ CDLG2::CDLG2(Notifier& notifier, QWidget* parent)
     for (const auto& [w, id] : ids)
         setCtrlId(w, id);
 
-    makeNumericEdit(u.stationEdit, kStationMax, notifier,
-                    QStringLiteral("站点号不允许大于65535。"));
+    makeNumericEdit(u.stationEdit, kStationMax, notifier, Tr::tr("站点号不允许大于65535。"));
     makeNumericEdit(u.mainPortEdit, kPortMax, notifier);
     makeNumericEdit(u.backupPortEdit, kPortMax, notifier);
     for (QLineEdit* e : {u.loginFailuresEdit, u.loginIntervalEdit, u.heartbeatFailuresEdit,
@@ -227,7 +227,7 @@ void CDLG2::SetServerEditable(bool editable) {
 }
 
 QString CDLG2::lockedReason() {
-    return tickToEdit(QStringLiteral("不使用澜序云"));
+    return tickToEdit(Tr::tr("不使用澜序云"));
 }
 
 QString CDLG2::fieldName(TextField field) const {

@@ -1,10 +1,12 @@
 #include "server_sequence.h"
 #include "outcome_texts.h"
 
+#include "tr.h"
+
 namespace velqo {
 
 QString overlongWarning(const QString& fieldName, int capacity) {
-    return QStringLiteral("%1不允许超过%2个字节！").arg(fieldName).arg(capacity);
+    return Tr::tr("%1不允许超过%2个字节！").arg(fieldName).arg(capacity);
 }
 
 std::unique_ptr<Page> makeServerPage(Engine& engine, CDLG2* view) {

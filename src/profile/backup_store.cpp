@@ -1,6 +1,7 @@
 #include "backup_store.h"
 
 #include "file_sync.h"
+#include "tr.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +33,7 @@ SavedBackup saveBackup(const QByteArray& json, const ProfileSource& device, cons
     // its files are the user's alone, whatever the umask.
     if (!QDir().mkpath(folder) ||
         !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        return {{}, QStringLiteral("无法创建备份文件夹 %1").arg(folder)};
+        return {{}, Tr::tr("无法创建备份文件夹 %1").arg(folder)};
     QStringList parts;
     if (!device.mcu.isEmpty())
         parts << safe(modelCode(device.mcu));
@@ -50,7 +51,7 @@ SavedBackup saveBackup(const QByteArray& json, const ProfileSource& device, cons
                     QFile::ReadOwner | QFile::WriteOwner)) {
             if (QFile::exists(path))
                 continue;
-            return {{}, QStringLiteral("无法写入备份文件 %1：%2").arg(path, f.errorString())};
+            return {{}, Tr::tr("无法写入备份文件 %1：%2").arg(path, f.errorString())};
         }
         const bool written = f.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&
                              f.write(json) == json.size() && f.flush();
@@ -58,11 +59,11 @@ SavedBackup saveBackup(const QByteArray& json, const ProfileSource& device, cons
         f.close();
         if (!synced) {
             QFile::remove(path);
-            return {{}, QStringLiteral("无法写入备份文件 %1").arg(path)};
+            return {{}, Tr::tr("无法写入备份文件 %1").arg(path)};
         }
         return {path, {}};
     }
-    return {{}, QStringLiteral("无法写入备份文件 %1").arg(stem)};
+    return {{}, Tr::tr("无法写入备份文件 %1").arg(stem)};
 }
 
 } // namespace velqo

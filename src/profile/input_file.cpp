@@ -1,13 +1,15 @@
 #include "input_file.h"
 
+#include "tr.h"
+
 namespace velqo {
 
 QString inputFileTooLarge(qint64 size) {
-    return QStringLiteral("文件有%1字节，超过%2 MiB的上限").arg(size).arg(kInputFileLimit >> 20);
+    return Tr::tr("文件有%1字节，超过%2 MiB的上限").arg(size).arg(kInputFileLimit >> 20);
 }
 
 QString inputFileNotRegular() {
-    return QStringLiteral("不是普通文件");
+    return Tr::tr("不是普通文件");
 }
 
 bool looksUtf16(const QByteArray& bytes) {

@@ -2,6 +2,7 @@
 
 #include "input_file.h"
 #include "json_text.h"
+#include "tr.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,14 +19,14 @@ const QString kVersionKey = QStringLiteral("version");
 const QString kTakenKey = QStringLiteral("taken");
 
 QString fieldError(const QString& path, const QString& reason) {
-    return QStringLiteral("%1：%2").arg(path, reason);
+    return Tr::tr("%1：%2").arg(path, reason);
 }
 
 std::optional<QString> readSource(const QJsonValue& node, ProfileSource& s) {
     if (node.isUndefined())
         return std::nullopt;
     if (!node.isObject())
-        return fieldError(kTakenKey, QStringLiteral("应为对象"));
+        return fieldError(kTakenKey, Tr::tr("应为对象"));
     const QJsonObject o = node.toObject();
     for (auto it = o.begin(); it != o.end(); ++it) {
         const QString k = it.key();
@@ -44,7 +45,7 @@ std::optional<QString> readSource(const QJsonValue& node, ProfileSource& s) {
                         : k == u"mac"          ? &s.mac
                                                : nullptr;
         if (!text)
-            return fieldError(path, QStringLiteral("未知字段"));
+            return fieldError(path, Tr::tr("未知字段"));
         if (!v.isString())
             return fieldError(path, reasons::notString(v));
         *text = v.toString();
@@ -137,7 +138,7 @@ const Shape& fieldShape() {
 }
 
 QString kindName(const Shape& s) {
-    return s.array ? QStringLiteral("%1个数字").arg(s.members.size()) : QStringLiteral("对象");
+    return s.array ? Tr::tr("%1个数字").arg(s.members.size()) : Tr::tr("对象");
 }
 
 struct Found {
@@ -152,22 +153,20 @@ void walk(const QString& path, const QJsonValue& v, const QJsonObject& parent, c
           std::vector<Found>& found, QStringList& unknown, QStringList& errors) {
     if (shape.field) {
         if (v.isString() && v.toString().contains(QChar(0)))
-            errors << fieldError(path, QStringLiteral("字符串中含有NUL字符"));
+            errors << fieldError(path, Tr::tr("字符串中含有NUL字符"));
         else
             found.push_back({shape.field, v, parent});
         return;
     }
     if (shape.array) {
         if (!v.isArray()) {
-            errors << fieldError(
-                path, QStringLiteral("应为%1%2").arg(kindName(shape), reasons::found(v)));
+            errors << fieldError(path, Tr::tr("应为%1%2").arg(kindName(shape), reasons::found(v)));
             return;
         }
         const QJsonArray a = v.toArray();
         if (a.size() != qsizetype(shape.members.size())) {
-            errors << fieldError(path, QStringLiteral("应为%1个数字，文件中为%2个")
-                                           .arg(shape.members.size())
-                                           .arg(a.size()));
+            errors << fieldError(
+                path, Tr::tr("应为%1个数字，文件中为%2个").arg(shape.members.size()).arg(a.size()));
             return;
         }
         for (qsizetype i = 0; i < a.size(); ++i)
@@ -176,7 +175,7 @@ void walk(const QString& path, const QJsonValue& v, const QJsonObject& parent, c
         return;
     }
     if (!v.isObject()) {
-        errors << fieldError(path, QStringLiteral("应为对象") + reasons::found(v));
+        errors << fieldError(path, Tr::tr("应为对象") + reasons::found(v));
         return;
     }
     const QJsonObject o = v.toObject();
@@ -201,38 +200,37 @@ DeviceSnapshot permissive() {
 }
 
 QString refusedValue(const QString& path, const QString& reason, const QJsonValue& v) {
-    return fieldError(path, QStringLiteral("%1（%2）").arg(reason, quoted(jsonText(v))));
+    return fieldError(path, Tr::tr("%1（%2）").arg(reason, quoted(jsonText(v))));
 }
 
 } // namespace
 
 std::variant<Profile, QStringList> readProfile(const QByteArray& json) {
     if (looksUtf16(json))
-        return QStringList{QStringLiteral("文件是UTF-16编码，应为UTF-8")};
+        return QStringList{Tr::tr("文件是UTF-16编码，应为UTF-8")};
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return QStringList{QStringLiteral("不是有效的JSON（第%1字节：%2）")
+        return QStringList{Tr::tr("不是有效的JSON（第%1字节：%2）")
                                .arg(parseError.offset)
                                .arg(parseError.errorString())};
     if (!doc.isObject())
-        return QStringList{QStringLiteral("不是配置文件：应为JSON对象")};
+        return QStringList{Tr::tr("不是配置文件：应为JSON对象")};
     QStringList errors;
     for (const QString& path : duplicateKeys(json))
-        errors << fieldError(quoted(path), QStringLiteral("键重复出现"));
+        errors << fieldError(quoted(path), Tr::tr("键重复出现"));
     if (!errors.isEmpty())
         return listed(errors);
     const QJsonObject root = doc.object();
     if (root.value(kFormatKey).toString() != QLatin1String(kProfileFormat))
-        return QStringList{
-            fieldError(kFormatKey, QStringLiteral("应为 \"%1\"").arg(kProfileFormat))};
+        return QStringList{fieldError(kFormatKey, Tr::tr("应为 \"%1\"").arg(kProfileFormat))};
     const auto version = integral(root.value(kVersionKey));
     if (!version || *version < 1)
-        return QStringList{fieldError(kVersionKey, QStringLiteral("应为正整数"))};
+        return QStringList{fieldError(kVersionKey, Tr::tr("应为正整数"))};
     if (*version > kProfileVersion)
-        return QStringList{fieldError(
-            kVersionKey,
-            QStringLiteral("版本%1比本程序能读的版本%2新").arg(*version).arg(kProfileVersion))};
+        return QStringList{
+            fieldError(kVersionKey,
+                       Tr::tr("版本%1比本程序能读的版本%2新").arg(*version).arg(kProfileVersion))};
 
     Profile p;
     if (const auto e = readSource(root.value(kTakenKey), p.source))
@@ -249,7 +247,7 @@ std::variant<Profile, QStringList> readProfile(const QByteArray& json) {
             unknown << quoted(it.key());
     }
     if (!unknown.isEmpty())
-        errors << QStringLiteral("未知字段：%1").arg(listed(unknown).join(QStringLiteral("、")));
+        errors << Tr::tr("未知字段：%1").arg(listed(unknown).join(Tr::tr("、")));
 
     std::map<const ProfileField*, const Found*> byField;
     for (const Found& f : found)
@@ -278,7 +276,7 @@ std::variant<Profile, QStringList> withValues(const Profile& base, const FieldOv
     for (const auto& [path, value] : values) {
         const ProfileField* f = findProfileField(path);
         if (!f || f->representation) {
-            errors << fieldError(quoted(path), QStringLiteral("未知字段"));
+            errors << fieldError(quoted(path), Tr::tr("未知字段"));
             continue;
         }
         // A packet text is read as its group in the template has it (text or hex).
@@ -289,7 +287,7 @@ std::variant<Profile, QStringList> withValues(const Profile& base, const FieldOv
                 parent = v.parent;
         DeviceSnapshot scratch;
         if (value.isString() && value.toString().contains(QChar(0)))
-            errors << fieldError(path, QStringLiteral("字符串中含有NUL字符"));
+            errors << fieldError(path, Tr::tr("字符串中含有NUL字符"));
         else if (const auto reason = f->put(scratch, value, parent))
             errors << refusedValue(path, *reason, value);
         else
@@ -337,11 +335,10 @@ std::variant<Profile, QStringList> withValues(const Profile& base, const FieldOv
 QStringList profileMismatch(const Profile& profile, const DeviceIdentity& device, bool checkModel) {
     QStringList out;
     if (profile.hasPage(QStringLiteral("lan")) && !hasLanPort(device))
-        out << QStringLiteral("lan：此设备（%1）没有LAN网口").arg(device.mcuVersion);
+        out << Tr::tr("lan：此设备（%1）没有LAN网口").arg(device.mcuVersion);
     if (checkModel && !profile.source.mcu.isEmpty() &&
         modelCode(profile.source.mcu) != modelCode(device.mcuVersion))
-        out << QStringLiteral("taken.mcu：配置取自%1，设备是%2")
-                   .arg(profile.source.mcu, device.mcuVersion);
+        out << Tr::tr("taken.mcu：配置取自%1，设备是%2").arg(profile.source.mcu, device.mcuVersion);
     return out;
 }
 
@@ -372,9 +369,8 @@ QStringList conflicts(const DeviceSnapshot& base, const Profile& profile) {
         errors << fieldError(
             v.field->path,
             other.isEmpty()
-                ? QStringLiteral("与文件中写同一处的其他字段不一致（写入后读回 %1）").arg(readBack)
-                : QStringLiteral("与文件中写同一处的 %1 不一致（写入后读回 %2）")
-                      .arg(other, readBack));
+                ? Tr::tr("与文件中写同一处的其他字段不一致（写入后读回 %1）").arg(readBack)
+                : Tr::tr("与文件中写同一处的 %1 不一致（写入后读回 %2）").arg(other, readBack));
     }
     return errors;
 }

@@ -1,6 +1,7 @@
 #include "profile_field.h"
 
 #include "text.h"
+#include "tr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,41 +10,41 @@ namespace velqo {
 
 namespace reasons {
 QString found(const QJsonValue& v) {
-    const char* kind = v.isObject()   ? "对象"
-                       : v.isArray()  ? "数组"
-                       : v.isString() ? "字符串"
-                       : v.isDouble() ? "数字"
-                       : v.isBool()   ? "布尔值"
+    const char* kind = v.isObject()   ? QT_TRANSLATE_NOOP("velqo", "对象")
+                       : v.isArray()  ? QT_TRANSLATE_NOOP("velqo", "数组")
+                       : v.isString() ? QT_TRANSLATE_NOOP("velqo", "字符串")
+                       : v.isDouble() ? QT_TRANSLATE_NOOP("velqo", "数字")
+                       : v.isBool()   ? QT_TRANSLATE_NOOP("velqo", "布尔值")
                                       : "null";
-    return QStringLiteral("，文件中为%1").arg(QString::fromUtf8(kind));
+    return Tr::tr("，文件中为%1").arg(trShown(QString::fromUtf8(kind)));
 }
 QString notNumber(const QJsonValue& v) {
-    return v.isDouble() ? QStringLiteral("应为整数") : QStringLiteral("应为数字") + found(v);
+    return v.isDouble() ? Tr::tr("应为整数") : Tr::tr("应为数字") + found(v);
 }
 QString outOfRange(qint64 min, qint64 max) {
-    return QStringLiteral("超出范围 %1..%2").arg(min).arg(max);
+    return Tr::tr("超出范围 %1..%2").arg(min).arg(max);
 }
 QString notFlag(const QJsonValue& v) {
-    return QStringLiteral("应为 true 或 false") + found(v);
+    return Tr::tr("应为 true 或 false") + found(v);
 }
 QString notString(const QJsonValue& v) {
-    return QStringLiteral("应为字符串") + found(v);
+    return Tr::tr("应为字符串") + found(v);
 }
 QString notItem(const QStringList& items, const QJsonValue& v) {
-    return QStringLiteral("应为以下之一：%1，或 {\"code\": 0..255}%2")
-        .arg(items.join(QStringLiteral("、")), v.isString() || v.isDouble() ? QString() : found(v));
+    return Tr::tr("应为以下之一：%1，或 {\"code\": 0..255}%2")
+        .arg(items.join(Tr::tr("、")), v.isString() || v.isDouble() ? QString() : found(v));
 }
 QString tooLong(int bytes, int capacity) {
-    return QStringLiteral("%1个字节，超过%2个字节").arg(bytes).arg(capacity);
+    return Tr::tr("%1个字节，超过%2个字节").arg(bytes).arg(capacity);
 }
 QString notEncodable() {
-    return QStringLiteral("含有设备编码 (GBK) 无法表示的字符");
+    return Tr::tr("含有设备编码 (GBK) 无法表示的字符");
 }
 QString notDotted(const QJsonValue& v) {
-    return QStringLiteral("应为IPv4地址，如 192.168.1.10") + (v.isString() ? QString() : found(v));
+    return Tr::tr("应为IPv4地址，如 192.168.1.10") + (v.isString() ? QString() : found(v));
 }
 QString notHex() {
-    return QStringLiteral("应为十六进制字节，如 \"01 0A FF\"");
+    return Tr::tr("应为十六进制字节，如 \"01 0A FF\"");
 }
 } // namespace reasons
 
@@ -169,7 +170,7 @@ ProfileField tcpField(QString path, FieldRef<bool> ref) {
                   const QJsonObject&) -> std::optional<QString> {
                 const int i = v.isString() ? int(kItems.indexOf(v.toString())) : -1;
                 if (i < 0)
-                    return QStringLiteral("应为以下之一：TCP、UDP") +
+                    return Tr::tr("应为以下之一：TCP、UDP") +
                            (v.isString() ? QString() : reasons::found(v));
                 ref(s) = i == 0;
                 return std::nullopt;

@@ -1,6 +1,7 @@
 #include "about_dialog.h"
 
 #include "ctrl_id.h"
+#include "tr.h"
 #include "velqo_version.h"
 
 #include <QApplication>
@@ -14,7 +15,7 @@
 namespace velqo {
 
 QString CAboutDlg::versionText() {
-    return QStringLiteral("RK20/RK60，%1.%2.%3.%4 版")
+    return Tr::tr("RK20/RK60，%1.%2.%3.%4 版")
         .arg(VELQO_VERSION_MAJOR)
         .arg(VELQO_VERSION_MINOR)
         .arg(VELQO_VERSION_PATCH)
@@ -22,7 +23,7 @@ QString CAboutDlg::versionText() {
 }
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("关于 RK20/RK60"));
+    setWindowTitle(Tr::tr("关于 RK20/RK60"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* icon = new QLabel(this);
     icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
@@ -30,12 +31,12 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     version->setObjectName(QStringLiteral("versionLabel"));
     setCtrlId(version, 1020);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Ok)->setText(Tr::tr("确定"));
     setCtrlId(buttons->button(QDialogButtonBox::Ok), 1);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
     // The menus name the program Velqo, the title names the devices: the box says both.
-    auto* product = new QLabel(QStringLiteral("Velqo · RK20/RK60参数设置软件"), this);
+    auto* product = new QLabel(Tr::tr("Velqo · RK20/RK60参数设置软件"), this);
     product->setObjectName(QStringLiteral("productLabel"));
     auto* texts = new QVBoxLayout;
     texts->addWidget(product);

@@ -7,15 +7,13 @@
 #include "main_window.h"
 #include "message_box_notifier.h"
 #include "settings_file.h"
+#include "translation.h"
 #include "velqo_version.h"
 #include "window_behaviour.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include <cstdio>
 
@@ -29,12 +27,6 @@ int CVelqoApp::run(int argc, char** argv) {
     // The port dialog closes before the main window shows, and message boxes come and go: the
     // program ends when the window says so (cancel in the port dialog, or closing confirmed).
     QApplication::setQuitOnLastWindowClosed(false);
-    // Qt's own texts (the file dialog, its errors, the context menus of edits) in Chinese, as
-    // the rest of the window: Debian's qt6-translations-l10n, Windows' deployed translations.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
     WindowBehaviour behaviour;
 
     QCommandLineParser parser;
@@ -46,6 +38,12 @@ int CVelqoApp::run(int argc, char** argv) {
         QStringLiteral("Add PATH to the port list (repeatable; the first is selected)."),
         QStringLiteral("PATH"));
     parser.addOption(portOption);
+    const QCommandLineOption langOption(
+        QStringLiteral("lang"),
+        QStringLiteral("Language of the window: en or zh (default: English for an English "
+                       "locale, Chinese otherwise)."),
+        QStringLiteral("LANG"));
+    parser.addOption(langOption);
 #ifdef VELQO_WITH_SIMULATOR
     const QCommandLineOption demoOption(
         QStringLiteral("demo"), QStringLiteral("Start a simulated device and select its port."));
@@ -57,6 +55,19 @@ int CVelqoApp::run(int argc, char** argv) {
                        "waits) instead of taking each reply as soon as it is whole."));
     parser.addOption(fixedTimingOption);
     parser.process(app);
+
+    Language language = systemLanguage();
+    if (parser.isSet(langOption)) {
+        const auto chosen = parseLanguage(parser.value(langOption));
+        if (!chosen) {
+            std::fprintf(stderr, "velqo: --lang takes en or zh, not '%s'\n",
+                         qPrintable(parser.value(langOption)));
+            return 1;
+        }
+        language = *chosen;
+    }
+    if (!installTranslators(language))
+        std::fprintf(stderr, "velqo: the English translation is missing from this build\n");
 
     CDLGUart::Options options;
     options.settingsPath = QDir::current().filePath(kSettingsFileName);

@@ -1,5 +1,7 @@
 #include "changed_marker.h"
 
+#include "tr.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
@@ -38,7 +40,7 @@ void showMarker(QWidget* w, bool marked) {
 } // namespace
 
 QString ChangedMarker::description() {
-    return QStringLiteral("已修改，尚未写入设备");
+    return Tr::tr("已修改，尚未写入设备");
 }
 
 void ChangedMarker::track(QWidget* view) {

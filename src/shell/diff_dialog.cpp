@@ -1,5 +1,7 @@
 #include "diff_dialog.h"
 
+#include "tr.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,7 +29,7 @@ QString valueText(const QJsonValue& value) {
     case QJsonValue::Object:
         return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
     default:
-        return QStringLiteral("（无）");
+        return Tr::tr("（无）");
     }
 }
 
@@ -44,15 +46,14 @@ QLabel* cell(const QString& text, const QString& name, QWidget* parent) {
 } // namespace
 
 DiffDialog::DiffDialog(std::vector<Row> rows, QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("加载配置"));
+    setWindowTitle(Tr::tr("加载配置"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     auto* grid = new QWidget;
     auto* table = new QGridLayout(grid);
     table->setHorizontalSpacing(16);
-    const QStringList heads{QStringLiteral("字段"), QStringLiteral("页面 · 控件"),
-                            QStringLiteral("设备的值"), QStringLiteral("文件的值"),
-                            QStringLiteral("结果")};
+    const QStringList heads{Tr::tr("字段"), Tr::tr("页面 · 控件"), Tr::tr("设备的值"),
+                            Tr::tr("文件的值"), Tr::tr("结果")};
     for (int c = 0; c < heads.size(); ++c) {
         auto* head = new QLabel(QStringLiteral("<b>%1</b>").arg(heads[c]), grid);
         head->setAccessibleName(heads[c]);
@@ -67,10 +68,10 @@ DiffDialog::DiffDialog(std::vector<Row> rows, QWidget* parent) : QDialog(parent)
         box->setAccessibleName(r.path);
         box->setChecked(differs);
         box->setAccessibleDescription(r.label);
-        auto* where = cell(r.label, r.path + QStringLiteral(" 控件"), grid);
-        auto* device = cell(valueText(r.device), r.path + QStringLiteral(" 设备的值"), grid);
-        auto* file = cell(valueText(r.file), r.path + QStringLiteral(" 文件的值"), grid);
-        auto* result = cell({}, r.path + QStringLiteral(" 结果"), grid);
+        auto* where = cell(r.label, r.path + Tr::tr(" 控件"), grid);
+        auto* device = cell(valueText(r.device), r.path + Tr::tr(" 设备的值"), grid);
+        auto* file = cell(valueText(r.file), r.path + Tr::tr(" 文件的值"), grid);
+        auto* result = cell({}, r.path + Tr::tr(" 结果"), grid);
         table->addWidget(box, row, 0);
         table->addWidget(where, row, 1);
         table->addWidget(device, row, 2);
@@ -83,11 +84,12 @@ DiffDialog::DiffDialog(std::vector<Row> rows, QWidget* parent) : QDialog(parent)
     scroll->setWidget(grid);
     scroll->setWidgetResizable(true);
 
-    summary_ = new QLabel(differing ? QStringLiteral("文件中有 %1 个字段与设备不同，已勾选。").arg(differing)
-                                    : QStringLiteral("设备已与文件一致。"),
-                          this);
-    write_ = new QPushButton(QStringLiteral("写入所选"), this);
-    cancel_ = new QPushButton(QStringLiteral("取消"), this);
+    summary_ =
+        new QLabel(differing ? Tr::tr("文件中有 %1 个字段与设备不同，已勾选。").arg(differing)
+                             : Tr::tr("设备已与文件一致。"),
+                   this);
+    write_ = new QPushButton(Tr::tr("写入所选"), this);
+    cancel_ = new QPushButton(Tr::tr("取消"), this);
     write_->setAutoDefault(false);
     cancel_->setAutoDefault(false);
     connect(write_, &QPushButton::clicked, this, [this] { emit writeRequested(checkedPaths()); });
@@ -138,20 +140,20 @@ void DiffDialog::showChecks(const std::vector<FieldCheck>& checks) {
     for (const FieldCheck& c : checks)
         for (const Line& l : lines_)
             if (l.path == c.path) {
-                const QString text = c.held ? QStringLiteral("设备已保存") : QStringLiteral("设备未保存");
+                const QString text = c.held ? Tr::tr("设备已保存") : Tr::tr("设备未保存");
                 l.result->setText(text);
                 l.result->setAccessibleDescription(text);
                 l.device->setText(valueText(c.device));
                 l.device->setAccessibleDescription(valueText(c.device));
                 failed += !c.held;
             }
-    summary_->setText(failed ? QStringLiteral("写入后读回：%1 个字段与文件不同。").arg(failed)
-                             : QStringLiteral("写入后读回：所选字段均与文件一致。"));
+    summary_->setText(failed ? Tr::tr("写入后读回：%1 个字段与文件不同。").arg(failed)
+                             : Tr::tr("写入后读回：所选字段均与文件一致。"));
     setWriting(false);
     write_->setEnabled(false);
     for (const Line& l : lines_)
         l.box->setEnabled(false);
-    cancel_->setText(QStringLiteral("关闭"));
+    cancel_->setText(Tr::tr("关闭"));
 }
 
 } // namespace velqo

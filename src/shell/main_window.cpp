@@ -7,6 +7,7 @@
 #include "ctrl_id.h"
 #include "engine.h"
 #include "tab_keys.h"
+#include "tr.h"
 #include "view_snapshot.h"
 #include "window_geometry.h"
 
@@ -44,7 +45,7 @@ QWidget* makeContainer(QWidget* page) {
 
 // A tab whose page this version does not have yet.
 QWidget* makeAbsentPage() {
-    auto* label = new QLabel(QStringLiteral("此页面尚未提供"));
+    auto* label = new QLabel(Tr::tr("此页面尚未提供"));
     label->setEnabled(false);
     return label;
 }
@@ -54,17 +55,17 @@ QWidget* makeAbsentPage() {
 CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget* parent)
     : QDialog(parent), notifier_(notifier), portOptions_(std::move(portOptions)),
       engine_(std::make_unique<Engine>(link_, scheduler_, notifier)), table_(pageTable()) {
-    setWindowTitle(QStringLiteral("RK20/RK60参数设置软件"));
+    setWindowTitle(Tr::tr("RK20/RK60参数设置软件"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);
 
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("tabs"));
     setCtrlId(tabs_, 1000);
-    setButton_ = new QPushButton(QStringLiteral("设置"), this);
+    setButton_ = new QPushButton(Tr::tr("设置"), this);
     setButton_->setObjectName(QStringLiteral("setButton"));
     setCtrlId(setButton_, 1001);
-    queryButton_ = new QPushButton(QStringLiteral("查询"), this);
+    queryButton_ = new QPushButton(Tr::tr("查询"), this);
     queryButton_->setObjectName(QStringLiteral("queryButton"));
     setCtrlId(queryButton_, 1002);
     versionLabel_ = new QLabel(this);
@@ -75,19 +76,21 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     setCtrlId(statusLabel_, 1052);
     statusLabel_->hide();
     // The template's buttons 1, 2 and 1003 ("确定", "取消", "更改串口") are hidden and do nothing.
-    for (const auto& [id, text] : {std::pair{1, "确定"}, {2, "取消"}, {1003, "更改串口"}}) {
-        auto* hidden = new QPushButton(QString::fromUtf8(text), this);
+    for (const auto& [id, text] : {std::pair{1, QT_TRANSLATE_NOOP("velqo", "确定")},
+                                   {2, QT_TRANSLATE_NOOP("velqo", "取消")},
+                                   {1003, QT_TRANSLATE_NOOP("velqo", "更改串口")}}) {
+        auto* hidden = new QPushButton(trShown(QString::fromUtf8(text)), this);
         setCtrlId(hidden, id);
         hidden->setAutoDefault(false);
         hidden->hide();
     }
-    auto* about = new QPushButton(QStringLiteral("关于"), this);
+    auto* about = new QPushButton(Tr::tr("关于"), this);
     about->setObjectName(QStringLiteral("aboutButton"));
     about->setAutoDefault(false);
     setButton_->setAutoDefault(false);
     queryButton_->setAutoDefault(false);
-    saveProfileButton_ = new QPushButton(QStringLiteral("保存配置…"), this);
-    loadProfileButton_ = new QPushButton(QStringLiteral("加载配置…"), this);
+    saveProfileButton_ = new QPushButton(Tr::tr("保存配置…"), this);
+    loadProfileButton_ = new QPushButton(Tr::tr("加载配置…"), this);
     for (QPushButton* b : {saveProfileButton_, loadProfileButton_}) {
         b->setAccessibleName(b->text());
         b->setAutoDefault(false);
@@ -101,7 +104,7 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     connect(connection_, &ConnectionState::reconnectRequested, this, &CVelqoDlg::reconnect);
 
     monitor_ = new TrafficMonitor(*engine_, this);
-    auto* monitorButton = new QPushButton(QStringLiteral("通信监视"), this);
+    auto* monitorButton = new QPushButton(Tr::tr("通信监视"), this);
     monitorButton->setObjectName(QStringLiteral("monitorButton"));
     monitorButton->setAccessibleName(monitorButton->text());
     monitorButton->setAutoDefault(false);
@@ -137,7 +140,7 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     connect(engine_.get(), &Engine::busyChanged, this, &CVelqoDlg::updateButtons);
     connect(&link_, &SerialLink::failed, this, [this](const QString& reason) {
         const Message lost = messages::warning(
-            QStringLiteral("通信串口已断开：%1（%2）。请重新选择串口。").arg(link_.portName(), reason));
+            Tr::tr("通信串口已断开：%1（%2）。请重新选择串口。").arg(link_.portName(), reason));
         if (!connected_ || portDialog_) {
             notifier_.notify(lost); // the port dialog is still up and starts over by itself
             return;
@@ -285,20 +288,19 @@ void CVelqoDlg::anotherDevice(const DeviceIdentity& device) {
         insertTabs(device);
         startChain();
     };
-    const QString text =
-        QStringLiteral("已连接到另一台设备（单片机：%1）。").arg(device.mcuVersion);
+    const QString text = Tr::tr("已连接到另一台设备（单片机：%1）。").arg(device.mcuVersion);
     if (!typed) {
-        notifier_.notify({text + QStringLiteral("将重新读取参数。"), QStringLiteral("提示"),
-                          Message::Icon::Information});
+        notifier_.notify(
+            {text + Tr::tr("将重新读取参数。"), Tr::tr("提示"), Message::Icon::Information});
         readAfresh();
         return;
     }
-    auto* ask = new QMessageBox(QMessageBox::Question, QStringLiteral("另一台设备"),
-                                text + QStringLiteral("重新读取参数将丢失页面上尚未设置的值，"
-                                                      "是否重新读取？"),
+    auto* ask = new QMessageBox(QMessageBox::Question, Tr::tr("另一台设备"),
+                                text + Tr::tr("重新读取参数将丢失页面上尚未设置的值，"
+                                              "是否重新读取？"),
                                 QMessageBox::Ok | QMessageBox::Cancel, this);
-    ask->setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
-    ask->setButtonText(QMessageBox::Cancel, QStringLiteral("取消"));
+    ask->setButtonText(QMessageBox::Ok, Tr::tr("确定"));
+    ask->setButtonText(QMessageBox::Cancel, Tr::tr("取消"));
     ask->setAttribute(Qt::WA_DeleteOnClose);
     connect(ask, &QMessageBox::finished, this, [this, ask, device, readAfresh](int) {
         if (ask->clickedButton() == ask->button(QMessageBox::Ok)) {
@@ -371,7 +373,7 @@ void CVelqoDlg::createPages() {
             QWidget::setTabOrder(last, b);
         last = b;
     }
-    versionLabel_->setText(QStringLiteral("单片机：\t用户程序："));
+    versionLabel_->setText(Tr::tr("单片机：\t用户程序："));
     layout()->activate();
     grab();
 }
@@ -395,7 +397,7 @@ void CVelqoDlg::insertTabs(const DeviceIdentity& device) {
 
 void CVelqoDlg::showVersions(const DeviceIdentity& device) {
     versionLabel_->setText(
-        QStringLiteral("单片机：%1\t用户程序：%2").arg(device.mcuVersion, device.userProgramVersion));
+        Tr::tr("单片机：%1\t用户程序：%2").arg(device.mcuVersion, device.userProgramVersion));
 }
 
 QString CVelqoDlg::versionLabelText() const {
@@ -471,8 +473,7 @@ void CVelqoDlg::chainTick() {
     chainTimer_.stop();
     status_->chainEnded();
     if (chainAnnounces_)
-        notifier_.notify(
-            {QStringLiteral("已完成查询"), QStringLiteral("完成"), Message::Icon::Question});
+        notifier_.notify({Tr::tr("已完成查询"), Tr::tr("完成"), Message::Icon::Question});
     emit startupChainEnded(true);
 }
 
@@ -516,7 +517,7 @@ void CVelqoDlg::showAbout() {
 
 void CVelqoDlg::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    menu.addAction(QStringLiteral("关于 Velqo(&A)..."), this, &CVelqoDlg::showAbout);
+    menu.addAction(Tr::tr("关于 Velqo(&A)..."), this, &CVelqoDlg::showAbout);
     menu.exec(event->globalPos());
 }
 
@@ -532,7 +533,8 @@ void CVelqoDlg::showEvent(QShowEvent* event) {
     HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE);
     if (menu) {
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-        AppendMenuW(menu, MF_STRING, kAboutCommand, L"关于 Velqo(&A)...");
+        const QString about = Tr::tr("关于 Velqo(&A)...");
+        AppendMenuW(menu, MF_STRING, kAboutCommand, reinterpret_cast<LPCWSTR>(about.utf16()));
     }
 }
 
@@ -550,13 +552,13 @@ bool CVelqoDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr*
 void CVelqoDlg::askToClose() {
     if (closeQuestion_)
         return;
-    closeQuestion_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("关闭软件"),
-                                     QStringLiteral("是否关闭软件？"),
-                                     QMessageBox::Ok | QMessageBox::Cancel, this);
-    closeQuestion_->setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
-    closeQuestion_->setButtonText(QMessageBox::Cancel, QStringLiteral("取消"));
+    closeQuestion_ =
+        new QMessageBox(QMessageBox::Warning, Tr::tr("关闭软件"), Tr::tr("是否关闭软件？"),
+                        QMessageBox::Ok | QMessageBox::Cancel, this);
+    closeQuestion_->setButtonText(QMessageBox::Ok, Tr::tr("确定"));
+    closeQuestion_->setButtonText(QMessageBox::Cancel, Tr::tr("取消"));
     if (const int unsaved = changed_->changedCount())
-        closeQuestion_->setInformativeText(QStringLiteral("有%1项修改尚未写入设备。").arg(unsaved));
+        closeQuestion_->setInformativeText(Tr::tr("有%1项修改尚未写入设备。").arg(unsaved));
     closeQuestion_->setAttribute(Qt::WA_DeleteOnClose);
     connect(closeQuestion_, &QMessageBox::finished, this, [this](int) {
         const bool ok = closeQuestion_ &&

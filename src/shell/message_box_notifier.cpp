@@ -1,5 +1,7 @@
 #include "message_box_notifier.h"
 
+#include "tr.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -27,10 +29,10 @@ void MessageBoxNotifier::notify(const Message& message) {
     QWidget* parent = parent_ && parent_->isVisible() ? parent_.data() : QApplication::activeWindow();
     if (parent && !parent->isVisible())
         parent = nullptr;
-    auto* box =
-        new QMessageBox(toQt(message.icon), message.title, message.text, QMessageBox::Ok, parent);
+    auto* box = new QMessageBox(toQt(message.icon), trShown(message.title), trShown(message.text),
+                                QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
+    box->setButtonText(QMessageBox::Ok, Tr::tr("确定"));
     box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     box->open();
 }

@@ -3,6 +3,7 @@
 #include "engine.h"
 #include "file_writer.h"
 #include "path_dialog.h"
+#include "tr.h"
 #include "traffic_json.h"
 
 #include <QApplication>
@@ -74,25 +75,25 @@ QPushButton* button(const QString& text, QWidget* parent) {
 
 MonitorWindow::MonitorWindow(TrafficStore& store, QWidget* parent)
     : QWidget(parent, Qt::Window), store_(store), model_(store) {
-    setWindowTitle(QStringLiteral("通信监视"));
-    setAccessibleName(QStringLiteral("通信监视"));
+    setWindowTitle(Tr::tr("通信监视"));
+    setAccessibleName(Tr::tr("通信监视"));
     setObjectName(QStringLiteral("monitorWindow"));
 
-    auto* filterLabel = new QLabel(QStringLiteral("显示："), this);
+    auto* filterLabel = new QLabel(Tr::tr("显示："), this);
     filter_ = new QComboBox(this);
-    filter_->addItems({QStringLiteral("全部"), QStringLiteral("参数帧"), QStringLiteral("Modbus"),
-                       QStringLiteral("仅错误")});
-    filter_->setAccessibleName(QStringLiteral("显示"));
+    filter_->addItems(
+        {Tr::tr("全部"), Tr::tr("参数帧"), QStringLiteral("Modbus"), Tr::tr("仅错误")});
+    filter_->setAccessibleName(Tr::tr("显示"));
     filterLabel->setBuddy(filter_);
-    pause_ = button(QStringLiteral("暂停"), this);
+    pause_ = button(Tr::tr("暂停"), this);
     pause_->setCheckable(true);
-    auto* clear = button(QStringLiteral("清除"), this);
-    auto* copy = button(QStringLiteral("复制"), this);
-    auto* exportButton = button(QStringLiteral("导出…"), this);
+    auto* clear = button(Tr::tr("清除"), this);
+    auto* copy = button(Tr::tr("复制"), this);
+    auto* exportButton = button(Tr::tr("导出…"), this);
 
     table_ = new QTableView(this);
     table_->setObjectName(QStringLiteral("trafficTable"));
-    table_->setAccessibleName(QStringLiteral("通信记录"));
+    table_->setAccessibleName(Tr::tr("通信记录"));
     table_->setModel(&model_);
     table_->setItemDelegate(new CellDelegate(table_));
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -186,15 +187,15 @@ MonitorWindow::MonitorWindow(TrafficStore& store, QWidget* parent)
 }
 
 void MonitorWindow::updateCounts() {
-    QString text = QStringLiteral("共%1条记录").arg(store_.size());
+    QString text = Tr::tr("共%1条记录").arg(store_.size());
     if (model_.filter() != TrafficModel::Filter::All)
-        text += QStringLiteral("，显示%1条").arg(model_.rowCount());
+        text += Tr::tr("，显示%1条").arg(model_.rowCount());
     if (store_.dropped() > 0)
-        text += QStringLiteral("，最早的%1条已丢弃（最多保留%2条）")
+        text += Tr::tr("，最早的%1条已丢弃（最多保留%2条）")
                     .arg(store_.dropped())
                     .arg(store_.capacity());
     if (model_.paused())
-        text += QStringLiteral("；已暂停，新记录%1条（继续后显示）").arg(model_.pending());
+        text += Tr::tr("；已暂停，新记录%1条（继续后显示）").arg(model_.pending());
     if (counts_->text() != text)
         counts_->setText(text);
 }
@@ -208,16 +209,16 @@ void MonitorWindow::copySelected() {
     if (lines.isEmpty())
         return;
     QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-    note_->setText(QStringLiteral("已复制%1行").arg(lines.size()));
+    note_->setText(Tr::tr("已复制%1行").arg(lines.size()));
 }
 
 void MonitorWindow::exportRows() {
     const QString name =
-        QStringLiteral("通信记录-%1.jsonl")
+        Tr::tr("通信记录-%1.jsonl")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    auto* dialog = new PathDialog(PathDialog::Mode::Save, QStringLiteral("导出通信记录"),
-                                  QDir(defaultFileFolder()).filePath(name), jsonLinesFileType(),
-                                  this);
+    auto* dialog =
+        new PathDialog(PathDialog::Mode::Save, Tr::tr("导出通信记录"),
+                       QDir(defaultFileFolder()).filePath(name), jsonLinesFileType(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] { exportTo(dialog->path()); });
     dialog->open();
@@ -232,7 +233,7 @@ void MonitorWindow::exportTo(const QString& path) {
         if (const StoredRecord* s = model_.record(row))
             rows.push_back(*s);
     const qsizetype count = qsizetype(rows.size());
-    note_->setText(QStringLiteral("正在导出%1条…").arg(count));
+    note_->setText(Tr::tr("正在导出%1条…").arg(count));
     writeOffThread(
         this,
         [path, rows = std::move(rows)]() -> QString {
@@ -246,11 +247,10 @@ void MonitorWindow::exportTo(const QString& path) {
             return {};
         },
         [this, path, count](const QString& error) {
-            note_->setText(error.isEmpty() ? QStringLiteral("已导出%1条到 %2")
-                                                 .arg(count)
-                                                 .arg(QDir::toNativeSeparators(path))
-                                           : QStringLiteral("导出失败：%1（%2）")
-                                                 .arg(QDir::toNativeSeparators(path), error));
+            note_->setText(
+                error.isEmpty()
+                    ? Tr::tr("已导出%1条到 %2").arg(count).arg(QDir::toNativeSeparators(path))
+                    : Tr::tr("导出失败：%1（%2）").arg(QDir::toNativeSeparators(path), error));
         });
 }
 

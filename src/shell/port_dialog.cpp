@@ -6,6 +6,7 @@
 #include "file_writer.h"
 #include "serial_link.h"
 #include "settings_file.h"
+#include "tr.h"
 #include "ui_port_dialog.h"
 
 #include <QSerialPortInfo>
@@ -28,13 +29,13 @@ void selectStored(QComboBox* list, const QString& text) {
 QString stageText(Identifier::Stage stage) {
     switch (stage) {
     case Identifier::Stage::StationNumber:
-        return QStringLiteral("读取站点号");
+        return Tr::tr("读取站点号");
     case Identifier::Stage::ModbusWrite:
-        return QStringLiteral("握手");
+        return Tr::tr("握手");
     case Identifier::Stage::Identity:
-        return QStringLiteral("读取单片机版本");
+        return Tr::tr("读取单片机版本");
     case Identifier::Stage::UserProgramVersion:
-        return QStringLiteral("读取用户程序版本");
+        return Tr::tr("读取用户程序版本");
     }
     return {};
 }
@@ -73,11 +74,11 @@ CDLGUart::CDLGUart(SerialLink& link, Engine& engine, Notifier& notifier, Options
     setCtrlId(ui_->okButton, 1);
     setCtrlId(ui_->cancelButton, 2);
     ui_->detectButton->setObjectName(QStringLiteral("detectButton"));
-    ui_->portList->setAccessibleName(QStringLiteral("串口号"));
+    ui_->portList->setAccessibleName(Tr::tr("串口号"));
     ui_->portList->setEditable(true);
     ui_->portList->setInsertPolicy(QComboBox::NoInsert);
-    ui_->baudList->setAccessibleName(QStringLiteral("波特率"));
-    ui_->formatList->setAccessibleName(QStringLiteral("格式"));
+    ui_->baudList->setAccessibleName(Tr::tr("波特率"));
+    ui_->formatList->setAccessibleName(Tr::tr("格式"));
     ui_->cancelButton->hide();
     ui_->stopButton->hide();
     fillLists(options);
@@ -167,10 +168,9 @@ bool CDLGUart::openPort(const QString& port, const QString& line) {
     if (!opened) {
         ui_->statusLabel->clear();
         // Another program on the port is said so; the user can close it and try again.
-        notifier_.notify(messages::warning(
-            link_.errorString() == kPortBusy
-                ? QStringLiteral("无法打开当前通信串口！串口被占用。")
-                : QStringLiteral("无法打开当前通信串口！")));
+        notifier_.notify(messages::warning(link_.errorString() == kPortBusy
+                                               ? Tr::tr("无法打开当前通信串口！串口被占用。")
+                                               : Tr::tr("无法打开当前通信串口！")));
     }
     return opened;
 }
@@ -184,7 +184,7 @@ void CDLGUart::connectDevice() {
     if (!openPort(port, settingsText(baud, format)))
         return;
     setIdle(false);
-    ui_->statusLabel->setText(QStringLiteral("正在连接设备……"));
+    ui_->statusLabel->setText(Tr::tr("正在连接设备……"));
     // The settings file and the handshake follow on the next turn of the event loop, so that
     // opening the port, repainting the dialog and writing the file do not add up to one stall.
     pendingSettings_ = {port, baud, format};
@@ -221,9 +221,9 @@ void CDLGUart::warmUpGlyphs() {
     // The status line's texts rendered once off screen while the dialog waits for the user:
     // the first rendering of CJK glyphs looks up the font and rasterises them, which would
     // otherwise stall the event loop right after OK.
-    QString all = QStringLiteral("正在连接设备……等待设备应答：（0123456789 次请求无应答）"
-                                 "已停止连接，端口已关闭。正在尝试 …（/）已停止自动检测，"
-                                 "已找到设备：单片机版本。请按确定连接。");
+    QString all = Tr::tr("正在连接设备……等待设备应答：（0123456789 次请求无应答）"
+                         "已停止连接，端口已关闭。正在尝试 …（/）已停止自动检测，"
+                         "已找到设备：单片机版本。请按确定连接。");
     for (auto stage : {Identifier::Stage::StationNumber, Identifier::Stage::ModbusWrite,
                        Identifier::Stage::Identity, Identifier::Stage::UserProgramVersion})
         all += stageText(stage);
@@ -234,9 +234,9 @@ void CDLGUart::warmUpGlyphs() {
 }
 
 void CDLGUart::onProgress(Identifier::Stage stage, int unanswered) {
-    QString text = QStringLiteral("等待设备应答：%1").arg(stageText(stage));
+    QString text = Tr::tr("等待设备应答：%1").arg(stageText(stage));
     if (unanswered > 0)
-        text += QStringLiteral("（%1 次请求无应答）").arg(unanswered);
+        text += Tr::tr("（%1 次请求无应答）").arg(unanswered);
     ui_->statusLabel->setText(text);
 }
 
@@ -282,8 +282,8 @@ void CDLGUart::stopIdentifying() {
     cancelIdentification();
     link_.close();
     setIdle(true);
-    ui_->statusLabel->setText(scan ? QStringLiteral("已停止自动检测，端口已关闭。")
-                                   : QStringLiteral("已停止连接，端口已关闭。"));
+    ui_->statusLabel->setText(scan ? Tr::tr("已停止自动检测，端口已关闭。")
+                                   : Tr::tr("已停止连接，端口已关闭。"));
 }
 
 void CDLGUart::detectLine() {
@@ -296,7 +296,7 @@ void CDLGUart::detectLine() {
         engine_, [this](const LineSettings& l) { return link_.setLine(l); }, order);
     connect(scanner_.get(), &LineScanner::trying, this,
             [this](const LineSettings& l, int number, int count) {
-                ui_->statusLabel->setText(QStringLiteral("正在尝试 %1 %2 …（%3/%4）")
+                ui_->statusLabel->setText(Tr::tr("正在尝试 %1 %2 …（%3/%4）")
                                               .arg(l.baud)
                                               .arg(formatItem(l))
                                               .arg(number)
@@ -318,15 +318,14 @@ void CDLGUart::onScanFinished(const ScanResult& result) {
     if (result.status == ScanResult::Status::Found) {
         selectStored(ui_->baudList, QString::number(result.line.baud));
         selectStored(ui_->formatList, formatItem(result.line));
-        ui_->statusLabel->setText(QStringLiteral("已找到设备：%1 %2，单片机版本 %3。请按确定连接。")
+        ui_->statusLabel->setText(Tr::tr("已找到设备：%1 %2，单片机版本 %3。请按确定连接。")
                                       .arg(result.line.baud)
                                       .arg(formatItem(result.line), result.mcuVersion));
         return;
     }
     ui_->statusLabel->clear();
-    notifier_.notify(
-        messages::warning(QStringLiteral("自动检测失败：在全部 %1 种波特率和格式下设备均无应答。")
-                              .arg(result.tried)));
+    notifier_.notify(messages::warning(
+        Tr::tr("自动检测失败：在全部 %1 种波特率和格式下设备均无应答。").arg(result.tried)));
 }
 
 void CDLGUart::reject() {

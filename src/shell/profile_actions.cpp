@@ -8,6 +8,7 @@
 #include "path_dialog.h"
 #include "profile_job.h"
 #include "text.h"
+#include "tr.h"
 #include "view_snapshot.h"
 
 #include <algorithm>
@@ -51,7 +52,7 @@ QString ProfileActions::defaultName(const QDateTime& when) const {
 }
 
 void ProfileActions::save() {
-    auto* dialog = new PathDialog(PathDialog::Mode::Save, QStringLiteral("保存配置"),
+    auto* dialog = new PathDialog(PathDialog::Mode::Save, Tr::tr("保存配置"),
                                   QDir(folder_).filePath(defaultName(QDateTime::currentDateTime())),
                                   profileFileType(), window_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -83,14 +84,15 @@ void ProfileActions::saveTo(const QString& path) {
         [this, path](const QString& error) {
             if (!error.isEmpty()) {
                 const QString ours = openForWritingError(path);
-                warn(QStringLiteral("无法保存配置文件 %1：%2")
+                warn(Tr::tr("无法保存配置文件 %1：%2")
                          .arg(QDir::toNativeSeparators(path), ours.isEmpty() ? error : ours));
                 return;
             }
             folder_ = QFileInfo(path).absolutePath();
             lastFile_ = path;
-            engine_.notifier().notify({QStringLiteral("配置已保存到 %1").arg(QDir::toNativeSeparators(path)),
-                                       QStringLiteral("完成"), Message::Icon::Information});
+            engine_.notifier().notify(
+                {Tr::tr("配置已保存到 %1").arg(QDir::toNativeSeparators(path)), Tr::tr("完成"),
+                 Message::Icon::Information});
         });
 }
 
@@ -101,13 +103,13 @@ void ProfileActions::load() {
         openLoadDialog();
         return;
     }
-    auto* question = new QMessageBox(QMessageBox::Warning, QStringLiteral("加载配置"),
-                                     QStringLiteral("有%1项修改尚未写入设备。").arg(unsaved),
+    auto* question = new QMessageBox(QMessageBox::Warning, Tr::tr("加载配置"),
+                                     Tr::tr("有%1项修改尚未写入设备。").arg(unsaved),
                                      QMessageBox::Ok | QMessageBox::Cancel, window_);
     question->setInformativeText(
-        QStringLiteral("加载配置后各页面将重新读取设备，这些修改将被丢弃。是否继续？"));
-    question->button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
-    question->button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+        Tr::tr("加载配置后各页面将重新读取设备，这些修改将被丢弃。是否继续？"));
+    question->button(QMessageBox::Ok)->setText(Tr::tr("确定"));
+    question->button(QMessageBox::Cancel)->setText(Tr::tr("取消"));
     question->setDefaultButton(QMessageBox::Cancel);
     question->setAttribute(Qt::WA_DeleteOnClose);
     connect(question, &QMessageBox::finished, this, [this, question] {
@@ -119,9 +121,8 @@ void ProfileActions::load() {
 
 void ProfileActions::openLoadDialog() {
     // The last profile file used, or nothing: a folder alone is no file to open.
-    auto* dialog =
-        new PathDialog(PathDialog::Mode::Open, QStringLiteral("打开配置"), lastFile_,
-                       profileFileType(), window_);
+    auto* dialog = new PathDialog(PathDialog::Mode::Open, Tr::tr("打开配置"), lastFile_,
+                                  profileFileType(), window_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto checked = std::make_shared<std::optional<Profile>>();
     // A file that cannot be used keeps the dialog open with every reason.
@@ -148,13 +149,13 @@ std::variant<Profile, QString> ProfileActions::readFile(const QString& path) con
         return error;
     const InputFile file = readInputFile(path);
     if (!file.error.isEmpty())
-        return QStringLiteral("无法读取配置文件 %1：%2").arg(QDir::toNativeSeparators(path), file.error);
+        return Tr::tr("无法读取配置文件 %1：%2").arg(QDir::toNativeSeparators(path), file.error);
     auto read = readProfile(file.bytes);
     QStringList errors = std::holds_alternative<QStringList>(read)
                              ? std::get<QStringList>(read)
                              : profileMismatch(std::get<Profile>(read), backup_.device(), false);
     if (!errors.isEmpty())
-        return QStringLiteral("配置文件 %1 不能使用，未写入设备：\n%2")
+        return Tr::tr("配置文件 %1 不能使用，未写入设备：\n%2")
             .arg(QDir::toNativeSeparators(path), errors.join(u'\n'));
     return std::get<Profile>(std::move(read));
 }
@@ -172,7 +173,7 @@ void ProfileActions::loadFrom(const QString& path) {
 
 void ProfileActions::compareWithDevice(const Profile& profile) {
     if (engine_.busy()) {
-        warn(QStringLiteral("正在与设备通信，请稍后再加载配置。"));
+        warn(Tr::tr("正在与设备通信，请稍后再加载配置。"));
         return;
     }
     readDevice(engine_, hasLanPort(backup_.device()),
@@ -216,11 +217,11 @@ void ProfileActions::compare(const Profile& profile, const DeviceSnapshot& devic
 void ProfileActions::write(const Profile& profile, const DeviceSnapshot& device,
                            const QStringList& paths) {
     if (paths.isEmpty()) {
-        warn(QStringLiteral("未勾选任何字段。"));
+        warn(Tr::tr("未勾选任何字段。"));
         return;
     }
     if (engine_.busy()) {
-        warn(QStringLiteral("正在与设备通信，请稍后再写入。"));
+        warn(Tr::tr("正在与设备通信，请稍后再写入。"));
         return;
     }
     // The session's backup first, as for every write of the window; the apply then makes none.
@@ -242,7 +243,7 @@ void ProfileActions::apply(const Profile& chosen, const DeviceSnapshot& device) 
         case Result::BackupFailed:
             if (diff_)
                 diff_->setWriting(false);
-            warn(QStringLiteral("未写入设备：\n%1").arg(report.refused.join(u'\n')));
+            warn(Tr::tr("未写入设备：\n%1").arg(report.refused.join(u'\n')));
             return;
         case Result::NoAnswer: // the engine's give-up message has been shown
             if (diff_)
@@ -262,11 +263,10 @@ void ProfileActions::apply(const Profile& chosen, const DeviceSnapshot& device) 
                                             [](const FieldCheck& c) { return c.held; });
             const qsizetype missed = qsizetype(checks.size()) - held;
             engine_.notifier().notify(
-                {missed == 0 ? QStringLiteral("已写入%1项，设备已保存。").arg(held)
-                             : QStringLiteral("已写入%1项，%2项设备未保存。")
-                                   .arg(checks.size())
-                                   .arg(missed),
-                 QStringLiteral("完成"),
+                {missed == 0
+                     ? Tr::tr("已写入%1项，设备已保存。").arg(held)
+                     : Tr::tr("已写入%1项，%2项设备未保存。").arg(checks.size()).arg(missed),
+                 Tr::tr("完成"),
                  missed == 0 ? Message::Icon::Information : Message::Icon::Warning});
             if (!report.ranges.empty() && hooks_.requery)
                 hooks_.requery();

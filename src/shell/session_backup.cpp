@@ -4,6 +4,7 @@
 #include "backup_store.h"
 #include "file_writer.h"
 #include "profile_job.h"
+#include "tr.h"
 
 #include <QDateTime>
 
@@ -68,8 +69,8 @@ void SessionBackup::save(const DeviceSnapshot& snapshot) {
             engine_.release();
             const auto writes = std::exchange(waiting_, {});
             if (result.path.isEmpty()) {
-                engine_.notifier().notify(messages::warning(
-                    QStringLiteral("未能保存备份，未写入设备。\n%1").arg(result.error)));
+                engine_.notifier().notify(
+                    messages::warning(Tr::tr("未能保存备份，未写入设备。\n%1").arg(result.error)));
                 return;
             }
             path_ = result.path;

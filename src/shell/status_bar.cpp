@@ -1,6 +1,7 @@
 #include "status_bar.h"
 
 #include "engine.h"
+#include "tr.h"
 #include "traffic_decode.h"
 
 #include <QDateTime>
@@ -23,7 +24,7 @@ QLabel* segment(QWidget* parent, const char* name) {
 
 StatusBar::StatusBar(Engine& engine, QWidget* parent) : QStatusBar(parent) {
     setObjectName(QStringLiteral("statusBar"));
-    setAccessibleName(QStringLiteral("状态栏"));
+    setAccessibleName(Tr::tr("状态栏"));
     setSizeGripEnabled(false);
     // Two rows, so that neither a long message (a backup's path) nor a long port path pushes the
     // window wider: the message on its own row, the connection's facts below it. Each label
@@ -60,7 +61,7 @@ void StatusBar::setConnection(const QString& port, const LineSettings& line,
                               const DeviceIdentity& device) {
     port_->setText(QStringLiteral("%1 %2").arg(QDir::toNativeSeparators(port), line.text()));
     port_->setToolTip(port_->text());
-    device_->setText(QStringLiteral("站号%1 单片机%2").arg(device.station).arg(device.mcuVersion));
+    device_->setText(Tr::tr("站号%1 单片机%2").arg(device.station).arg(device.mcuVersion));
     device_->setToolTip(device_->text());
     resends_ = 0;
     failures_ = 0;
@@ -76,15 +77,15 @@ void StatusBar::setDisconnected(const QString& port) {
     disconnected_ = true;
     chain_.clear();
     waiting_.clear();
-    sticky_ = QStringLiteral("已断开：%1，请点击“重新连接”").arg(QDir::toNativeSeparators(port));
+    sticky_ = Tr::tr("已断开：%1，请点击“重新连接”").arg(QDir::toNativeSeparators(port));
     stickyIsFailure_ = true;
-    port_->setText(QStringLiteral("%1 已断开").arg(QDir::toNativeSeparators(port)));
+    port_->setText(Tr::tr("%1 已断开").arg(QDir::toNativeSeparators(port)));
     port_->setToolTip(port_->text());
     showMessage();
 }
 
 void StatusBar::chainStep(int n, int total, const QString& page) {
-    chain_ = QStringLiteral("正在读取%1（%2/%3）").arg(page).arg(n).arg(total);
+    chain_ = Tr::tr("正在读取%1（%2/%3）").arg(page).arg(n).arg(total);
     waiting_.clear();
     showMessage();
 }
@@ -95,7 +96,7 @@ void StatusBar::chainEnded() {
 }
 
 void StatusBar::backupSaved(const QString& path) {
-    sticky_ = QStringLiteral("已自动备份到 %1").arg(QDir::toNativeSeparators(path));
+    sticky_ = Tr::tr("已自动备份到 %1").arg(QDir::toNativeSeparators(path));
     stickyIsFailure_ = false;
     showMessage();
 }
@@ -107,7 +108,7 @@ void StatusBar::onTraffic(const TrafficRecord& r) {
     }
     const QString time = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz"));
     if (r.direction == Direction::Rx && r.verdict != Verdict::Unexpected) {
-        last_->setText(QStringLiteral("上次通信 %1 %2").arg(time, resultText(r)));
+        last_->setText(Tr::tr("上次通信 %1 %2").arg(time, resultText(r)));
         if (r.verdict == Verdict::Accepted)
             acceptedSinceBusy_ = true;
         else
@@ -117,20 +118,18 @@ void StatusBar::onTraffic(const TrafficRecord& r) {
     switch (r.event) {
     case TrafficEvent::Resend:
         ++resends_;
-        waiting_ = QStringLiteral("等待应答，%1").arg(resultText(r));
+        waiting_ = Tr::tr("等待应答，%1").arg(resultText(r));
         showCounters();
         showMessage();
         return;
     case TrafficEvent::GaveUp: {
         ++failures_;
-        last_->setText(QStringLiteral("上次通信 %1 %2").arg(time, resultText(r)));
+        last_->setText(Tr::tr("上次通信 %1 %2").arg(time, resultText(r)));
         TrafficRecord last;
         last.direction = Direction::Rx;
         last.verdict = lastRefusal_;
-        const QString why =
-            lastRefusal_ == Verdict::None ? QStringLiteral("无应答") : resultText(last);
-        sticky_ =
-            QStringLiteral("通信失败：%1，已发送%2次。详情请看“通信监视”").arg(why).arg(r.send);
+        const QString why = lastRefusal_ == Verdict::None ? Tr::tr("无应答") : resultText(last);
+        sticky_ = Tr::tr("通信失败：%1，已发送%2次。详情请看“通信监视”").arg(why).arg(r.send);
         stickyIsFailure_ = true;
         waiting_.clear();
         showCounters();
@@ -162,13 +161,13 @@ void StatusBar::showMessage() {
         parts << chain_;
     if (!waiting_.isEmpty())
         parts << waiting_;
-    const QString text = parts.isEmpty() ? sticky_ : parts.join(QStringLiteral("，"));
+    const QString text = parts.isEmpty() ? sticky_ : parts.join(Tr::tr("，"));
     message_->setText(text);
     message_->setToolTip(text);
 }
 
 void StatusBar::showCounters() {
-    counters_->setText(QStringLiteral("重发%1次 失败%2次").arg(resends_).arg(failures_));
+    counters_->setText(Tr::tr("重发%1次 失败%2次").arg(resends_).arg(failures_));
 }
 
 QString StatusBar::messageText() const {

@@ -7,6 +7,7 @@ import comm_cases  # noqa: F401  (each module registers its cases)
 import debug_cases  # noqa: F401
 import io_cases  # noqa: F401
 import lan_cases  # noqa: F401
+import language_cases  # noqa: F401
 import monitor_cases  # noqa: F401
 import profile_cases  # noqa: F401
 import rtu_cases  # noqa: F401

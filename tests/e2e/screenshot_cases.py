@@ -1,4 +1,5 @@
-"""The README's pictures, taken from the real program as a user reaches each screen."""
+"""The README's pictures, taken from the real program as a user reaches each screen, in Chinese
+and, as their English twins (*-en.png), with --lang en."""
 
 import os
 import subprocess
@@ -6,8 +7,25 @@ import time
 
 import pyatspi
 
-from e2e import case, check, wait_for
+from e2e import _showing, case, check, wait_for
 from lan_cases import LAN_MEMORY
+
+# What a user reads on the way, in each language, and the suffix of the pictures.
+TEXTS = {
+    "zh": {"suffix": "", "port_dialog": "选择串口号", "ok": "确定", "main": "RK20/RK60参数设置软件",
+           "done": "完成", "about": "关于", "save": "保存配置…", "save_title": "保存配置",
+           "load": "加载配置…", "load_title": "打开配置", "file": "文件", "diff": "加载配置",
+           "cancel": "取消", "group": "组号", "trend": "趋势", "period": "周期", "rows": "已存 %d 行",
+           "tabs": ["通讯参数", "服务器参数", "IO参数", "RTU参数", "调试功能", "LAN网口参数"]},
+    "en": {"suffix": "-en", "port_dialog": "Select serial port", "ok": "OK",
+           "main": "RK20/RK60 Configuration", "done": "Done", "about": "About",
+           "save": "Save profile…", "save_title": "Save profile", "load": "Load profile…",
+           "load_title": "Open profile", "file": "File", "diff": "Load profile",
+           "cancel": "Cancel", "group": "Group number", "trend": "Trend", "period": "Period",
+           "rows": "%d rows kept",
+           "tabs": ["Communication", "Server", "IO", "RTU", "Debug", "LAN port"]},
+}
+PAGES = ["page-comm", "page-server", "page-io", "page-rtu", "page-debug", "page-lan"]
 
 
 def capture(node, path):
@@ -19,76 +37,118 @@ def capture(node, path):
     print(f"wrote {path} ({box.width}x{box.height})")
 
 
-@case
-def screenshots(s):
+def dismiss(v, title, ok, timeout):
+    box = v.box(title, timeout)
+    box.press(ok)
+    wait_for(f"box {title!r} to close", lambda: not _showing(box.acc) or box.acc.parent is None, 3)
+
+
+def take(s, lang):
+    t = TEXTS[lang]
     out = os.environ.get("VELQO_SHOTS", os.path.join(s.dir, "shots"))
     os.makedirs(out, exist_ok=True)
+
+    def shot(node, name):
+        capture(node, os.path.join(out, name + t["suffix"] + ".png"))
+
     dev = s.device(LAN_MEMORY)
-    v = s.velqo("--port", dev.path)
-    capture(v.window("选择串口号"), os.path.join(out, "port-dialog.png"))
-    win = v.connect()
-    pages = {"通讯参数": "page-comm.png", "服务器参数": "page-server.png", "IO参数": "page-io.png",
-             "RTU参数": "page-rtu.png", "调试功能": "page-debug.png", "LAN网口参数": "page-lan.png"}
-    for title, name in pages.items():
+    v = s.velqo("--lang", lang, "--port", dev.path)
+    dialog = v.window(t["port_dialog"])
+    shot(dialog, "port-dialog")
+    dialog.press(t["ok"])
+    win = v.window(t["main"], "dialog", 15)
+    dismiss(v, t["done"], t["ok"], 15)
+    for title, name in zip(t["tabs"], PAGES):
         win.select_tab(title)
-        capture(win, os.path.join(out, name))
-    win.press("关于")
-    about = wait_for("the About box", lambda: [w for w in v.windows() if "关于" in w.name], 5)[0]
-    capture(about, os.path.join(out, "about.png"))
-    about.press("确定")
+        shot(win, name)
+    win.press(t["about"])
+    about = wait_for("the About box",
+                     lambda: [w for w in v.windows() if w.name.startswith(t["about"] + " ")], 5)[0]
+    shot(about, "about")
+    about.press(t["ok"])
 
     # The diff dialog: a profile saved, the device changed behind the program's back, loaded.
     profile = os.path.join(s.dir, "unit.json")
-    for button, title, path in (("保存配置…", "保存配置", profile), ("加载配置…", "打开配置", None)):
+    for button, title, path in ((t["save"], t["save_title"], profile),
+                                (t["load"], t["load_title"], None)):
         if path is None:
             dev.control("write 1 134 6401A8C0")
             path = profile
         win.press(button)
         d = v.window(title, "dialog")
-        d.set_text("文件", path)
-        d.press("确定")
-        if button == "保存配置…":
-            v.dismiss("完成")
-    diff = v.window("加载配置", "dialog", 10)
-    capture(diff, os.path.join(out, "profile-diff.png"))
-    diff.press("取消")
+        d.set_text(t["file"], path)
+        d.press(t["ok"])
+        if button == t["save"]:
+            dismiss(v, t["done"], t["ok"], 5)
+    diff = v.window(t["diff"], "dialog", 10)
+    shot(diff, "profile-diff")
+    diff.press(t["cancel"])
 
     # A field typed and not yet written, beside the read-only ones.
-    win.select_tab("通讯参数")
-    win.set_text("组号", "1002")
-    wait_for("the changed marker", lambda: win.find("组号").description, 3)
-    capture(win, os.path.join(out, "changed-field.png"))
+    win.select_tab(t["tabs"][0])
+    win.set_text(t["group"], "1002")
+    wait_for("the changed marker", lambda: win.find(t["group"]).description, 3)
+    shot(win, "changed-field")
 
-    # 趋势: the simulator's inputs follow their 20 s wave; 40 reads at 0.5 s show one turn.
-    win.select_tab("调试功能")
-    win.press("趋势")
-    trend = v.window("趋势")
-    trend.set_text("周期", "0.5")
+    # The trend: the simulator's inputs follow their 20 s wave; 40 reads at 0.5 s show one turn.
+    win.select_tab(t["tabs"][4])
+    win.press(t["trend"])
+    trend = v.window(t["trend"])
+    trend.set_text(t["period"], "0.5")
     wait_for("40 rows in the trend",
-             lambda: any("已存 40 行" in t or "已存 41 行" in t for t in trend.labels()), 40)
-    capture(trend, os.path.join(out, "trend.png"))
+             lambda: any(t["rows"] % 40 in x or t["rows"] % 41 in x for x in trend.labels()), 40)
+    shot(trend, "trend")
+    check(v.running(), "velqo ended")
+
+
+@case
+def screenshots(s):
+    take(s, "zh")
+
+
+@case
+def screenshots_en(s):
+    take(s, "en")
+
+
+MONITOR_TEXTS = {
+    "zh": {"read": "查询", "debug": "调试功能", "relay": "DO3 通", "monitor": "通信监视"},
+    "en": {"read": "Read", "debug": "Debug", "relay": "DO3 On", "monitor": "Traffic monitor"},
+}
+
+
+def take_monitor(s, lang):
+    """通信监视 beside the main window: a query with a damaged reply and its resend, then a relay
+    switched on the debug page; the status bar counts the resend."""
+    t, suffix = MONITOR_TEXTS[lang], TEXTS[lang]["suffix"]
+    out = os.environ.get("VELQO_SHOTS", os.path.join(s.dir, "shots"))
+    os.makedirs(out, exist_ok=True)
+    dev = s.device(LAN_MEMORY)
+    v = s.velqo("--lang", lang, "--port", dev.path)
+    dialog = v.window(TEXTS[lang]["port_dialog"])
+    dialog.press(TEXTS[lang]["ok"])
+    win = v.window(TEXTS[lang]["main"], "dialog", 15)
+    dismiss(v, TEXTS[lang]["done"], TEXTS[lang]["ok"], 15)
+    dev.control("badcrc 1")
+    query = win.find(t["read"], "push button")
+    win.press(t["read"])
+    wait_for("the query to start", lambda: not query.enabled, 2)
+    wait_for("the query to end", lambda: query.enabled, 10)
+    capture(win, os.path.join(out, "status-bar" + suffix + ".png"))
+    win.select_tab(t["debug"])
+    win.press(t["relay"])
+    time.sleep(1.5)
+    win.press(t["monitor"])
+    mon = v.window(t["monitor"])
+    capture(mon, os.path.join(out, "monitor" + suffix + ".png"))
     check(v.running(), "velqo ended")
 
 
 @case
 def screenshots_monitor(s):
-    """通信监视 beside the main window: a query with a damaged reply and its resend, then a relay
-    switched on the debug page; the status bar counts the resend."""
-    out = os.environ.get("VELQO_SHOTS", os.path.join(s.dir, "shots"))
-    os.makedirs(out, exist_ok=True)
-    dev = s.device(LAN_MEMORY)
-    v = s.velqo("--port", dev.path)
-    win = v.connect()
-    dev.control("badcrc 1")
-    query = win.find("查询", "push button")
-    win.press("查询")
-    wait_for("the query to start", lambda: not query.enabled, 2)
-    wait_for("the query to end", lambda: query.enabled, 10)
-    capture(win, os.path.join(out, "status-bar.png"))
-    win.select_tab("调试功能")
-    win.press("DO3 通")
-    time.sleep(1.5)
-    win.press("通信监视")
-    mon = v.window("通信监视")
-    capture(mon, os.path.join(out, "monitor.png"))
-    check(v.running(), "velqo ended")
+    take_monitor(s, "zh")
+
+
+@case
+def screenshots_monitor_en(s):
+    take_monitor(s, "en")

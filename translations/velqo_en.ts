@@ -1,0 +1,2362 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>CDLG1</name>
+    <message>
+        <source>串口1（TTL）</source>
+        <translation>Serial port 1 (TTL)</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>串口1（TTL） 波特率</source>
+        <translation>Serial port 1 (TTL) Baud rate</translation>
+    </message>
+    <message>
+        <source>格式</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>串口1（TTL） 格式</source>
+        <translation>Serial port 1 (TTL) Format</translation>
+    </message>
+    <message>
+        <source>串口2（TTL/485）</source>
+        <translation>Serial port 2 (TTL/485)</translation>
+    </message>
+    <message>
+        <source>串口2（TTL/485） 波特率</source>
+        <translation>Serial port 2 (TTL/485) Baud rate</translation>
+    </message>
+    <message>
+        <source>串口2（TTL/485） 格式</source>
+        <translation>Serial port 2 (TTL/485) Format</translation>
+    </message>
+    <message>
+        <source>串口3（485）</source>
+        <translation>Serial port 3 (485)</translation>
+    </message>
+    <message>
+        <source>串口3（485） 波特率</source>
+        <translation>Serial port 3 (485) Baud rate</translation>
+    </message>
+    <message>
+        <source>串口3（485） 格式</source>
+        <translation>Serial port 3 (485) Format</translation>
+    </message>
+    <message>
+        <source>澜序云</source>
+        <translation>Lanxu Cloud</translation>
+    </message>
+    <message>
+        <source>启用云服务器</source>
+        <translation>Enable cloud server</translation>
+    </message>
+    <message>
+        <source>组号</source>
+        <translation>Group number</translation>
+    </message>
+    <message>
+        <source>站点号</source>
+        <translation>Station number</translation>
+    </message>
+    <message>
+        <source>MODBUS地址</source>
+        <translation>MODBUS address</translation>
+    </message>
+    <message>
+        <source>终端ID</source>
+        <translation>Terminal ID</translation>
+    </message>
+    <message>
+        <source>不使用澜序云</source>
+        <translation>Do not use Lanxu Cloud</translation>
+    </message>
+    <message>
+        <source>网络协议</source>
+        <translation>Network protocol</translation>
+    </message>
+    <message>
+        <source>TCP</source>
+        <translation>TCP</translation>
+    </message>
+    <message>
+        <source>UDP</source>
+        <translation>UDP</translation>
+    </message>
+    <message>
+        <source>网口</source>
+        <translation>Ethernet port</translation>
+    </message>
+    <message>
+        <source>自动获取IP</source>
+        <translation>Obtain IP automatically</translation>
+    </message>
+    <message>
+        <source>本机IP</source>
+        <translation>Device IP</translation>
+    </message>
+    <message>
+        <source>子网掩码</source>
+        <translation>Subnet mask</translation>
+    </message>
+    <message>
+        <source>默认网关</source>
+        <translation>Default gateway</translation>
+    </message>
+    <message>
+        <source>DNS服务器</source>
+        <translation>DNS server</translation>
+    </message>
+    <message>
+        <source>编辑</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>MAC地址</source>
+        <translation>MAC address</translation>
+    </message>
+    <message>
+        <source>网络通道1</source>
+        <translation>Network channel 1</translation>
+    </message>
+    <message>
+        <source>协议类型</source>
+        <translation>Protocol</translation>
+    </message>
+    <message>
+        <source>网络通道1 协议类型</source>
+        <translation>Network channel 1 Protocol</translation>
+    </message>
+    <message>
+        <source>目标IP/域名</source>
+        <translation>Target IP/domain</translation>
+    </message>
+    <message>
+        <source>网络通道1 目标IP/域名</source>
+        <translation>Network channel 1 Target IP/domain</translation>
+    </message>
+    <message>
+        <source>目标端口</source>
+        <translation>Target port</translation>
+    </message>
+    <message>
+        <source>网络通道1 目标端口</source>
+        <translation>Network channel 1 Target port</translation>
+    </message>
+    <message>
+        <source>网络通道2</source>
+        <translation>Network channel 2</translation>
+    </message>
+    <message>
+        <source>网络通道2 协议类型</source>
+        <translation>Network channel 2 Protocol</translation>
+    </message>
+    <message>
+        <source>网络通道2 目标IP/域名</source>
+        <translation>Network channel 2 Target IP/domain</translation>
+    </message>
+    <message>
+        <source>网络通道2 目标端口</source>
+        <translation>Network channel 2 Target port</translation>
+    </message>
+</context>
+<context>
+    <name>CDLG2</name>
+    <message>
+        <source>服务器参数</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>站点号</source>
+        <translation>Station number</translation>
+    </message>
+    <message>
+        <source>网络协议</source>
+        <translation>Network protocol</translation>
+    </message>
+    <message>
+        <source>TCP</source>
+        <translation>TCP</translation>
+    </message>
+    <message>
+        <source>UDP</source>
+        <translation>UDP</translation>
+    </message>
+    <message>
+        <source>主服务器IP</source>
+        <translation>Main server IP</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>主服务器 端口</source>
+        <translation>Main server Port</translation>
+    </message>
+    <message>
+        <source>主服务器域名</source>
+        <translation>Main server domain</translation>
+    </message>
+    <message>
+        <source>0/59</source>
+        <translation>0/59</translation>
+    </message>
+    <message>
+        <source>启用APN</source>
+        <translation>Enable APN</translation>
+    </message>
+    <message>
+        <source>APN</source>
+        <translation>APN</translation>
+    </message>
+    <message>
+        <source>备用服务器</source>
+        <translation>Backup server</translation>
+    </message>
+    <message>
+        <source>备服务器IP</source>
+        <translation>Backup server IP</translation>
+    </message>
+    <message>
+        <source>备服务器 端口</source>
+        <translation>Backup server Port</translation>
+    </message>
+    <message>
+        <source>备服务器域名</source>
+        <translation>Backup server domain</translation>
+    </message>
+    <message>
+        <source>指定数据头</source>
+        <translation>Data header</translation>
+    </message>
+    <message>
+        <source>指定数据头 启用</source>
+        <translation>Data header Enable</translation>
+    </message>
+    <message>
+        <source>启用</source>
+        <translation>Enable</translation>
+    </message>
+    <message>
+        <source>指定数据头 16进制</source>
+        <translation>Data header Hex</translation>
+    </message>
+    <message>
+        <source>16进制</source>
+        <translation>Hex</translation>
+    </message>
+    <message>
+        <source>数据包加头</source>
+        <translation>Header on data packets</translation>
+    </message>
+    <message>
+        <source>0/15</source>
+        <translation>0/15</translation>
+    </message>
+    <message>
+        <source>登录/注册参数</source>
+        <translation>Login/registration</translation>
+    </message>
+    <message>
+        <source>登录/注册参数 启用</source>
+        <translation>Login/registration Enable</translation>
+    </message>
+    <message>
+        <source>登录/注册参数 16进制</source>
+        <translation>Login/registration Hex</translation>
+    </message>
+    <message>
+        <source>登录包内容</source>
+        <translation>Login packet</translation>
+    </message>
+    <message>
+        <source>0/31</source>
+        <translation>0/31</translation>
+    </message>
+    <message>
+        <source>响应包内容</source>
+        <translation>Response packet</translation>
+    </message>
+    <message>
+        <source>登录/注册参数 响应包内容</source>
+        <translation>Login/registration Response packet</translation>
+    </message>
+    <message>
+        <source>0/7</source>
+        <translation>0/7</translation>
+    </message>
+    <message>
+        <source>注册失败次数</source>
+        <translation>Registration failures</translation>
+    </message>
+    <message>
+        <source>注册间隔时间</source>
+        <translation>Registration interval</translation>
+    </message>
+    <message>
+        <source>秒</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>心跳参数</source>
+        <translation>Heartbeat</translation>
+    </message>
+    <message>
+        <source>心跳参数 启用</source>
+        <translation>Heartbeat Enable</translation>
+    </message>
+    <message>
+        <source>心跳参数 16进制</source>
+        <translation>Heartbeat Hex</translation>
+    </message>
+    <message>
+        <source>心跳包内容</source>
+        <translation>Heartbeat packet</translation>
+    </message>
+    <message>
+        <source>心跳参数 响应包内容</source>
+        <translation>Heartbeat Response packet</translation>
+    </message>
+    <message>
+        <source>心跳失败次数</source>
+        <translation>Heartbeat failures</translation>
+    </message>
+    <message>
+        <source>心跳间隔时间</source>
+        <translation>Heartbeat interval</translation>
+    </message>
+    <message>
+        <source>应答参数</source>
+        <translation>Answer</translation>
+    </message>
+    <message>
+        <source>应答参数 启用</source>
+        <translation>Answer Enable</translation>
+    </message>
+    <message>
+        <source>应答参数 16进制</source>
+        <translation>Answer Hex</translation>
+    </message>
+    <message>
+        <source>应答包内容</source>
+        <translation>Answer packet</translation>
+    </message>
+    <message>
+        <source>应答参数 响应包内容</source>
+        <translation>Answer Response packet</translation>
+    </message>
+</context>
+<context>
+    <name>CDLG3</name>
+    <message>
+        <source>IO设置</source>
+        <translation>IO settings</translation>
+    </message>
+    <message>
+        <source>通道类型</source>
+        <translation>Channel type</translation>
+    </message>
+    <message>
+        <source>档位选择</source>
+        <translation>Range</translation>
+    </message>
+    <message>
+        <source>IN0通道</source>
+        <translation>IN0 channel</translation>
+    </message>
+    <message>
+        <source>IN0通道 通道类型</source>
+        <translation>IN0 channel Channel type</translation>
+    </message>
+    <message>
+        <source>IN0通道 档位选择</source>
+        <translation>IN0 channel Range</translation>
+    </message>
+    <message>
+        <source>IN1通道</source>
+        <translation>IN1 channel</translation>
+    </message>
+    <message>
+        <source>IN1通道 通道类型</source>
+        <translation>IN1 channel Channel type</translation>
+    </message>
+    <message>
+        <source>IN1通道 档位选择</source>
+        <translation>IN1 channel Range</translation>
+    </message>
+    <message>
+        <source>IN2通道</source>
+        <translation>IN2 channel</translation>
+    </message>
+    <message>
+        <source>IN2通道 通道类型</source>
+        <translation>IN2 channel Channel type</translation>
+    </message>
+    <message>
+        <source>IN2通道 档位选择</source>
+        <translation>IN2 channel Range</translation>
+    </message>
+    <message>
+        <source>IN3通道</source>
+        <translation>IN3 channel</translation>
+    </message>
+    <message>
+        <source>IN3通道 通道类型</source>
+        <translation>IN3 channel Channel type</translation>
+    </message>
+    <message>
+        <source>IN3通道 档位选择</source>
+        <translation>IN3 channel Range</translation>
+    </message>
+    <message>
+        <source>IN4通道</source>
+        <translation>IN4 channel</translation>
+    </message>
+    <message>
+        <source>IN4通道 通道类型</source>
+        <translation>IN4 channel Channel type</translation>
+    </message>
+    <message>
+        <source>IN4通道 档位选择</source>
+        <translation>IN4 channel Range</translation>
+    </message>
+    <message>
+        <source>IN5通道</source>
+        <translation>IN5 channel</translation>
+    </message>
+    <message>
+        <source>IN5通道 通道类型</source>
+        <translation>IN5 channel Channel type</translation>
+    </message>
+    <message>
+        <source>IN5通道 档位选择</source>
+        <translation>IN5 channel Range</translation>
+    </message>
+    <message>
+        <source>IN6通道</source>
+        <translation>IN6 channel</translation>
+    </message>
+    <message>
+        <source>IN6通道 通道类型</source>
+        <translation>IN6 channel Channel type</translation>
+    </message>
+    <message>
+        <source>IN6通道 档位选择</source>
+        <translation>IN6 channel Range</translation>
+    </message>
+    <message>
+        <source>IN7通道</source>
+        <translation>IN7 channel</translation>
+    </message>
+    <message>
+        <source>IN7通道 通道类型</source>
+        <translation>IN7 channel Channel type</translation>
+    </message>
+    <message>
+        <source>IN7通道 档位选择</source>
+        <translation>IN7 channel Range</translation>
+    </message>
+</context>
+<context>
+    <name>CDLG4</name>
+    <message>
+        <source>自定义参数</source>
+        <translation>Custom parameters</translation>
+    </message>
+    <message>
+        <source>0x0</source>
+        <translation>0x0</translation>
+    </message>
+    <message>
+        <source>0x1</source>
+        <translation>0x1</translation>
+    </message>
+    <message>
+        <source>0x2</source>
+        <translation>0x2</translation>
+    </message>
+    <message>
+        <source>0x3</source>
+        <translation>0x3</translation>
+    </message>
+    <message>
+        <source>0x4</source>
+        <translation>0x4</translation>
+    </message>
+    <message>
+        <source>0x5</source>
+        <translation>0x5</translation>
+    </message>
+    <message>
+        <source>0x6</source>
+        <translation>0x6</translation>
+    </message>
+    <message>
+        <source>0x7</source>
+        <translation>0x7</translation>
+    </message>
+    <message>
+        <source>0x8</source>
+        <translation>0x8</translation>
+    </message>
+    <message>
+        <source>0x9</source>
+        <translation>0x9</translation>
+    </message>
+    <message>
+        <source>00x</source>
+        <translation>00x</translation>
+    </message>
+    <message>
+        <source>自定义参数 0</source>
+        <translation>Custom parameters 0</translation>
+    </message>
+    <message>
+        <source>自定义参数 1</source>
+        <translation>Custom parameters 1</translation>
+    </message>
+    <message>
+        <source>自定义参数 2</source>
+        <translation>Custom parameters 2</translation>
+    </message>
+    <message>
+        <source>自定义参数 3</source>
+        <translation>Custom parameters 3</translation>
+    </message>
+    <message>
+        <source>自定义参数 4</source>
+        <translation>Custom parameters 4</translation>
+    </message>
+    <message>
+        <source>自定义参数 5</source>
+        <translation>Custom parameters 5</translation>
+    </message>
+    <message>
+        <source>自定义参数 6</source>
+        <translation>Custom parameters 6</translation>
+    </message>
+    <message>
+        <source>自定义参数 7</source>
+        <translation>Custom parameters 7</translation>
+    </message>
+    <message>
+        <source>自定义参数 8</source>
+        <translation>Custom parameters 8</translation>
+    </message>
+    <message>
+        <source>自定义参数 9</source>
+        <translation>Custom parameters 9</translation>
+    </message>
+    <message>
+        <source>01x</source>
+        <translation>01x</translation>
+    </message>
+    <message>
+        <source>自定义参数 10</source>
+        <translation>Custom parameters 10</translation>
+    </message>
+    <message>
+        <source>自定义参数 11</source>
+        <translation>Custom parameters 11</translation>
+    </message>
+    <message>
+        <source>自定义参数 12</source>
+        <translation>Custom parameters 12</translation>
+    </message>
+    <message>
+        <source>自定义参数 13</source>
+        <translation>Custom parameters 13</translation>
+    </message>
+    <message>
+        <source>自定义参数 14</source>
+        <translation>Custom parameters 14</translation>
+    </message>
+    <message>
+        <source>自定义参数 15</source>
+        <translation>Custom parameters 15</translation>
+    </message>
+    <message>
+        <source>自定义参数 16</source>
+        <translation>Custom parameters 16</translation>
+    </message>
+    <message>
+        <source>自定义参数 17</source>
+        <translation>Custom parameters 17</translation>
+    </message>
+    <message>
+        <source>自定义参数 18</source>
+        <translation>Custom parameters 18</translation>
+    </message>
+    <message>
+        <source>自定义参数 19</source>
+        <translation>Custom parameters 19</translation>
+    </message>
+    <message>
+        <source>02x</source>
+        <translation>02x</translation>
+    </message>
+    <message>
+        <source>自定义参数 20</source>
+        <translation>Custom parameters 20</translation>
+    </message>
+    <message>
+        <source>自定义参数 21</source>
+        <translation>Custom parameters 21</translation>
+    </message>
+    <message>
+        <source>自定义参数 22</source>
+        <translation>Custom parameters 22</translation>
+    </message>
+    <message>
+        <source>自定义参数 23</source>
+        <translation>Custom parameters 23</translation>
+    </message>
+    <message>
+        <source>自定义参数 24</source>
+        <translation>Custom parameters 24</translation>
+    </message>
+    <message>
+        <source>自定义参数 25</source>
+        <translation>Custom parameters 25</translation>
+    </message>
+    <message>
+        <source>自定义参数 26</source>
+        <translation>Custom parameters 26</translation>
+    </message>
+    <message>
+        <source>自定义参数 27</source>
+        <translation>Custom parameters 27</translation>
+    </message>
+    <message>
+        <source>自定义参数 28</source>
+        <translation>Custom parameters 28</translation>
+    </message>
+    <message>
+        <source>自定义参数 29</source>
+        <translation>Custom parameters 29</translation>
+    </message>
+    <message>
+        <source>03x</source>
+        <translation>03x</translation>
+    </message>
+    <message>
+        <source>自定义参数 30</source>
+        <translation>Custom parameters 30</translation>
+    </message>
+    <message>
+        <source>自定义参数 31</source>
+        <translation>Custom parameters 31</translation>
+    </message>
+    <message>
+        <source>自定义参数 32</source>
+        <translation>Custom parameters 32</translation>
+    </message>
+    <message>
+        <source>自定义参数 33</source>
+        <translation>Custom parameters 33</translation>
+    </message>
+    <message>
+        <source>自定义参数 34</source>
+        <translation>Custom parameters 34</translation>
+    </message>
+    <message>
+        <source>自定义参数 35</source>
+        <translation>Custom parameters 35</translation>
+    </message>
+    <message>
+        <source>自定义参数 36</source>
+        <translation>Custom parameters 36</translation>
+    </message>
+    <message>
+        <source>自定义参数 37</source>
+        <translation>Custom parameters 37</translation>
+    </message>
+    <message>
+        <source>自定义参数 38</source>
+        <translation>Custom parameters 38</translation>
+    </message>
+    <message>
+        <source>自定义参数 39</source>
+        <translation>Custom parameters 39</translation>
+    </message>
+    <message>
+        <source>自动IO扩展</source>
+        <translation>Automatic IO expansion</translation>
+    </message>
+    <message>
+        <source>激活IO扩展</source>
+        <translation>Activate IO expansion</translation>
+    </message>
+    <message>
+        <source>作为头模块，需要勾选。</source>
+        <translation>Tick it for a head module.</translation>
+    </message>
+    <message>
+        <source>作为扩展IO，不可勾选。</source>
+        <translation>Do not tick it for an expansion IO.</translation>
+    </message>
+    <message>
+        <source>软件版本为W45*的既可以做头模</source>
+        <translation>Firmware W45* can be a head</translation>
+    </message>
+    <message>
+        <source>块，也可以做扩展IO</source>
+        <translation>module or an expansion IO</translation>
+    </message>
+    <message>
+        <source>其它版本只能做头模块</source>
+        <translation>Other firmware: head module only</translation>
+    </message>
+    <message>
+        <source>W45*做头模块扩展口为UART2</source>
+        <translation>W45* as head: expansion on UART2</translation>
+    </message>
+    <message>
+        <source>其它版本做头模块扩展口为UART1</source>
+        <translation>Others as head: expansion on UART1</translation>
+    </message>
+    <message>
+        <source>上位机只能向主模块采集数据</source>
+        <translation>The PC collects data from the head module only</translation>
+    </message>
+    <message>
+        <source>主动上传</source>
+        <translation>Active upload</translation>
+    </message>
+    <message>
+        <source>开启主动上传</source>
+        <translation>Enable active upload</translation>
+    </message>
+    <message>
+        <source>上传通道</source>
+        <translation>Upload channel</translation>
+    </message>
+    <message>
+        <source>主站地址</source>
+        <translation>Master address</translation>
+    </message>
+    <message>
+        <source>上传周期</source>
+        <translation>Upload period</translation>
+    </message>
+    <message>
+        <source>×0.1秒</source>
+        <translation>×0.1 s</translation>
+    </message>
+    <message>
+        <source>上传AI数量</source>
+        <translation>AI count</translation>
+    </message>
+    <message>
+        <source>上传DI数量</source>
+        <translation>DI count</translation>
+    </message>
+    <message>
+        <source>上传DO数量</source>
+        <translation>DO count</translation>
+    </message>
+    <message>
+        <source>*上传内容从0开始，最多255个</source>
+        <translation>*Uploads count from 0, at most 255</translation>
+    </message>
+</context>
+<context>
+    <name>CDLG5</name>
+    <message>
+        <source>站点号</source>
+        <translation>Station number</translation>
+    </message>
+    <message>
+        <source>开关量输出</source>
+        <translation>Digital outputs</translation>
+    </message>
+    <message>
+        <source>DO0(Q0)</source>
+        <translation>DO0(Q0)</translation>
+    </message>
+    <message>
+        <source>DO0 通</source>
+        <translation>DO0 On</translation>
+    </message>
+    <message>
+        <source>通</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>DO0 断</source>
+        <translation>DO0 Off</translation>
+    </message>
+    <message>
+        <source>断</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>DO1(Q1)</source>
+        <translation>DO1(Q1)</translation>
+    </message>
+    <message>
+        <source>DO1 通</source>
+        <translation>DO1 On</translation>
+    </message>
+    <message>
+        <source>DO1 断</source>
+        <translation>DO1 Off</translation>
+    </message>
+    <message>
+        <source>DO2(Q2)</source>
+        <translation>DO2(Q2)</translation>
+    </message>
+    <message>
+        <source>DO2 通</source>
+        <translation>DO2 On</translation>
+    </message>
+    <message>
+        <source>DO2 断</source>
+        <translation>DO2 Off</translation>
+    </message>
+    <message>
+        <source>DO3(Q3)</source>
+        <translation>DO3(Q3)</translation>
+    </message>
+    <message>
+        <source>DO3 通</source>
+        <translation>DO3 On</translation>
+    </message>
+    <message>
+        <source>DO3 断</source>
+        <translation>DO3 Off</translation>
+    </message>
+    <message>
+        <source>DO4(Q4)</source>
+        <translation>DO4(Q4)</translation>
+    </message>
+    <message>
+        <source>DO4 通</source>
+        <translation>DO4 On</translation>
+    </message>
+    <message>
+        <source>DO4 断</source>
+        <translation>DO4 Off</translation>
+    </message>
+    <message>
+        <source>DO5(Q5)</source>
+        <translation>DO5(Q5)</translation>
+    </message>
+    <message>
+        <source>DO5 通</source>
+        <translation>DO5 On</translation>
+    </message>
+    <message>
+        <source>DO5 断</source>
+        <translation>DO5 Off</translation>
+    </message>
+    <message>
+        <source>DO6(Q6)</source>
+        <translation>DO6(Q6)</translation>
+    </message>
+    <message>
+        <source>DO6 通</source>
+        <translation>DO6 On</translation>
+    </message>
+    <message>
+        <source>DO6 断</source>
+        <translation>DO6 Off</translation>
+    </message>
+    <message>
+        <source>DO7(Q7)</source>
+        <translation>DO7(Q7)</translation>
+    </message>
+    <message>
+        <source>DO7 通</source>
+        <translation>DO7 On</translation>
+    </message>
+    <message>
+        <source>DO7 断</source>
+        <translation>DO7 Off</translation>
+    </message>
+    <message>
+        <source>开关量输出 查询</source>
+        <translation>Digital outputs Read</translation>
+    </message>
+    <message>
+        <source>查询</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>开关量输入（前8路与模拟量共用）</source>
+        <translation>Digital inputs (first 8 shared with analogue)</translation>
+    </message>
+    <message>
+        <source>开关量输入（前8路与模拟量共用） IN0</source>
+        <translation>Digital inputs (first 8 shared with analogue) IN0</translation>
+    </message>
+    <message>
+        <source>IN0</source>
+        <translation>IN0</translation>
+    </message>
+    <message>
+        <source>开关量输入（前8路与模拟量共用） IN1</source>
+        <translation>Digital inputs (first 8 shared with analogue) IN1</translation>
+    </message>
+    <message>
+        <source>IN1</source>
+        <translation>IN1</translation>
+    </message>
+    <message>
+        <source>开关量输入（前8路与模拟量共用） IN2</source>
+        <translation>Digital inputs (first 8 shared with analogue) IN2</translation>
+    </message>
+    <message>
+        <source>IN2</source>
+        <translation>IN2</translation>
+    </message>
+    <message>
+        <source>开关量输入（前8路与模拟量共用） IN3</source>
+        <translation>Digital inputs (first 8 shared with analogue) IN3</translation>
+    </message>
+    <message>
+        <source>IN3</source>
+        <translation>IN3</translation>
+    </message>
+    <message>
+        <source>开关量输入（前8路与模拟量共用） IN4</source>
+        <translation>Digital inputs (first 8 shared with analogue) IN4</translation>
+    </message>
+    <message>
+        <source>IN4</source>
+        <translation>IN4</translation>
+    </message>
+    <message>
+        <source>开关量输入（前8路与模拟量共用） IN5</source>
+        <translation>Digital inputs (first 8 shared with analogue) IN5</translation>
+    </message>
+    <message>
+        <source>IN5</source>
+        <translation>IN5</translation>
+    </message>
+    <message>
+        <source>开关量输入（前8路与模拟量共用） IN6</source>
+        <translation>Digital inputs (first 8 shared with analogue) IN6</translation>
+    </message>
+    <message>
+        <source>IN6</source>
+        <translation>IN6</translation>
+    </message>
+    <message>
+        <source>开关量输入（前8路与模拟量共用） IN7</source>
+        <translation>Digital inputs (first 8 shared with analogue) IN7</translation>
+    </message>
+    <message>
+        <source>IN7</source>
+        <translation>IN7</translation>
+    </message>
+    <message>
+        <source>IN8</source>
+        <translation>IN8</translation>
+    </message>
+    <message>
+        <source>IN9</source>
+        <translation>IN9</translation>
+    </message>
+    <message>
+        <source>IN10</source>
+        <translation>IN10</translation>
+    </message>
+    <message>
+        <source>IN11</source>
+        <translation>IN11</translation>
+    </message>
+    <message>
+        <source>IN12</source>
+        <translation>IN12</translation>
+    </message>
+    <message>
+        <source>IN13</source>
+        <translation>IN13</translation>
+    </message>
+    <message>
+        <source>IN14</source>
+        <translation>IN14</translation>
+    </message>
+    <message>
+        <source>IN15</source>
+        <translation>IN15</translation>
+    </message>
+    <message>
+        <source>开关量输入（前8路与模拟量共用） 查询</source>
+        <translation>Digital inputs (first 8 shared with analogue) Read</translation>
+    </message>
+    <message>
+        <source>模拟量输入（电流档单位为mA，电压档单位为V）</source>
+        <translation>Analogue inputs (current in mA, voltage in V)</translation>
+    </message>
+    <message>
+        <source>模拟量输入（电流档单位为mA，电压档单位为V） IN0</source>
+        <translation>Analogue inputs (current in mA, voltage in V) IN0</translation>
+    </message>
+    <message>
+        <source>模拟量输入（电流档单位为mA，电压档单位为V） IN1</source>
+        <translation>Analogue inputs (current in mA, voltage in V) IN1</translation>
+    </message>
+    <message>
+        <source>模拟量输入（电流档单位为mA，电压档单位为V） IN2</source>
+        <translation>Analogue inputs (current in mA, voltage in V) IN2</translation>
+    </message>
+    <message>
+        <source>模拟量输入（电流档单位为mA，电压档单位为V） IN3</source>
+        <translation>Analogue inputs (current in mA, voltage in V) IN3</translation>
+    </message>
+    <message>
+        <source>模拟量输入（电流档单位为mA，电压档单位为V） IN4</source>
+        <translation>Analogue inputs (current in mA, voltage in V) IN4</translation>
+    </message>
+    <message>
+        <source>模拟量输入（电流档单位为mA，电压档单位为V） IN5</source>
+        <translation>Analogue inputs (current in mA, voltage in V) IN5</translation>
+    </message>
+    <message>
+        <source>模拟量输入（电流档单位为mA，电压档单位为V） IN6</source>
+        <translation>Analogue inputs (current in mA, voltage in V) IN6</translation>
+    </message>
+    <message>
+        <source>模拟量输入（电流档单位为mA，电压档单位为V） IN7</source>
+        <translation>Analogue inputs (current in mA, voltage in V) IN7</translation>
+    </message>
+    <message>
+        <source>模拟量输入（电流档单位为mA，电压档单位为V） 查询</source>
+        <translation>Analogue inputs (current in mA, voltage in V) Read</translation>
+    </message>
+    <message>
+        <source>时钟</source>
+        <translation>Clock</translation>
+    </message>
+    <message>
+        <source>年</source>
+        <translation>Year</translation>
+    </message>
+    <message>
+        <source>月</source>
+        <translation>Month</translation>
+    </message>
+    <message>
+        <source>日</source>
+        <translation>Day</translation>
+    </message>
+    <message>
+        <source>时</source>
+        <translation>Hour</translation>
+    </message>
+    <message>
+        <source>分</source>
+        <translation>Minute</translation>
+    </message>
+    <message>
+        <source>秒</source>
+        <translation>Second</translation>
+    </message>
+    <message>
+        <source>系统时间</source>
+        <translation>PC clock</translation>
+    </message>
+    <message>
+        <source>时钟 查询</source>
+        <translation>Clock Read</translation>
+    </message>
+    <message>
+        <source>修改</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>趋势</source>
+        <translation>Trend</translation>
+    </message>
+</context>
+<context>
+    <name>CDLG6</name>
+    <message>
+        <source>LAN网口自身参数</source>
+        <translation>LAN port (device)</translation>
+    </message>
+    <message>
+        <source>本机IP</source>
+        <translation>Device IP</translation>
+    </message>
+    <message>
+        <source>子网掩码</source>
+        <translation>Subnet mask</translation>
+    </message>
+    <message>
+        <source>默认网关</source>
+        <translation>Default gateway</translation>
+    </message>
+    <message>
+        <source>LAN网络通道1</source>
+        <translation>LAN channel 1</translation>
+    </message>
+    <message>
+        <source>协议类型</source>
+        <translation>Protocol</translation>
+    </message>
+    <message>
+        <source>LAN网络通道1 协议类型</source>
+        <translation>LAN channel 1 Protocol</translation>
+    </message>
+    <message>
+        <source>目标IP</source>
+        <translation>Target IP</translation>
+    </message>
+    <message>
+        <source>LAN网络通道1 目标IP</source>
+        <translation>LAN channel 1 Target IP</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>LAN网络通道1 端口</source>
+        <translation>LAN channel 1 Port</translation>
+    </message>
+    <message>
+        <source>LAN网络通道2</source>
+        <translation>LAN channel 2</translation>
+    </message>
+    <message>
+        <source>LAN网络通道2 协议类型</source>
+        <translation>LAN channel 2 Protocol</translation>
+    </message>
+    <message>
+        <source>LAN网络通道2 目标IP</source>
+        <translation>LAN channel 2 Target IP</translation>
+    </message>
+    <message>
+        <source>LAN网络通道2 端口</source>
+        <translation>LAN channel 2 Port</translation>
+    </message>
+</context>
+<context>
+    <name>CDLGUart</name>
+    <message>
+        <source>选择串口号</source>
+        <translation>Select serial port</translation>
+    </message>
+    <message>
+        <source>串口号：</source>
+        <translation>Serial port:</translation>
+    </message>
+    <message>
+        <source>波特率：</source>
+        <translation>Baud rate:</translation>
+    </message>
+    <message>
+        <source>格    式：</source>
+        <translation>Format:</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>自动检测</source>
+        <translation>Auto-detect</translation>
+    </message>
+</context>
+<context>
+    <name>velqo</name>
+    <message>
+        <source>RK20/RK60，%1.%2.%3.%4 版</source>
+        <translation>RK20/RK60, version %1.%2.%3.%4</translation>
+    </message>
+    <message>
+        <source>关于 RK20/RK60</source>
+        <translation>About RK20/RK60</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>（无）</source>
+        <translation>(none)</translation>
+    </message>
+    <message>
+        <source>加载配置</source>
+        <translation>Load profile</translation>
+    </message>
+    <message>
+        <source>字段</source>
+        <translation>Field</translation>
+    </message>
+    <message>
+        <source>设备的值</source>
+        <translation>Device value</translation>
+    </message>
+    <message>
+        <source>文件的值</source>
+        <translation>File value</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source> 设备的值</source>
+        <translation> device value</translation>
+    </message>
+    <message>
+        <source> 文件的值</source>
+        <translation> file value</translation>
+    </message>
+    <message>
+        <source> 结果</source>
+        <translation> result</translation>
+    </message>
+    <message>
+        <source>文件中有 %1 个字段与设备不同，已勾选。</source>
+        <translation>%1 field(s) of the file differ from the device; they are ticked.</translation>
+    </message>
+    <message>
+        <source>设备已与文件一致。</source>
+        <translation>The device already matches the file.</translation>
+    </message>
+    <message>
+        <source>写入所选</source>
+        <translation>Write selected</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>设备已保存</source>
+        <translation>Saved on device</translation>
+    </message>
+    <message>
+        <source>设备未保存</source>
+        <translation>Not saved on device</translation>
+    </message>
+    <message>
+        <source>写入后读回：%1 个字段与文件不同。</source>
+        <translation>Read back after writing: %1 field(s) differ from the file.</translation>
+    </message>
+    <message>
+        <source>写入后读回：所选字段均与文件一致。</source>
+        <translation>Read back after writing: every selected field matches the file.</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>此页面尚未提供</source>
+        <translation>This page is not available yet</translation>
+    </message>
+    <message>
+        <source>RK20/RK60参数设置软件</source>
+        <translation>RK20/RK60 Configuration</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>查询</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>更改串口</source>
+        <translation>Change port</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>保存配置…</source>
+        <translation>Save profile…</translation>
+    </message>
+    <message>
+        <source>加载配置…</source>
+        <translation>Load profile…</translation>
+    </message>
+    <message>
+        <source>通信串口已断开：%1（%2）。请重新选择串口。</source>
+        <translation>Serial port disconnected: %1 (%2). Select the port again.</translation>
+    </message>
+    <message>
+        <source>单片机：	用户程序：</source>
+        <translation>MCU:	User program:</translation>
+    </message>
+    <message>
+        <source>单片机：%1	用户程序：%2</source>
+        <translation>MCU: %1	User program: %2</translation>
+    </message>
+    <message>
+        <source>已完成查询</source>
+        <translation>Read complete</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>关于 Velqo(&amp;A)...</source>
+        <translation>&amp;About Velqo...</translation>
+    </message>
+    <message>
+        <source>关闭软件</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>是否关闭软件？</source>
+        <translation>Close the program?</translation>
+    </message>
+    <message>
+        <source>通讯参数</source>
+        <translation>Communication</translation>
+    </message>
+    <message>
+        <source>服务器参数</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>IO参数</source>
+        <translation>IO</translation>
+    </message>
+    <message>
+        <source>RTU参数</source>
+        <translation>RTU</translation>
+    </message>
+    <message>
+        <source>调试功能</source>
+        <translation>Debug</translation>
+    </message>
+    <message>
+        <source>LAN网口参数</source>
+        <translation>LAN port</translation>
+    </message>
+    <message>
+        <source>文件：</source>
+        <translation>File:</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>浏览…</source>
+        <translation>Browse…</translation>
+    </message>
+    <message>
+        <source>配置文件 (*.json);;所有文件 (*)</source>
+        <translation>Profiles (*.json);;All files (*)</translation>
+    </message>
+    <message>
+        <source>读取站点号</source>
+        <translation>reading the station number</translation>
+    </message>
+    <message>
+        <source>握手</source>
+        <translation>handshake</translation>
+    </message>
+    <message>
+        <source>读取单片机版本</source>
+        <translation>reading the MCU version</translation>
+    </message>
+    <message>
+        <source>读取用户程序版本</source>
+        <translation>reading the user program version</translation>
+    </message>
+    <message>
+        <source>串口号</source>
+        <translation>Serial port</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>格式</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>无法打开当前通信串口！串口被占用。</source>
+        <translation>Cannot open the serial port! It is in use.</translation>
+    </message>
+    <message>
+        <source>无法打开当前通信串口！</source>
+        <translation>Cannot open the serial port!</translation>
+    </message>
+    <message>
+        <source>正在连接设备……</source>
+        <translation>Connecting to the device…</translation>
+    </message>
+    <message>
+        <source>等待设备应答：%1</source>
+        <translation>Waiting for the device: %1</translation>
+    </message>
+    <message>
+        <source>（%1 次请求无应答）</source>
+        <translation> (%1 requests unanswered)</translation>
+    </message>
+    <message>
+        <source>已停止连接，端口已关闭。</source>
+        <translation>Stopped connecting, port closed.</translation>
+    </message>
+    <message>
+        <source>保存配置</source>
+        <translation>Save profile</translation>
+    </message>
+    <message>
+        <source>无法保存配置文件 %1：%2</source>
+        <translation>Cannot save the profile %1: %2</translation>
+    </message>
+    <message>
+        <source>配置已保存到 %1</source>
+        <translation>Profile saved to %1</translation>
+    </message>
+    <message>
+        <source>打开配置</source>
+        <translation>Open profile</translation>
+    </message>
+    <message>
+        <source>无法读取配置文件 %1：%2</source>
+        <translation>Cannot read the profile %1: %2</translation>
+    </message>
+    <message>
+        <source>配置文件 %1 不能使用，未写入设备：
+%2</source>
+        <translation>The profile %1 cannot be used; nothing was written to the device:
+%2</translation>
+    </message>
+    <message>
+        <source>正在与设备通信，请稍后再加载配置。</source>
+        <translation>Talking to the device; load the profile when it has finished.</translation>
+    </message>
+    <message>
+        <source>未勾选任何字段。</source>
+        <translation>No field is ticked.</translation>
+    </message>
+    <message>
+        <source>正在与设备通信，请稍后再写入。</source>
+        <translation>Talking to the device; write when it has finished.</translation>
+    </message>
+    <message>
+        <source>未写入设备：
+%1</source>
+        <translation>Not written to the device:
+%1</translation>
+    </message>
+    <message>
+        <source>未能保存备份，未写入设备。
+%1</source>
+        <translation>Could not save a backup; nothing was written to the device.
+%1</translation>
+    </message>
+    <message>
+        <source>站点号不允许大于65535。</source>
+        <translation>The station number may not exceed 65535.</translation>
+    </message>
+    <message>
+        <source>网络通道1 目标IP/域名不允许超过%1个字节！</source>
+        <translation>Network channel 1 target IP/domain may not exceed %1 bytes!</translation>
+    </message>
+    <message>
+        <source>当前值不允许超过%1！</source>
+        <translation>The value may not exceed %1!</translation>
+    </message>
+    <message>
+        <source>%1不允许超过%2个字节！</source>
+        <translation>%1 may not exceed %2 bytes!</translation>
+    </message>
+    <message>
+        <source>请选择</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>开关量</source>
+        <translation>Digital</translation>
+    </message>
+    <message>
+        <source>模拟量</source>
+        <translation>Analogue</translation>
+    </message>
+    <message>
+        <source>计数器</source>
+        <translation>Counter</translation>
+    </message>
+    <message>
+        <source>关闭通道</source>
+        <translation>Channel off</translation>
+    </message>
+    <message>
+        <source>串口1</source>
+        <translation>Serial port 1</translation>
+    </message>
+    <message>
+        <source>4G云</source>
+        <translation>4G cloud</translation>
+    </message>
+    <message>
+        <source>备用</source>
+        <translation>Reserved</translation>
+    </message>
+    <message>
+        <source>网络通道1</source>
+        <translation>Network channel 1</translation>
+    </message>
+    <message>
+        <source>网口云</source>
+        <translation>Ethernet cloud</translation>
+    </message>
+    <message>
+        <source>串口2</source>
+        <translation>Serial port 2</translation>
+    </message>
+    <message>
+        <source>串口3</source>
+        <translation>Serial port 3</translation>
+    </message>
+    <message>
+        <source>标准UDP</source>
+        <translation>Standard UDP</translation>
+    </message>
+    <message>
+        <source>网络通道2</source>
+        <translation>Network channel 2</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source> (异常码 %1)</source>
+        <translation> (exception code %1)</translation>
+    </message>
+    <message>
+        <source>缺少站点号，请先在通讯参数页查询站点号！</source>
+        <translation>No station number: read it on the Communication page first!</translation>
+    </message>
+    <message>
+        <source>请输入有效的日期和时间，年份为2000～2255！</source>
+        <translation>Enter a valid date and time, year 2000 to 2255!</translation>
+    </message>
+    <message>
+        <source>通</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>断</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>Unknown</translation>
+    </message>
+    <message>
+        <source>无法控制继电器输出！</source>
+        <translation>Cannot switch the relay output!</translation>
+    </message>
+    <message>
+        <source>无法查询开关量输出！</source>
+        <translation>Cannot read the digital outputs!</translation>
+    </message>
+    <message>
+        <source>无法查询开关量输入！</source>
+        <translation>Cannot read the digital inputs!</translation>
+    </message>
+    <message>
+        <source>无法查询模拟量输入！</source>
+        <translation>Cannot read the analogue inputs!</translation>
+    </message>
+    <message>
+        <source>无法查询时间！</source>
+        <translation>Cannot read the clock!</translation>
+    </message>
+    <message>
+        <source>无法设置时间！</source>
+        <translation>Cannot set the clock!</translation>
+    </message>
+    <message>
+        <source>无法创建备份文件夹 %1</source>
+        <translation>Cannot create the backup folder %1</translation>
+    </message>
+    <message>
+        <source>无法写入备份文件 %1：%2</source>
+        <translation>Cannot write the backup file %1: %2</translation>
+    </message>
+    <message>
+        <source>无法写入备份文件 %1</source>
+        <translation>Cannot write the backup file %1</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>应为对象</source>
+        <translation>expected an object</translation>
+    </message>
+    <message>
+        <source>未知字段</source>
+        <translation>unknown field</translation>
+    </message>
+    <message>
+        <source>不是有效的JSON（第%1字节：%2）</source>
+        <translation>not valid JSON (byte %1: %2)</translation>
+    </message>
+    <message>
+        <source>不是配置文件：应为JSON对象</source>
+        <translation>not a profile: expected a JSON object</translation>
+    </message>
+    <message>
+        <source>应为 &quot;%1&quot;</source>
+        <translation>expected &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>应为正整数</source>
+        <translation>expected a positive integer</translation>
+    </message>
+    <message>
+        <source>版本%1比本程序能读的版本%2新</source>
+        <translation>version %1 is newer than version %2, the newest this program reads</translation>
+    </message>
+    <message>
+        <source>未知字段：%1</source>
+        <translation>unknown fields: %1</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>lan：此设备（%1）没有LAN网口</source>
+        <translation>lan: this device (%1) has no LAN port</translation>
+    </message>
+    <message>
+        <source>taken.mcu：配置取自%1，设备是%2</source>
+        <translation>taken.mcu: the profile was taken from %1, the device is %2</translation>
+    </message>
+    <message>
+        <source>与文件中写同一处的其他字段不一致（写入后读回 %1）</source>
+        <translation>disagrees with another field of the file written to the same place (read back after writing: %1)</translation>
+    </message>
+    <message>
+        <source>应为整数</source>
+        <translation>expected an integer</translation>
+    </message>
+    <message>
+        <source>超出范围 %1..%2</source>
+        <translation>out of range %1..%2</translation>
+    </message>
+    <message>
+        <source>应为 true 或 false</source>
+        <translation>expected true or false</translation>
+    </message>
+    <message>
+        <source>应为字符串</source>
+        <translation>expected a string</translation>
+    </message>
+    <message>
+        <source>%1个字节，超过%2个字节</source>
+        <translation>%1 bytes, more than %2</translation>
+    </message>
+    <message>
+        <source>含有设备编码 (GBK) 无法表示的字符</source>
+        <translation>holds characters the device encoding (GBK) cannot represent</translation>
+    </message>
+    <message>
+        <source>应为IPv4地址，如 192.168.1.10</source>
+        <translation>expected an IPv4 address, e.g. 192.168.1.10</translation>
+    </message>
+    <message>
+        <source>应为十六进制字节，如 &quot;01 0A FF&quot;</source>
+        <translation>expected hexadecimal bytes, e.g. &quot;01 0A FF&quot;</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>无法查询参数！</source>
+        <translation>Cannot read the parameters!</translation>
+    </message>
+    <message>
+        <source>设置参数失败！</source>
+        <translation>Writing the parameters failed!</translation>
+    </message>
+    <message>
+        <source>设置参数完成！</source>
+        <translation>Parameters written!</translation>
+    </message>
+    <message>
+        <source>设置完成</source>
+        <translation>Written</translation>
+    </message>
+    <message>
+        <source>连接PLC失败！</source>
+        <translation>Cannot connect to the PLC!</translation>
+    </message>
+    <message>
+        <source>无法读取用户程序的版本号！</source>
+        <translation>Cannot read the user program version!</translation>
+    </message>
+    <message>
+        <source>串口被占用</source>
+        <translation>port in use</translation>
+    </message>
+    <message>
+        <source>Velqo · RK20/RK60参数设置软件</source>
+        <translation>Velqo · RK20/RK60 Configuration</translation>
+    </message>
+    <message>
+        <source>已修改，尚未写入设备</source>
+        <translation>Changed, not yet written to the device</translation>
+    </message>
+    <message>
+        <source>页面 · 控件</source>
+        <translation>Page · control</translation>
+    </message>
+    <message>
+        <source> 控件</source>
+        <translation> control</translation>
+    </message>
+    <message>
+        <source>无法打开文件：%1（%2）</source>
+        <translation>Cannot open the file: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>是一个文件夹</source>
+        <translation>is a folder</translation>
+    </message>
+    <message>
+        <source>文件不存在</source>
+        <translation>the file does not exist</translation>
+    </message>
+    <message>
+        <source>没有读取权限</source>
+        <translation>no permission to read</translation>
+    </message>
+    <message>
+        <source>文件夹不存在：%1</source>
+        <translation>The folder does not exist: %1</translation>
+    </message>
+    <message>
+        <source>没有写入权限</source>
+        <translation>no permission to write</translation>
+    </message>
+    <message>
+        <source>有%1项修改尚未写入设备。</source>
+        <translation>%1 change(s) not yet written to the device.</translation>
+    </message>
+    <message>
+        <source>加载配置后各页面将重新读取设备，这些修改将被丢弃。是否继续？</source>
+        <translation>Loading a profile reads every page from the device again and drops these changes. Continue?</translation>
+    </message>
+    <message>
+        <source>已写入%1项，设备已保存。</source>
+        <translation>%1 field(s) written, saved on the device.</translation>
+    </message>
+    <message>
+        <source>已写入%1项，%2项设备未保存。</source>
+        <translation>%1 field(s) written, %2 not saved on the device.</translation>
+    </message>
+    <message>
+        <source>由站点号决定（站点号的低字节），修改站点号即可</source>
+        <translation>Set by the station number (its low byte): change the station number</translation>
+    </message>
+    <message>
+        <source>终端ID由设备提供，不可修改</source>
+        <translation>The terminal ID comes from the device and cannot be changed</translation>
+    </message>
+    <message>
+        <source>MAC地址由设备提供，不可修改</source>
+        <translation>The MAC address comes from the device and cannot be changed</translation>
+    </message>
+    <message>
+        <source>服务器模式下不用目标地址和端口；选择客户端协议后可编辑</source>
+        <translation>A server mode uses no target address or port; pick a client protocol to edit them</translation>
+    </message>
+    <message>
+        <source>通道关闭时不用目标地址和端口；选择其他工作模式后可编辑</source>
+        <translation>A channel that is off uses no target address or port; pick another mode to edit them</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv);;所有文件 (*)</source>
+        <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>勾选&quot;%1&quot;后可编辑</source>
+        <translation>Tick &quot;%1&quot; to edit</translation>
+    </message>
+    <message>
+        <source>点击&quot;%1&quot;后可修改</source>
+        <translation>Press &quot;%1&quot; to change it</translation>
+    </message>
+    <message>
+        <source>字节序号为十进制：行为十位，列为个位（如 01x 行 0x5 列为第15字节）</source>
+        <translation>Byte numbers are decimal: the row gives the tens, the column the units (row 01x, column 0x5 is byte 15)</translation>
+    </message>
+    <message>
+        <source>不使用澜序云</source>
+        <translation>Do not use Lanxu Cloud</translation>
+    </message>
+    <message>
+        <source>点击模拟量的&quot;查询&quot;读取设备的值，不可修改</source>
+        <translation>Press &quot;Read&quot; under the analogue inputs to read the device&apos;s values; they cannot be changed</translation>
+    </message>
+    <message>
+        <source>站点号取自通讯参数页，在通讯参数页修改</source>
+        <translation>The station number comes from the Communication page; change it there</translation>
+    </message>
+    <message>
+        <source>取消勾选&quot;%1&quot;后可修改</source>
+        <translation>Untick &quot;%1&quot; to change it</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>导出…</source>
+        <translation>Export…</translation>
+    </message>
+    <message>
+        <source>趋势</source>
+        <translation>Trend</translation>
+    </message>
+    <message>
+        <source>周期（秒）</source>
+        <translation>Period (s)</translation>
+    </message>
+    <message>
+        <source>周期</source>
+        <translation>Period</translation>
+    </message>
+    <message>
+        <source>正在读取…</source>
+        <translation>Reading…</translation>
+    </message>
+    <message>
+        <source>已暂停，已存 %1 行</source>
+        <translation>Paused, %1 rows kept</translation>
+    </message>
+    <message>
+        <source>正在读取…，已存 %1 行</source>
+        <translation>Reading…, %1 rows kept</translation>
+    </message>
+    <message>
+        <source>最近读取 %1，已存 %2 行</source>
+        <translation>Last read %1, %2 rows kept</translation>
+    </message>
+    <message>
+        <source>%1 %2 下个周期再试（连续 %3 次），已存 %4 行</source>
+        <translation>%1 %2 Trying again next period (%3 in a row), %4 rows kept</translation>
+    </message>
+    <message>
+        <source>趋势-%1.csv</source>
+        <translation>trend-%1.csv</translation>
+    </message>
+    <message>
+        <source>导出趋势</source>
+        <translation>Export trend</translation>
+    </message>
+    <message>
+        <source>正在导出 %1 行…</source>
+        <translation>Exporting %1 rows…</translation>
+    </message>
+    <message>
+        <source>无法导出到 %1：%2</source>
+        <translation>Cannot export to %1: %2</translation>
+    </message>
+    <message>
+        <source>已导出 %1 行到 %2</source>
+        <translation>Exported %1 rows to %2</translation>
+    </message>
+    <message>
+        <source>文件有%1字节，超过%2 MiB的上限</source>
+        <translation>the file has %1 bytes, over the limit of %2 MiB</translation>
+    </message>
+    <message>
+        <source>不是普通文件</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>%1个数字</source>
+        <translation>%1 numbers</translation>
+    </message>
+    <message>
+        <source>对象</source>
+        <translation>an object</translation>
+    </message>
+    <message>
+        <source>字符串中含有NUL字符</source>
+        <translation>the string holds a NUL character</translation>
+    </message>
+    <message>
+        <source>应为%1%2</source>
+        <translation>expected %1%2</translation>
+    </message>
+    <message>
+        <source>应为%1个数字，文件中为%2个</source>
+        <translation>expected %1 numbers, the file has %2</translation>
+    </message>
+    <message>
+        <source>文件是UTF-16编码，应为UTF-8</source>
+        <translation>the file is UTF-16, expected UTF-8</translation>
+    </message>
+    <message>
+        <source>键重复出现</source>
+        <translation>a key appears twice</translation>
+    </message>
+    <message>
+        <source>与文件中写同一处的 %1 不一致（写入后读回 %2）</source>
+        <translation>disagrees with %1, written to the same place (read back after writing: %2)</translation>
+    </message>
+    <message>
+        <source>数组</source>
+        <translation>an array</translation>
+    </message>
+    <message>
+        <source>字符串</source>
+        <translation>a string</translation>
+    </message>
+    <message>
+        <source>数字</source>
+        <translation>a number</translation>
+    </message>
+    <message>
+        <source>布尔值</source>
+        <translation>a boolean</translation>
+    </message>
+    <message>
+        <source>，文件中为%1</source>
+        <translation>, the file has %1</translation>
+    </message>
+    <message>
+        <source>应为数字</source>
+        <translation>expected a number</translation>
+    </message>
+    <message>
+        <source>应为以下之一：%1，或 {&quot;code&quot;: 0..255}%2</source>
+        <translation>expected one of: %1, or {&quot;code&quot;: 0..255}%2</translation>
+    </message>
+    <message>
+        <source>应为以下之一：TCP、UDP</source>
+        <translation>expected one of: TCP, UDP</translation>
+    </message>
+    <message>
+        <source>重新连接</source>
+        <translation>Reconnect</translation>
+    </message>
+    <message>
+        <source>通信串口已断开：%1</source>
+        <translation>Serial port disconnected: %1</translation>
+    </message>
+    <message>
+        <source>%1（已断开）</source>
+        <translation>%1 (disconnected)</translation>
+    </message>
+    <message>
+        <source>通信监视</source>
+        <translation>Traffic monitor</translation>
+    </message>
+    <message>
+        <source>已连接到另一台设备（单片机：%1）。</source>
+        <translation>Connected to another device (MCU: %1).</translation>
+    </message>
+    <message>
+        <source>将重新读取参数。</source>
+        <translation>The parameters will be read again.</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>另一台设备</source>
+        <translation>Another device</translation>
+    </message>
+    <message>
+        <source>重新读取参数将丢失页面上尚未设置的值，是否重新读取？</source>
+        <translation>Reading the parameters again drops the values not yet written on the pages. Read again?</translation>
+    </message>
+    <message>
+        <source>显示：</source>
+        <translation>Show:</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>参数帧</source>
+        <translation>Parameter frames</translation>
+    </message>
+    <message>
+        <source>仅错误</source>
+        <translation>Errors only</translation>
+    </message>
+    <message>
+        <source>显示</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>通信记录</source>
+        <translation>Traffic log</translation>
+    </message>
+    <message>
+        <source>共%1条记录</source>
+        <translation>%1 records</translation>
+    </message>
+    <message>
+        <source>，显示%1条</source>
+        <translation>, %1 shown</translation>
+    </message>
+    <message>
+        <source>，最早的%1条已丢弃（最多保留%2条）</source>
+        <translation>, the oldest %1 dropped (at most %2 kept)</translation>
+    </message>
+    <message>
+        <source>；已暂停，新记录%1条（继续后显示）</source>
+        <translation>; paused, %1 new records (shown on resume)</translation>
+    </message>
+    <message>
+        <source>已复制%1行</source>
+        <translation>%1 lines copied</translation>
+    </message>
+    <message>
+        <source>通信记录-%1.jsonl</source>
+        <translation>traffic-%1.jsonl</translation>
+    </message>
+    <message>
+        <source>导出通信记录</source>
+        <translation>Export traffic log</translation>
+    </message>
+    <message>
+        <source>正在导出%1条…</source>
+        <translation>Exporting %1 records…</translation>
+    </message>
+    <message>
+        <source>已导出%1条到 %2</source>
+        <translation>Exported %1 records to %2</translation>
+    </message>
+    <message>
+        <source>导出失败：%1（%2）</source>
+        <translation>Export failed: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>正在连接设备……等待设备应答：（0123456789 次请求无应答）已停止连接，端口已关闭。正在尝试 …（/）已停止自动检测，已找到设备：单片机版本。请按确定连接。</source>
+        <translation>Connecting to the device…Waiting for the device: (0123456789 requests unanswered)Stopped connecting, port closed.Trying … (/)Auto-detect stopped, device found: MCU version. Press OK to connect.</translation>
+    </message>
+    <message>
+        <source>已停止自动检测，端口已关闭。</source>
+        <translation>Auto-detect stopped, port closed.</translation>
+    </message>
+    <message>
+        <source>正在尝试 %1 %2 …（%3/%4）</source>
+        <translation>Trying %1 %2 … (%3/%4)</translation>
+    </message>
+    <message>
+        <source>已找到设备：%1 %2，单片机版本 %3。请按确定连接。</source>
+        <translation>Device found: %1 %2, MCU version %3. Press OK to connect.</translation>
+    </message>
+    <message>
+        <source>自动检测失败：在全部 %1 种波特率和格式下设备均无应答。</source>
+        <translation>Auto-detect failed: the device answered at none of the %1 baud rates and formats.</translation>
+    </message>
+    <message>
+        <source>状态栏</source>
+        <translation>Status bar</translation>
+    </message>
+    <message>
+        <source>站号%1 单片机%2</source>
+        <translation>Station %1 MCU %2</translation>
+    </message>
+    <message>
+        <source>正在读取%1（%2/%3）</source>
+        <translation>Reading %1 (%2/%3)</translation>
+    </message>
+    <message>
+        <source>已自动备份到 %1</source>
+        <translation>Backed up to %1</translation>
+    </message>
+    <message>
+        <source>上次通信 %1 %2</source>
+        <translation>Last exchange %1 %2</translation>
+    </message>
+    <message>
+        <source>等待应答，%1</source>
+        <translation>Waiting for a reply, %1</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>no reply</translation>
+    </message>
+    <message>
+        <source>通信失败：%1，已发送%2次。详情请看“通信监视”</source>
+        <translation>Exchange failed: %1, sent %2 times. See &quot;Traffic monitor&quot;</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>重发%1次 失败%2次</source>
+        <translation>%1 resends %2 failures</translation>
+    </message>
+    <message>
+        <source>通信记录 (*.jsonl);;所有文件 (*)</source>
+        <translation>Traffic logs (*.jsonl);;All files (*)</translation>
+    </message>
+    <message>
+        <source>读线圈</source>
+        <translation>Read coils</translation>
+    </message>
+    <message>
+        <source>读离散输入</source>
+        <translation>Read discrete inputs</translation>
+    </message>
+    <message>
+        <source>读保持寄存器</source>
+        <translation>Read holding registers</translation>
+    </message>
+    <message>
+        <source>读输入寄存器</source>
+        <translation>Read input registers</translation>
+    </message>
+    <message>
+        <source>写单线圈</source>
+        <translation>Write single coil</translation>
+    </message>
+    <message>
+        <source>写单寄存器</source>
+        <translation>Write single register</translation>
+    </message>
+    <message>
+        <source>写多个线圈</source>
+        <translation>Write multiple coils</translation>
+    </message>
+    <message>
+        <source>写多个寄存器</source>
+        <translation>Write multiple registers</translation>
+    </message>
+    <message>
+        <source>功能码%1</source>
+        <translation>Function %1</translation>
+    </message>
+    <message>
+        <source>（不完整）</source>
+        <translation>(incomplete)</translation>
+    </message>
+    <message>
+        <source>站%1 %2</source>
+        <translation>Station %1 %2</translation>
+    </message>
+    <message>
+        <source> 异常码%1</source>
+        <translation> exception %1</translation>
+    </message>
+    <message>
+        <source> 地址%1</source>
+        <translation> address %1</translation>
+    </message>
+    <message>
+        <source> 数量%1</source>
+        <translation> count %1</translation>
+    </message>
+    <message>
+        <source> 字节数%1</source>
+        <translation> bytes %1</translation>
+    </message>
+    <message>
+        <source> 数据 </source>
+        <translation> data </translation>
+    </message>
+    <message>
+        <source> 通</source>
+        <translation> on</translation>
+    </message>
+    <message>
+        <source> 断</source>
+        <translation> off</translation>
+    </message>
+    <message>
+        <source> 值%1</source>
+        <translation> value %1</translation>
+    </message>
+    <message>
+        <source>写</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>读</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>读应答</source>
+        <translation>Read reply</translation>
+    </message>
+    <message>
+        <source>写应答</source>
+        <translation>Write reply</translation>
+    </message>
+    <message>
+        <source>命令%1</source>
+        <translation>Command %1</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>Sent</translation>
+    </message>
+    <message>
+        <source>接收</source>
+        <translation>Received</translation>
+    </message>
+    <message>
+        <source>事件</source>
+        <translation>Event</translation>
+    </message>
+    <message>
+        <source>参数读</source>
+        <translation>Parameter read</translation>
+    </message>
+    <message>
+        <source>参数写</source>
+        <translation>Parameter write</translation>
+    </message>
+    <message>
+        <source>识别</source>
+        <translation>Identification</translation>
+    </message>
+    <message>
+        <source>识别查询</source>
+        <translation>Identity request</translation>
+    </message>
+    <message>
+        <source>识别应答 版本 %1</source>
+        <translation>Identity reply version %1</translation>
+    </message>
+    <message>
+        <source>（空）</source>
+        <translation>(empty)</translation>
+    </message>
+    <message>
+        <source>区%1 %2 偏移%3 长度%4</source>
+        <translation>Area %1 %2 offset %3 length %4</translation>
+    </message>
+    <message>
+        <source>参数帧不完整（%1字节）</source>
+        <translation>Incomplete parameter frame (%1 bytes)</translation>
+    </message>
+    <message>
+        <source>无法解读（%1字节）</source>
+        <translation>Cannot decode (%1 bytes)</translation>
+    </message>
+    <message>
+        <source>第%1次重发（共%2次）</source>
+        <translation>Resend %1 (of %2)</translation>
+    </message>
+    <message>
+        <source>第%1次重发</source>
+        <translation>Resend %1</translation>
+    </message>
+    <message>
+        <source>放弃（已发送%1次）</source>
+        <translation>Gave up (sent %1 times)</translation>
+    </message>
+    <message>
+        <source>事件%1</source>
+        <translation>Event %1</translation>
+    </message>
+    <message>
+        <source>正确</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>长度不足</source>
+        <translation>Too short</translation>
+    </message>
+    <message>
+        <source>长度过长</source>
+        <translation>Too long</translation>
+    </message>
+    <message>
+        <source>CRC错误</source>
+        <translation>Bad CRC</translation>
+    </message>
+    <message>
+        <source>帧头不符</source>
+        <translation>Wrong header</translation>
+    </message>
+    <message>
+        <source>站号不符</source>
+        <translation>Wrong station</translation>
+    </message>
+    <message>
+        <source>异常码 %1</source>
+        <translation>Exception %1</translation>
+    </message>
+    <message>
+        <source>间隔后到达</source>
+        <translation>Arrived after the gap</translation>
+    </message>
+    <message>
+        <source>无请求时收到</source>
+        <translation>Received with no request</translation>
+    </message>
+    <message>
+        <source>结果%1</source>
+        <translation>Result %1</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>方向</source>
+        <translation>Direction</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>内容</source>
+        <translation>Bytes</translation>
+    </message>
+    <message>
+        <source>解读</source>
+        <translation>Decoded</translation>
+    </message>
+</context>
+</TS>
