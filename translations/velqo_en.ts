@@ -2358,5 +2358,13 @@
         <source>解读</source>
         <translation>Decoded</translation>
     </message>
+    <message>
+        <source>已断开：%1，请点击“重新连接”</source>
+        <translation>Disconnected: %1. Press “Reconnect”</translation>
+    </message>
+    <message>
+        <source>%1 已断开</source>
+        <translation>%1 disconnected</translation>
+    </message>
 </context>
 </TS>
