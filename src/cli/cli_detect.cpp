@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "line_scan.h"
+#include "outcome_texts.h"
 #include "output.h"
 #include "scheduler.h"
 #include "serial_link.h"
@@ -52,7 +53,9 @@ public:
         Session& s = session_;
         if (!link_.open(s.command().port, order.front().text())) {
             s.output().failure(OpenFailed, QStringLiteral("velqo-cli: cannot open %1: %2")
-                                               .arg(s.command().port, link_.errorString()));
+                                               .arg(s.command().port, link_.heldElsewhere()
+                                                                          ? portBusyText()
+                                                                          : link_.errorString()));
             s.finish(OpenFailed);
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "commands.h"
 #include "exit_codes.h"
+#include "outcome_texts.h"
 #include "profile_job.h"
 #include "text.h"
 #include "trace.h"
@@ -63,8 +64,9 @@ public:
         clock_.start();
         progress(QStringLiteral("identifying"));
         if (!link_.open(r.port, cmd_.line))
-            return fail(
-                QStringLiteral("cannot open %1: %2").arg(link_.location(), link_.errorString()));
+            return fail(QStringLiteral("cannot open %1: %2")
+                            .arg(link_.location(),
+                                 link_.heldElsewhere() ? portBusyText() : link_.errorString()));
         engine_ = std::make_unique<Engine>(link_, scheduler_, notifier_);
         engine_->setTiming(cmd_.fixedTiming ? Timing::Fixed : Timing::Fast);
         traceEngine(*engine_, r.port);

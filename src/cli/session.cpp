@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include "exit_codes.h"
+#include "outcome_texts.h"
 #include "trace.h"
 
 #include "interrupt_signals.h"
@@ -32,8 +33,10 @@ void Session::interrupt() {
 
 bool Session::open() {
     if (!link_.open(command_.port, command_.line)) {
-        output_.failure(OpenFailed, QStringLiteral("velqo-cli: cannot open %1: %2")
-                                        .arg(link_.location(), trShown(link_.errorString())));
+        output_.failure(OpenFailed,
+                        QStringLiteral("velqo-cli: cannot open %1: %2")
+                            .arg(link_.location(),
+                                 link_.heldElsewhere() ? portBusyText() : link_.errorString()));
         finish(OpenFailed);
         return false;
     }

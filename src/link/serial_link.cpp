@@ -39,6 +39,7 @@ SerialLink::~SerialLink() {
 bool SerialLink::open(const QString& port, const QString& settings) {
     close();
     error_.clear();
+    heldElsewhere_ = false;
     const auto parsed = parseLineSettings(settings);
     if (!parsed) {
         error_ = QStringLiteral("invalid line settings: %1").arg(settings);
@@ -58,12 +59,14 @@ bool SerialLink::open(const QString& port, const QString& settings) {
     if (!port_.open(QIODevice::ReadWrite)) {
         const bool held = port_.error() == QSerialPort::PermissionError &&
                           port_os::permissionErrorMeansBusy(location_);
-        error_ = held ? kPortBusy : port_.errorString();
+        heldElsewhere_ = held;
+        error_ = port_.errorString();
         return false;
     }
     const port_os::Hold hold = port_os::holdExclusive(qintptr(port_.handle()));
     if (!hold.ok) {
-        error_ = hold.busy ? kPortBusy : hold.reason;
+        heldElsewhere_ = hold.busy;
+        error_ = hold.busy ? QStringLiteral("held by another program") : hold.reason;
         port_.close();
         return false;
     }

@@ -8,9 +8,6 @@
 
 namespace velqo {
 
-// errorString() of an open that failed because another program holds the port.
-inline const QString kPortBusy = QStringLiteral(QT_TRANSLATE_NOOP("velqo", "串口被占用"));
-
 // The device link over QSerialPort. Reads and writes never wait; an unplugged or failing
 // port is closed once and reported through failed().
 class SerialLink final : public QObject, public Link {
@@ -36,6 +33,9 @@ public:
     void close();
     bool isOpen() const;
     QString errorString() const { return error_; }
+    // The last open failed because another program holds the port (errorString() then says
+    // so in the system's words; the window and velqo-cli have their own text for it).
+    bool heldElsewhere() const { return heldElsewhere_; }
     // The name as open was given it.
     QString portName() const;
     LineSettings settings() const { return settings_; }
@@ -58,6 +58,7 @@ private:
     QString error_;
     QByteArray savedLine_; // the port's own settings before open, restored on close
     bool failing_ = false;
+    bool heldElsewhere_ = false;
 };
 
 } // namespace velqo

@@ -58,4 +58,8 @@ std::optional<Message> messageFor(const IdentifyResult& result) {
     return std::nullopt;
 }
 
+QString portBusyText() {
+    return Tr::tr("串口被占用");
+}
+
 } // namespace velqo

@@ -27,6 +27,8 @@ std::function<void(const Outcome&, Notifier&)> sayOnGiveUp(Message message);
 // The parameter pages' exchanges: a query (at most 5 sends of a block) whose give-up says
 // "无法查询参数！"; a set (at most 3 sends) that says "设置参数失败！" or "设置参数完成！".
 Exchange queryExchange(std::vector<Step> steps);
+// Why a port did not open when another program holds it: "串口被占用".
+QString portBusyText();
 Exchange setExchange(std::vector<Step> steps);
 // The warning the port dialog shows for a handshake's result; none when the device was
 // identified.

@@ -168,7 +168,7 @@ bool CDLGUart::openPort(const QString& port, const QString& line) {
     if (!opened) {
         ui_->statusLabel->clear();
         // Another program on the port is said so; the user can close it and try again.
-        notifier_.notify(messages::warning(link_.errorString() == kPortBusy
+        notifier_.notify(messages::warning(link_.heldElsewhere()
                                                ? Tr::tr("无法打开当前通信串口！串口被占用。")
                                                : Tr::tr("无法打开当前通信串口！")));
     }

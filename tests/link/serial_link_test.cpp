@@ -160,7 +160,7 @@ TEST_F(SerialLinkTest, ASecondOpenerByAnyPathFindsThePortBusyAndTheFirstKeepsIt)
     for (const QString& path : {pty.slavePath(), byId}) {
         SerialLink second;
         EXPECT_FALSE(second.open(path, QStringLiteral("115200,N,8,1"))) << path.toStdString();
-        EXPECT_EQ(second.errorString(), kPortBusy) << path.toStdString();
+        EXPECT_TRUE(second.heldElsewhere()) << path.toStdString();
         EXPECT_FALSE(second.isOpen());
     }
     // The first opener is undisturbed, and the port is free again once it closes.
