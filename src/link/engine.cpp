@@ -217,7 +217,9 @@ void Engine::arm(int ms, void (Engine::*step)()) {
     });
 }
 
-void Engine::send(QByteArrayView frame) {
+void Engine::send(QByteArrayView frame, int sendNumber, int sendLimit) {
+    outsideSend_ = sendNumber;
+    outsideLimit_ = sendLimit;
     // TxFrame is cleared and holds at least the 150 bytes of the longest request.
     txFrame_.fill('\0', qMax<qsizetype>(kTxFrameSize, frame.size()));
     std::copy(frame.begin(), frame.end(), txFrame_.begin());
@@ -247,7 +249,21 @@ void Engine::emitTraffic(Direction direction, QByteArray bytes, Verdict verdict,
     if (running_) {
         r.send = sends_;
         r.sends = current_.resendLimit + 1;
+    } else {
+        r.send = outsideSend_;
+        r.sends = outsideLimit_;
     }
+    emit traffic(r);
+}
+
+void Engine::recordEvent(TrafficEvent event, int sendNumber, int sendLimit) {
+    TrafficRecord r;
+    r.tick = scheduler_.now();
+    r.direction = Direction::Event;
+    r.kind = kind_;
+    r.event = event;
+    r.send = sendNumber;
+    r.sends = sendLimit;
     emit traffic(r);
 }
 

@@ -139,7 +139,12 @@ public:
     bool acquire();
     void release();
     // Writes the frame: RxCount 0, SendTick now plus the frame's time on the wire.
-    void send(QByteArrayView frame);
+    // Outside an exchange the caller numbers its sends for the traffic records: sendNumber
+    // counts the first send as 1, sendLimit is the most it makes (0: no limit).
+    void send(QByteArrayView frame, int sendNumber = 0, int sendLimit = 0);
+    // An event between frames of whoever holds the engine (the handshake's no reply, resend,
+    // give-up), numbered as its sends are.
+    void recordEvent(TrafficEvent event, int sendNumber, int sendLimit);
     // Clears RxFrame and gathers input until a quiet gap or a full buffer, then calls done.
     void gather(std::function<void()> done);
     // Fast timing: clears RxFrame and gathers the reply to the frame just sent until it is
@@ -216,7 +221,9 @@ private:
     std::function<void()> gatherDone_;
     std::vector<Judged> judged_;              // the replies judged in the running exchange
     TrafficKind kind_ = TrafficKind::Unknown; // of the request last sent
-    bool rxSinceSend_ = false;                // a reply was judged since the last send
+    bool rxSinceSend_ = false; // a reply was judged since the last send
+    int outsideSend_ = 0;      // outside an exchange: the number of the last send
+    int outsideLimit_ = 0;     // and the most sends its caller makes
     bool shortBefore_ = false; // the last bytes judged since the send were a reply cut short
     bool afterGap_ = false;    // the last reply was taken at a quiet gap: more may follow
 

@@ -132,7 +132,9 @@ void Identifier::sendRequest() {
 }
 
 void Identifier::sendNow() {
-    engine_.send(request_);
+    if (sends_ > 0)
+        engine_.recordEvent(TrafficEvent::Resend, sends_ + 1, sendLimit());
+    engine_.send(request_, sends_ + 1, sendLimit());
     ++sends_;
     if (engine_.timing() == Timing::Fast) {
         // Judged when whole; the request goes again when the 600 ms wait has passed.
@@ -148,12 +150,19 @@ void Identifier::sendNow() {
     emit progress(stage_, sends_ - 1);
 }
 
+int Identifier::sendLimit() const {
+    return stage_ == Stage::UserProgramVersion ? kUserVersionSends : 0;
+}
+
 void Identifier::gathered() {
     if (engine_.rxCount() > 0) {
         judge();
         return;
     }
+    if (sends_ > 0) // a gather before the first send only looks for stale bytes
+        engine_.recordEvent(TrafficEvent::NoReply, sends_, sendLimit());
     if (stage_ == Stage::UserProgramVersion && sends_ >= kUserVersionSends) {
+        engine_.recordEvent(TrafficEvent::GaveUp, sends_, sendLimit());
         finish(IdentifyResult::Status::UserVersionMissing);
         return;
     }

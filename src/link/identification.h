@@ -86,6 +86,7 @@ private:
     void sendRequest();
     void sendNow();
     void gathered();
+    int sendLimit() const; // the most sends of this stage's request, 0 when none
     void judge();
     void finish(IdentifyResult::Status status);
 

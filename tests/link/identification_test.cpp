@@ -720,3 +720,33 @@ TEST(IdentificationFast, SilentAndWrongRepliesKeepTheirRules) {
         EXPECT_EQ(r.finishedAt[0], 360u + 5 * 600);
     }
 }
+
+TEST(IdentificationTraffic, UnansweredSendsAreRecordedAsNoReplyResendAndGiveUp) {
+    // The station read is asked again without end; the user-program read gives up after five.
+    Rig r;
+    r.device.onUser = [](int) { return QByteArray(); };
+    std::vector<std::string> got;
+    QObject::connect(&r.engine, &Engine::traffic, [&](const TrafficRecord& t) {
+        static const char* const dirs[] = {"tx", "rx", "ev"};
+        static const char* const events[] = {"", " noreply", " resend", " gaveup"};
+        got.push_back(std::to_string(t.tick) + " " + dirs[int(t.direction)] +
+                      events[int(t.event)] + " " + std::to_string(t.send) + "/" +
+                      std::to_string(t.sends));
+    });
+    // Station read: two silent sends, then a good reply on the third.
+    r.device.onStation = [&r](int n) { return n < 3 ? QByteArray() : r.device.stationReply(); };
+    r.run();
+    ASSERT_EQ(r.results.size(), 1u);
+    EXPECT_EQ(r.results[0].status, Status::UserVersionMissing);
+    const std::vector<std::string> stationPart(got.begin(), got.begin() + 7);
+    EXPECT_EQ(stationPart, (std::vector<std::string>{"0 tx 1/0", "600 ev noreply 1/0",
+                                                     "600 ev resend 2/0", "600 tx 2/0",
+                                                     "1200 ev noreply 2/0", "1200 ev resend 3/0",
+                                                     "1200 tx 3/0"}));
+    // The last records: the fifth user-program send (the first goes at 2100 ms plus the 1200 ms
+    // of two unanswered station sends, then one every 600 ms), its silence and the give-up.
+    ASSERT_GE(got.size(), 3u);
+    const std::vector<std::string> tail(got.end() - 3, got.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"5700 tx 5/5", "6300 ev noreply 5/5",
+                                              "6300 ev gaveup 5/5"}));
+}

@@ -44,8 +44,10 @@ for size in 48 256; do
   [ "$got" = "${size}x${size}" ] || { echo "${size}x${size} icon is $got"; fail=1; }
 done
 for p in velqo velqo-cli velqo-sim; do
-  out=$(QT_QPA_PLATFORM=offscreen "$root/usr/bin/$p" --version 2>&1)
-  [ "$out" = "$p $version" ] || { echo "packaged $p --version: '$out'"; fail=1; }
+  # Qt's own notes (a missing runtime folder, say) go to stderr: the version is on stdout.
+  out=$(QT_QPA_PLATFORM=offscreen "$root/usr/bin/$p" --version 2>"$work/$p.stderr")
+  [ "$out" = "$p $version" ] ||
+    { echo "packaged $p --version: '$out' (stderr: $(cat "$work/$p.stderr"))"; fail=1; }
 done
 for m in velqo velqo-cli velqo-sim; do
   gzip -dc "$root/usr/share/man/man1/$m.1.gz" | head -1 | grep -qF "$version" ||
