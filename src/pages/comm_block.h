@@ -126,6 +126,7 @@ struct CommRecord {
 };
 
 // The page's table: three reads; eight writes, the channel 1 name only for a name.
+enum CommRead : std::size_t { kCloudRead, kNetRead, kPortRead }; // the reads' order
 inline constexpr TableRead<CommRecord> kCommReads[] = {
     {kCommArea, kCloudOffset, kCloudLength,
      [](CommRecord& r, QByteArrayView p) { r.cloud = decodeCloud(p); }},
@@ -146,5 +147,8 @@ inline constexpr TableWrite<CommRecord> kCommWrites[] = {
     {kCommArea, kOptOutOffset, [](const CommRecord& r) { return encodeOptOut(r.port); }},
 };
 inline constexpr BlockTable<CommRecord> kCommTable{kCommReads, kCommWrites};
+static_assert(kCommReads[kCloudRead].offset == kCloudOffset &&
+              kCommReads[kNetRead].offset == kNetOffset &&
+              kCommReads[kPortRead].offset == kPortOffset && std::size(kCommReads) == 3);
 
 } // namespace velqo

@@ -60,25 +60,57 @@ private:
     PageHooks hooks_;
 };
 
+// How a page run by its table maps its view. show gets the record with the block of one read
+// decoded into it (read: the read's index in the table) and shows that block.
+template <class R> struct TableView {
+    std::function<R()> record; // what the view holds now
+    std::function<void(const R& record, std::size_t read)> show;
+    // The warning a set is refused with before anything is sent; none: the set goes.
+    std::function<std::optional<QString>(const R& record)> refusal = {};
+    // After a query whose every block was accepted (the page's enable rules).
+    std::function<void()> queried = {};
+    // Each time the first write is built, with the record it encodes.
+    std::function<void(const R& record)> firstWriteBuilt = {};
+};
+
 // A page run by its table: the query reads each block into the record the view holds and
 // shows it; the set writes what the table calls for, the record taken from the view at every
 // send.
 template <class R>
 std::unique_ptr<Page> makeTablePage(Engine& engine, QWidget* view, const BlockTable<R>& table,
-                                    std::function<R()> record, std::function<void(const R&)> show,
-                                    PageHooks hooks = {}) {
-    auto query = [&table, record, show] {
+                                    TableView<R> mapping, PageHooks hooks = {}) {
+    auto query = [&table, mapping] {
         std::vector<Step> steps;
-        for (const TableRead<R>& r : table.reads)
-            steps.push_back(readStep(r.area, r.offset, r.length,
-                                     [record, show, decode = r.decode](QByteArrayView p) {
-                                         R now = record();
+        for (std::size_t i = 0; i < table.reads.size(); ++i)
+            steps.push_back(readStep(table.reads[i].area, table.reads[i].offset,
+                                     table.reads[i].length,
+                                     [mapping, i, decode = table.reads[i].decode](QByteArrayView p) {
+                                         R now = mapping.record();
                                          decode(now, p);
-                                         show(now);
+                                         mapping.show(now, i);
                                      }));
-        return queryExchange(std::move(steps));
+        Exchange e = queryExchange(std::move(steps));
+        if (mapping.queried)
+            e.finished = [queried = mapping.queried](const Outcome& o) {
+                if (o.accepted)
+                    queried();
+            };
+        return e;
     };
-    auto set = [&table, record] { return setExchange(tableWriteSteps(table, record)); };
+    auto set = [&table, mapping, &engine] {
+        if (mapping.refusal)
+            if (const auto warning = mapping.refusal(mapping.record())) {
+                engine.notifier().notify(messages::warning(*warning));
+                return Exchange{};
+            }
+        std::vector<Step> steps = tableWriteSteps(table, mapping.record);
+        if (mapping.firstWriteBuilt && !steps.empty())
+            steps.front().build = [mapping, build = std::move(steps.front().build)] {
+                mapping.firstWriteBuilt(mapping.record());
+                return build();
+            };
+        return setExchange(std::move(steps));
+    };
     return std::make_unique<Page>(engine, view, query, set, std::move(hooks));
 }
 

@@ -12,8 +12,9 @@ std::unique_ptr<Page> makeRtuPage(Engine& engine, CDLG4* view) {
     };
     hooks.selected = [view] { view->ApplyVersionLock(); };
     return makeTablePage<RtuCells>(
-        engine, view, kRtuTable, [view] { return view->cells(); },
-        [view](const RtuCells& r) { view->show(r); }, std::move(hooks));
+        engine, view, kRtuTable, {[view] { return view->cells(); },
+                                 [view](const RtuCells& r, std::size_t) { view->show(r); }},
+        std::move(hooks));
 }
 
 } // namespace velqo

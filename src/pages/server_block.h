@@ -152,6 +152,7 @@ inline HexModes hexModesOf(const PacketRecord& r) {
 }
 
 // The page's table: Q1 and Q2; the writes W1..W5.
+enum ServerRead : std::size_t { kServerQ1Read, kServerQ2Read }; // the reads' order
 inline constexpr TableRead<ServerPageRecord> kServerReads[] = {
     {kServerArea, kServerQ1Offset, kServerQ1Length,
      [](ServerPageRecord& r, QByteArrayView p) { r.server = decodeServer(p); }},
@@ -168,5 +169,7 @@ inline constexpr TableWrite<ServerPageRecord> kServerWrites[] = {
     {kServerArea, kPacketsOffset, [](const ServerPageRecord& r) { return encodePackets(r.packets); }},
 };
 inline constexpr BlockTable<ServerPageRecord> kServerTable{kServerReads, kServerWrites};
+static_assert(kServerReads[kServerQ1Read].offset == kServerQ1Offset &&
+              kServerReads[kServerQ2Read].offset == kServerQ2Offset && std::size(kServerReads) == 2);
 
 } // namespace velqo

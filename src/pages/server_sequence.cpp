@@ -1,5 +1,4 @@
 #include "server_sequence.h"
-#include "outcome_texts.h"
 
 #include "tr.h"
 
@@ -10,36 +9,29 @@ QString overlongWarning(const QString& fieldName, int capacity) {
 }
 
 std::unique_ptr<Page> makeServerPage(Engine& engine, CDLG2* view) {
-    auto query = [view] {
-        // PageStatus stays 0 between the blocks: the start-up chain moves on after Q2 only.
-        return queryExchange({
-            readStep(kServerArea, kServerQ1Offset, kServerQ1Length,
-                     [view](QByteArrayView p) { view->showServer(decodeServer(p)); }),
-            readStep(kServerArea, kServerQ2Offset, kServerQ2Length,
-                     [view](QByteArrayView p) {
-                         view->showPackets(decodePackets(p, view->hexModes()));
-                         view->applyQueryRules();
-                     }),
-        });
+    TableView<ServerPageRecord> mapping;
+    // Q2 reads as the hex boxes stand when it arrives; each write reads the controls again
+    // when it is sent.
+    mapping.record = [view] { return ServerPageRecord{view->server(), view->packets()}; };
+    mapping.show = [view](const ServerPageRecord& r, std::size_t read) {
+        if (read == kServerQ1Read)
+            view->showServer(r.server);
+        else
+            view->showPackets(r.packets);
     };
-    auto set = [view, &engine] {
-        if (const auto field = firstOverlong(view->server(), view->packets())) {
-            // Nothing is sent: a text is never cut or written past its field.
-            engine.notifier().notify(
-                messages::warning(overlongWarning(view->fieldName(*field), capacity(*field))));
-            return Exchange{};
-        }
-        // Each block reads the controls again when it is sent.
-        return setExchange(tableWriteSteps<ServerPageRecord>(kServerTable, [view] {
-            return ServerPageRecord{view->server(), view->packets()};
-        }));
+    mapping.queried = [view] { view->applyQueryRules(); };
+    // Nothing is sent: a text is never cut or written past its field.
+    mapping.refusal = [view](const ServerPageRecord& r) -> std::optional<QString> {
+        if (const auto field = firstOverlong(r.server, r.packets))
+            return overlongWarning(view->fieldName(*field), capacity(*field));
+        return std::nullopt;
     };
     PageHooks hooks;
     hooks.receive = [view](const SyncTick& tick) {
         if (tick.cloudOptOut)
             view->SetServerEditable(*tick.cloudOptOut);
     };
-    return std::make_unique<Page>(engine, view, query, set, std::move(hooks));
+    return makeTablePage(engine, view, kServerTable, std::move(mapping), std::move(hooks));
 }
 
 } // namespace velqo
