@@ -1,5 +1,7 @@
 #include "comm_page.h"
 
+#include "device_snapshot.h"
+
 #include "ctrl_id.h"
 #include "numeric_edit.h"
 #include "read_only_reason.h"
@@ -233,6 +235,12 @@ void CDLG1::keyPressEvent(QKeyEvent* event) {
         return;
     }
     PageView::keyPressEvent(event);
+}
+
+void CDLG1::intoSnapshot(DeviceSnapshot& s) const {
+    s.cloud = cloud();
+    s.net = net();
+    s.port = port();
 }
 
 } // namespace velqo

@@ -24,6 +24,8 @@ public:
     explicit CDLG1(Notifier& notifier, QWidget* parent = nullptr);
     ~CDLG1() override;
 
+    void intoSnapshot(DeviceSnapshot& s) const override;
+
     CloudRecord cloud() const;
     NetRecord net() const;
     PortRecord port() const;

@@ -1,5 +1,7 @@
 #include "io_page.h"
 
+#include "device_snapshot.h"
+
 #include "ctrl_id.h"
 #include "tr.h"
 #include "ui_io_page.h"
@@ -63,6 +65,10 @@ void CDLG3::applyTypeRule(int input) {
     ranges_[input]->setEnabled(analogue);
     if (!analogue && input != 0)
         ranges_[input]->setCurrentIndex(kIoRangeNone);
+}
+
+void CDLG3::intoSnapshot(DeviceSnapshot& s) const {
+    s.io = record();
 }
 
 } // namespace velqo

@@ -22,6 +22,8 @@ public:
     explicit CDLG3(QWidget* parent = nullptr);
     ~CDLG3() override;
 
+    void intoSnapshot(DeviceSnapshot& s) const override;
+
     // The lists' selection indexes, disabled range lists included; kNoSelection where a list
     // has none.
     IoRecord record() const;

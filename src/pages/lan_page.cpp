@@ -1,5 +1,7 @@
 #include "lan_page.h"
 
+#include "device_snapshot.h"
+
 #include "read_only_reason.h"
 
 #include "ctrl_id.h"
@@ -90,6 +92,10 @@ void CDLG6::applyChannelRule(int channel, int index) {
     const QString unlock = Tr::tr("通道关闭时不用目标地址和端口；选择其他工作模式后可编辑");
     setReadOnlyFor(target, readOnly, unlock);
     setReadOnlyFor(port, readOnly, unlock);
+}
+
+void CDLG6::intoSnapshot(DeviceSnapshot& s) const {
+    s.lan = record();
 }
 
 } // namespace velqo

@@ -23,6 +23,8 @@ public:
     explicit CDLG6(Notifier& notifier, QWidget* parent = nullptr);
     ~CDLG6() override;
 
+    void intoSnapshot(DeviceSnapshot& s) const override;
+
     // The controls' current values; a list without a selection gives kNoSelection.
     LanRecord record() const;
     // Shows a query reply. kNoSelection clears a list; the read-only state is left as it is.

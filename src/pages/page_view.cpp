@@ -11,6 +11,8 @@ PageView::PageView(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(true);
 }
 
+void PageView::intoSnapshot(DeviceSnapshot&) const {}
+
 void PageView::keyPressEvent(QKeyEvent* event) {
     // Left unhandled, Escape would reach the main dialog, whose keyPressEvent rejects it on the
     // same key sequence.

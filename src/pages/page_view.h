@@ -1,15 +1,22 @@
 #pragma once
 
-// What every page's view shares: a white background, and Escape does nothing on it.
+// What every page's view shares: a white background, Escape does nothing on it, and it puts
+// the records it shows into a snapshot of every page.
 
 #include <QWidget>
 
 namespace velqo {
 
+struct DeviceSnapshot;
+
 class PageView : public QWidget {
     Q_OBJECT
 public:
     explicit PageView(QWidget* parent = nullptr);
+
+    // Sets the snapshot's fields this page shows; a page with no parameters (the debug page)
+    // leaves it as it is.
+    virtual void intoSnapshot(DeviceSnapshot& snapshot) const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

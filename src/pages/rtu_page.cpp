@@ -1,5 +1,7 @@
 #include "rtu_page.h"
 
+#include "device_snapshot.h"
+
 #include "ctrl_id.h"
 #include "numeric_edit.h"
 #include "page.h"
@@ -178,6 +180,10 @@ void CDLG4::display(const RtuControls& next) {
     setIfDiffers(ui_->diCountEdit, next.diCount);
     setIfDiffers(ui_->doCountEdit, next.doCount);
     displaying_ = false;
+}
+
+void CDLG4::intoSnapshot(DeviceSnapshot& s) const {
+    s.rtu = cells();
 }
 
 } // namespace velqo

@@ -26,6 +26,8 @@ public:
     explicit CDLG4(Notifier& notifier, QWidget* parent = nullptr);
     ~CDLG4() override;
 
+    void intoSnapshot(DeviceSnapshot& s) const override;
+
     // The grid's texts, from which a set builds the block.
     RtuCells cells() const;
     RtuControls controls() const;

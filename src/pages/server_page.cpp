@@ -1,5 +1,7 @@
 #include "server_page.h"
 
+#include "device_snapshot.h"
+
 #include "ctrl_id.h"
 #include "numeric_edit.h"
 #include "packet_text.h"
@@ -285,6 +287,11 @@ const CDLG2::TextEdit& CDLG2::textEdit(TextField field) const {
         if (t.field == field)
             return t;
     return texts_.front();
+}
+
+void CDLG2::intoSnapshot(DeviceSnapshot& s) const {
+    s.server = server();
+    s.packets = packetsInHexForm(packets());
 }
 
 } // namespace velqo

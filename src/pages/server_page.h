@@ -30,6 +30,8 @@ public:
     explicit CDLG2(Notifier& notifier, QWidget* parent = nullptr);
     ~CDLG2() override;
 
+    void intoSnapshot(DeviceSnapshot& s) const override;
+
     ServerRecord server() const;
     PacketRecord packets() const;
     HexModes hexModes() const;
