@@ -48,7 +48,7 @@ void withDevice(Session& s,
         return;
     identifyDevice(s, [&s, then = std::move(then)](const IdentifyResult& r) {
         const DeviceIdentity id = identityOf(r);
-        readDevice(s.engine(), hasLanPort(id), [&s, id, then](std::optional<DeviceSnapshot> snap) {
+        readDevice(s.engine(), PageSet::of(id), [&s, id, then](std::optional<DeviceSnapshot> snap) {
             if (!snap) {
                 s.output().failure(NoAnswer);
                 s.finish(NoAnswer);
@@ -140,14 +140,14 @@ struct ApplyState {
 void runDump(Session& s) {
     withDevice(s, [&s](const DeviceIdentity& id, const DeviceSnapshot& snap) {
         const QByteArray json =
-            profileJson(snap, sourceOf(id, snap, QDateTime::currentDateTime()), hasLanPort(id));
+            profileJson(snap, sourceOf(id, snap, QDateTime::currentDateTime()), PageSet::of(id));
         if (s.command().json) {
             // The document is the profile itself, ready for apply and diff.
             s.output().raw(json);
         } else {
             QStringList lines;
             for (const ProfileField& f : profileFields()) {
-                if (f.page() == u"lan" && !hasLanPort(id))
+                if (!PageSet::of(id).has(f.page()))
                     continue;
                 lines << QStringLiteral("%1: %2").arg(f.path, jsonText(f.get(snap)));
             }

@@ -75,32 +75,73 @@ const PageOfSnapshot<LanRecord> kLan{"lan", kLanTable,
                                      [](const DeviceSnapshot& s) { return s.lan; },
                                      [](DeviceSnapshot& s, const LanRecord& r) { s.lan = r; }};
 
+// A page of the snapshot: its key, whether a device has it (none: every device), its table.
+struct SnapshotPage {
+    const char* key;
+    bool (*present)(const DeviceIdentity&);
+    void (*reads)(std::vector<BlockRead>& out);
+    void (*writes)(const DeviceSnapshot& s, std::vector<WriteRange>& out);
+};
+
+template <const auto& page> constexpr auto readsOf = [](std::vector<BlockRead>& out) {
+    page.reads(out);
+};
+template <const auto& page> constexpr auto writesOf = [](const DeviceSnapshot& s,
+                                                         std::vector<WriteRange>& out) {
+    page.writes(s, out);
+};
+
+// In the pages' order, which is the start-up chain's.
+const SnapshotPage kPages[] = {
+    {"comm", nullptr, readsOf<kComm>, writesOf<kComm>},
+    {"server", nullptr, readsOf<kServer>, writesOf<kServer>},
+    {"io", nullptr, readsOf<kIo>, writesOf<kIo>},
+    {"rtu", nullptr, readsOf<kRtu>, writesOf<kRtu>},
+    {"lan", hasLanPort, readsOf<kLan>, writesOf<kLan>},
+};
+static_assert(std::size(kPages) <= 32);
+
 } // namespace
 
-std::vector<BlockRead> snapshotReads(bool lan) {
+PageSet PageSet::every() {
+    PageSet set;
+    set.pages_ = (1u << std::size(kPages)) - 1;
+    return set;
+}
+
+PageSet PageSet::of(const DeviceIdentity& device) {
+    PageSet set;
+    for (size_t i = 0; i < std::size(kPages); ++i)
+        if (!kPages[i].present || kPages[i].present(device))
+            set.pages_ |= 1u << i;
+    return set;
+}
+
+bool PageSet::has(QStringView page) const {
+    for (size_t i = 0; i < std::size(kPages); ++i)
+        if (page == QLatin1String(kPages[i].key))
+            return pages_ >> i & 1u;
+    return false;
+}
+
+std::vector<BlockRead> snapshotReads(const PageSet& pages) {
     std::vector<BlockRead> reads;
-    kComm.reads(reads);
-    kServer.reads(reads);
-    kIo.reads(reads);
-    kRtu.reads(reads);
-    if (lan)
-        kLan.reads(reads);
+    for (size_t i = 0; i < std::size(kPages); ++i)
+        if (pages.has(QString::fromLatin1(kPages[i].key)))
+            kPages[i].reads(reads);
     return reads;
 }
 
-std::vector<WriteRange> encodedRanges(const DeviceSnapshot& v, bool lan) {
+std::vector<WriteRange> encodedRanges(const DeviceSnapshot& v, const PageSet& pages) {
     std::vector<WriteRange> out;
-    kComm.writes(v, out);
-    kServer.writes(v, out);
-    kIo.writes(v, out);
-    kRtu.writes(v, out);
-    if (lan)
-        kLan.writes(v, out);
+    for (size_t i = 0; i < std::size(kPages); ++i)
+        if (pages.has(QString::fromLatin1(kPages[i].key)))
+            kPages[i].writes(v, out);
     return out;
 }
 
-std::vector<WriteRange> writeRanges(const DeviceSnapshot& v, bool lan) {
-    std::vector<WriteRange> out = encodedRanges(v, lan);
+std::vector<WriteRange> writeRanges(const DeviceSnapshot& v, const PageSet& pages) {
+    std::vector<WriteRange> out = encodedRanges(v, pages);
     if (v.outsideCodes.empty())
         return out;
     for (const ListSlot& l : listSlots()) {
@@ -117,10 +158,10 @@ std::vector<WriteRange> writeRanges(const DeviceSnapshot& v, bool lan) {
 }
 
 std::vector<WriteRange> changedRanges(const DeviceSnapshot& device, const DeviceSnapshot& wanted,
-                                      bool lan) {
-    const std::vector<WriteRange> now = writeRanges(device, lan);
+                                      const PageSet& pages) {
+    const std::vector<WriteRange> now = writeRanges(device, pages);
     std::vector<WriteRange> out;
-    for (const WriteRange& w : writeRanges(wanted, lan)) {
+    for (const WriteRange& w : writeRanges(wanted, pages)) {
         if (std::find(now.begin(), now.end(), w) == now.end())
             out.push_back(w);
     }

@@ -4,6 +4,7 @@
 // sets write for it. The encoding is the pages' own (the *_block codecs).
 
 #include "comm_block.h"
+#include "device_identity.h"
 #include "io_block.h"
 #include "lan_block.h"
 #include "rtu_block.h"
@@ -46,6 +47,20 @@ struct DeviceSnapshot {
 
 inline constexpr HexModes kAllHex{true, true, true, true};
 
+// The pages a snapshot's reads, writes and profiles cover: every page, or the pages a device
+// has (each page says whether a device has it: the LAN page only a device with the LAN port).
+class PageSet {
+public:
+    static PageSet every();
+    static PageSet of(const DeviceIdentity& device);
+    // page: the profile's page key (comm, server, io, rtu, lan).
+    bool has(QStringView page) const;
+    bool operator==(const PageSet&) const = default;
+
+private:
+    quint32 pages_ = 0; // bit i: the i-th page in the pages' order
+};
+
 // One block a full query reads.
 struct BlockRead {
     const char* page; // the profile's page key: comm, server, io, rtu, lan
@@ -55,9 +70,8 @@ struct BlockRead {
     std::function<void(DeviceSnapshot&, QByteArrayView payload)> decode;
 };
 
-// The blocks in the start-up chain's order (the pages' tables); the LAN block only for a device
-// with the LAN port.
-std::vector<BlockRead> snapshotReads(bool lan);
+// The blocks of pages in the start-up chain's order (the pages' tables).
+std::vector<BlockRead> snapshotReads(const PageSet& pages);
 
 // One write of a set.
 struct WriteRange {
@@ -71,12 +85,12 @@ struct WriteRange {
 
 // Every range the pages' sets write for these values, in the pages' order (comm, server, io,
 // rtu, lan), from the pages' tables.
-std::vector<WriteRange> writeRanges(const DeviceSnapshot& values, bool lan);
+std::vector<WriteRange> writeRanges(const DeviceSnapshot& values, const PageSet& pages);
 
 // The ranges of wanted whose bytes differ from what the same range holds for device: a range
 // that device's values would not write (the channel 1 name) counts as changed.
 std::vector<WriteRange> changedRanges(const DeviceSnapshot& device, const DeviceSnapshot& wanted,
-                                      bool lan);
+                                      const PageSet& pages);
 
 // A list of the records and where its code is written.
 struct ListSlot {
@@ -90,7 +104,7 @@ struct ListSlot {
 const std::vector<ListSlot>& listSlots();
 
 // The ranges as the pages' codecs encode them, before the codes outside the lists are put in.
-std::vector<WriteRange> encodedRanges(const DeviceSnapshot& values, bool lan);
+std::vector<WriteRange> encodedRanges(const DeviceSnapshot& values, const PageSet& pages);
 
 // Packet groups as a page shows them (text or hex per group) in hex form, with the bytes the
 // page's set would write.

@@ -72,7 +72,8 @@ DeviceSnapshot Profile::alone(const ProfileValue& v) const {
     return s;
 }
 
-QByteArray profileJson(const DeviceSnapshot& values, const ProfileSource& source, bool lan) {
+QByteArray profileJson(const DeviceSnapshot& values, const ProfileSource& source,
+                       const PageSet& pages) {
     OrderedJson taken = OrderedJson::object();
     if (!source.at.isEmpty())
         taken.insert(QStringLiteral("at"), source.at);
@@ -89,7 +90,7 @@ QByteArray profileJson(const DeviceSnapshot& values, const ProfileSource& source
                      {kTakenKey, taken}};
     // The fields in the table's order, which is the pages' order.
     for (const ProfileField& f : profileFields()) {
-        if (!lan && f.page() == u"lan")
+        if (!pages.has(f.page()))
             continue;
         root.at(f.path.split(u'.')) = f.get(values);
     }
@@ -334,7 +335,7 @@ std::variant<Profile, QStringList> withValues(const Profile& base, const FieldOv
 
 QStringList profileMismatch(const Profile& profile, const DeviceIdentity& device, bool checkModel) {
     QStringList out;
-    if (profile.hasPage(QStringLiteral("lan")) && !hasLanPort(device))
+    if (profile.hasPage(QStringLiteral("lan")) && !PageSet::of(device).has(u"lan"))
         out << Tr::tr("lan：此设备（%1）没有LAN网口").arg(device.mcuVersion);
     if (checkModel && !profile.source.mcu.isEmpty() &&
         modelCode(profile.source.mcu) != modelCode(device.mcuVersion))
@@ -395,14 +396,14 @@ std::vector<FieldDifference> differences(const DeviceSnapshot& device, const Pro
 
 DeviceSnapshot afterWrite(const DeviceSnapshot& values) {
     std::map<Area, QByteArray> memory;
-    for (const WriteRange& w : writeRanges(values, true)) {
+    for (const WriteRange& w : writeRanges(values, PageSet::every())) {
         QByteArray& m = memory[w.area];
         if (m.isEmpty())
             m = QByteArray(0x10000, '\0');
         m.replace(w.offset, w.bytes.size(), w.bytes);
     }
     DeviceSnapshot s;
-    for (const BlockRead& r : snapshotReads(true)) {
+    for (const BlockRead& r : snapshotReads(PageSet::every())) {
         const QByteArray& m = memory[r.area];
         r.decode(s, m.isEmpty() ? QByteArrayView() : QByteArrayView(m).sliced(r.offset, r.length));
     }

@@ -61,7 +61,8 @@ struct Profile {
 QString jsonText(const QJsonValue& v);
 
 // The file's text for a device's values (the LAN page only where the device has one).
-QByteArray profileJson(const DeviceSnapshot& values, const ProfileSource& source, bool lan);
+QByteArray profileJson(const DeviceSnapshot& values, const ProfileSource& source,
+                       const PageSet& pages);
 
 // A file checked whole: its format and version, every field known, every value within its
 // limits and of its shape (an object where the pages have one, 40 numbers in the grid), no key

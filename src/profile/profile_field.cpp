@@ -241,7 +241,7 @@ const std::vector<ListSlot>& listSlots() {
             for (int i = -1; i < f.listItems; ++i) {
                 DeviceSnapshot s;
                 f.list(s) = i;
-                encoded.push_back(encodedRanges(s, true));
+                encoded.push_back(encodedRanges(s, PageSet::every()));
             }
             ListSlot l{f.list, {}, {}, 0};
             bool found = false;

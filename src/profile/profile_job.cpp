@@ -9,10 +9,11 @@
 
 namespace velqo {
 
-void readDevice(Engine& engine, bool lan, std::function<void(std::optional<DeviceSnapshot>)> done) {
+void readDevice(Engine& engine, const PageSet& pages,
+                std::function<void(std::optional<DeviceSnapshot>)> done) {
     auto snapshot = std::make_shared<DeviceSnapshot>();
     std::vector<Step> steps;
-    for (const BlockRead& r : snapshotReads(lan))
+    for (const BlockRead& r : snapshotReads(pages))
         steps.push_back(
             readStep(r.area, r.offset, r.length,
                      [snapshot, decode = r.decode](QByteArrayView p) { decode(*snapshot, p); }));
@@ -105,7 +106,7 @@ struct ApplyRun : std::enable_shared_from_this<ApplyRun> {
             return finish(ApplyReport::Result::Refused);
         if (options.known)
             return plan(options.known);
-        readDevice(engine, hasLanPort(device),
+        readDevice(engine, PageSet::of(device),
                    [self = shared_from_this()](std::optional<DeviceSnapshot> s) { self->plan(s); });
     }
 
@@ -117,14 +118,14 @@ struct ApplyRun : std::enable_shared_from_this<ApplyRun> {
         if (!report.refused.isEmpty())
             return finish(ApplyReport::Result::Refused);
         report.changes = differences(*before, profile);
-        report.ranges = changedRanges(*before, overlay(*before, profile), hasLanPort(device));
+        report.ranges = changedRanges(*before, overlay(*before, profile), PageSet::of(device));
         tell(ApplyStep::Kind::Planned);
         if (options.dryRun || report.ranges.empty())
             return finish(ApplyReport::Result::Done);
         if (options.backup) {
             const QDateTime now = QDateTime::currentDateTime();
             const SavedBackup saved =
-                saveBackup(profileJson(*before, sourceOf(device, *before, now), hasLanPort(device)),
+                saveBackup(profileJson(*before, sourceOf(device, *before, now), PageSet::of(device)),
                            sourceOf(device, *before, now), now, options.backupFolder);
             if (saved.path.isEmpty()) {
                 report.refused << saved.error;
@@ -150,7 +151,7 @@ struct ApplyRun : std::enable_shared_from_this<ApplyRun> {
             return finish(ApplyReport::Result::Done);
         tell(ApplyStep::Kind::Verifying);
         readDevice(
-            engine, hasLanPort(device),
+            engine, PageSet::of(device),
             [self = shared_from_this()](std::optional<DeviceSnapshot> s) { self->check(s); });
     }
 

@@ -13,9 +13,10 @@
 
 namespace velqo {
 
-// Every block of snapshotReads into a snapshot; none when the device gave up on a block (the
+// Every block of the pages into a snapshot; none when the device gave up on a block (the
 // engine's give-up message has then been shown).
-void readDevice(Engine& engine, bool lan, std::function<void(std::optional<DeviceSnapshot>)> done);
+void readDevice(Engine& engine, const PageSet& pages,
+                std::function<void(std::optional<DeviceSnapshot>)> done);
 
 // The ranges in order, with the set's resend limit and message; done(true) when every one was
 // accepted. No success message: the caller reports. sending(i) as range i is first sent and

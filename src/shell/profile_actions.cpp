@@ -71,7 +71,7 @@ void ProfileActions::saveTo(const QString& path) {
     const DeviceSnapshot shown = snapshotFromViews(hooks_.views());
     const DeviceIdentity& device = backup_.device();
     const QByteArray json = profileJson(
-        shown, sourceOf(device, shown, QDateTime::currentDateTime()), hasLanPort(device));
+        shown, sourceOf(device, shown, QDateTime::currentDateTime()), PageSet::of(device));
     writeOffThread(
         this,
         [path, json]() -> QString {
@@ -176,7 +176,7 @@ void ProfileActions::compareWithDevice(const Profile& profile) {
         warn(Tr::tr("正在与设备通信，请稍后再加载配置。"));
         return;
     }
-    readDevice(engine_, hasLanPort(backup_.device()),
+    readDevice(engine_, PageSet::of(backup_.device()),
                [this, profile](std::optional<DeviceSnapshot> s) {
                    if (s) // a give-up has shown its own message
                        compare(profile, *s);

@@ -18,7 +18,7 @@ SessionBackup::SessionBackup(Engine& engine, QObject* parent)
 void SessionBackup::record(const QByteArray& request, const QByteArray& reply) {
     if (saved())
         return; // only the device as it was before the first write is ever needed
-    for (const BlockRead& r : snapshotReads(true))
+    for (const BlockRead& r : snapshotReads(PageSet::every()))
         if (readBlock(r.area, r.offset, r.length).frame == request) {
             replies_[request] = reply.mid(kHeaderSize);
             return;
@@ -27,7 +27,7 @@ void SessionBackup::record(const QByteArray& request, const QByteArray& reply) {
 
 std::optional<DeviceSnapshot> SessionBackup::lastRead() const {
     DeviceSnapshot s;
-    for (const BlockRead& r : snapshotReads(hasLanPort(device_))) {
+    for (const BlockRead& r : snapshotReads(PageSet::of(device_))) {
         const auto it = replies_.find(readBlock(r.area, r.offset, r.length).frame);
         if (it == replies_.end())
             return std::nullopt;
@@ -48,7 +48,7 @@ void SessionBackup::beforeWrite(std::function<void()> write) {
         save(*known);
         return;
     }
-    readDevice(engine_, hasLanPort(device_), [this](std::optional<DeviceSnapshot> s) {
+    readDevice(engine_, PageSet::of(device_), [this](std::optional<DeviceSnapshot> s) {
         if (s)
             save(*s);
         else
@@ -59,7 +59,7 @@ void SessionBackup::beforeWrite(std::function<void()> write) {
 void SessionBackup::save(const DeviceSnapshot& snapshot) {
     const QDateTime now = QDateTime::currentDateTime();
     const ProfileSource source = sourceOf(device_, snapshot, now);
-    const QByteArray json = profileJson(snapshot, source, hasLanPort(device_));
+    const QByteArray json = profileJson(snapshot, source, PageSet::of(device_));
     // The engine is held meanwhile: every button that would start an exchange is locked, as
     // while the write itself runs.
     engine_.acquire();

@@ -63,7 +63,7 @@ protected:
     // The bytes of every range the pages write.
     static QByteArray pageBytes(SimThread& sim) {
         QByteArray out;
-        for (const WriteRange& w : writeRanges(DeviceSnapshot{}, true))
+        for (const WriteRange& w : writeRanges(DeviceSnapshot{}, PageSet::every()))
             out += memory(sim, quint8(w.area)).mid(w.offset, w.bytes.size());
         return out + memory(sim, 1).mid(kTargetNameOffset, 60);
     }

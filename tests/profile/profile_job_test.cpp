@@ -157,12 +157,12 @@ TEST_F(ProfileJobTest, FailuresAreReportedAndNothingIsWrittenBeforeTheChecks) {
 // writes come first, then the read-back.
 TEST_F(ProfileJobTest, AKnownDeviceIsNotReadAgain) {
     DeviceSnapshot known;
-    for (const BlockRead& r : snapshotReads(true))
+    for (const BlockRead& r : snapshotReads(PageSet::every()))
         r.decode(known, QByteArrayView(device.memory(quint8(r.area))).sliced(r.offset, r.length));
     options.known = known;
     const ApplyReport r = apply(kChange);
     EXPECT_EQ(r.result, ApplyReport::Result::Done);
-    ASSERT_EQ(link.sent.size(), 2 + snapshotReads(true).size());
+    ASSERT_EQ(link.sent.size(), 2 + snapshotReads(PageSet::every()).size());
     EXPECT_EQ(writes().size(), 2u);
     EXPECT_EQ(link.sent[0].bytes, writes()[0]);
 }

@@ -24,7 +24,7 @@ Memory factoryMemory() {
 
 DeviceSnapshot decode(const Memory& m) {
     DeviceSnapshot s;
-    for (const BlockRead& r : snapshotReads(true))
+    for (const BlockRead& r : snapshotReads(PageSet::every()))
         r.decode(s, QByteArrayView(m.at(r.area)).sliced(r.offset, r.length));
     return s;
 }
@@ -79,17 +79,17 @@ Memory edgyMemory() {
 TEST(Profile, RoundTripThroughAnotherDevice) {
     for (const Memory& source : {factoryMemory(), edgyMemory()}) {
         const DeviceSnapshot original = decode(source);
-        const QByteArray json = profileJson(original, {}, true);
+        const QByteArray json = profileJson(original, {}, PageSet::every());
         const Profile p = read(json);
 
         Memory other = factoryMemory();
         for (auto& [area, bytes] : other)
             std::fill(bytes.begin(), bytes.end(), char(0x5A)); // a device set up otherwise
         const DeviceSnapshot before = decode(other);
-        write(other, changedRanges(before, overlay(before, p), true));
+        write(other, changedRanges(before, overlay(before, p), PageSet::every()));
 
-        EXPECT_EQ(writeRanges(decode(other), true), writeRanges(original, true));
-        EXPECT_EQ(profileJson(decode(other), {}, true), json);
+        EXPECT_EQ(writeRanges(decode(other), PageSet::every()), writeRanges(original, PageSet::every()));
+        EXPECT_EQ(profileJson(decode(other), {}, PageSet::every()), json);
         EXPECT_TRUE(differences(decode(other), p).empty());
     }
 }
@@ -97,7 +97,7 @@ TEST(Profile, RoundTripThroughAnotherDevice) {
 TEST(Profile, FieldsAsAPersonReadsThem) {
     const QJsonObject o =
         QJsonDocument::fromJson(profileJson(decode(edgyMemory()),
-                                            {"2026-12-31T12:00:00", "M12V21", "W42", 1, {}}, true))
+                                            {"2026-12-31T12:00:00", "M12V21", "W42", 1, {}}, PageSet::every()))
             .object();
     EXPECT_EQ(o["format"].toString(), "velqo-profile");
     EXPECT_EQ(o["taken"]["mcu"].toString(), "M12V21");
@@ -147,7 +147,7 @@ TEST(Profile, ValuesReachTheirBytes) {
         Memory m = factoryMemory();
         const DeviceSnapshot device = decode(m);
         const Profile p = read(file(c.json));
-        const auto ranges = changedRanges(device, overlay(device, p), true);
+        const auto ranges = changedRanges(device, overlay(device, p), PageSet::every());
         EXPECT_FALSE(ranges.empty());
         write(m, ranges);
         EXPECT_EQ(m[c.area].mid(c.offset, c.bytes.size()).toHex(), c.bytes.toHex());
@@ -169,18 +169,18 @@ TEST(Profile, OnlyChangedRangesAreWritten) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        const auto ranges = changedRanges(device, overlay(device, read(file(c.json))), true);
+        const auto ranges = changedRanges(device, overlay(device, read(file(c.json))), PageSet::every());
         ASSERT_EQ(ranges.size(), 1u);
         EXPECT_EQ(ranges[0].offset, c.offset);
     }
     // The device's own values write nothing.
     EXPECT_TRUE(
-        changedRanges(device, overlay(device, read(profileJson(device, {}, true))), true).empty());
+        changedRanges(device, overlay(device, read(profileJson(device, {}, PageSet::every()))), PageSet::every()).empty());
 }
 
 TEST(Profile, DifferencesNameTheFieldsWithBothValues) {
     Memory m = factoryMemory();
-    const Profile p = read(profileJson(decode(m), {}, true));
+    const Profile p = read(profileJson(decode(m), {}, PageSet::every()));
     put(m, Area::Params, kCloudOffset + 2, QByteArray::fromHex("0009")); // station 9
     put(m, Area::Rtu, 20, QByteArray("\x07", 1));
     const auto d = differences(decode(m), p);
@@ -241,6 +241,29 @@ TEST(Profile, ModelAndLanChecks) {
     EXPECT_TRUE(m11[0].startsWith("lan："));
     EXPECT_TRUE(m11[1].startsWith("taken.mcu："));
     EXPECT_EQ(profileMismatch(withLan, {"M11V10", "", 1}, false).size(), 1);
+}
+
+TEST(Profile, ADeviceWithoutTheLanPortHasNoLanReadsWritesOrFields) {
+    const PageSet m11 = PageSet::of({"M11V10", "", 1});
+    const PageSet m12 = PageSet::of({"M12V21", "", 1});
+    EXPECT_EQ(m12, PageSet::every());
+    EXPECT_FALSE(m11.has(u"lan"));
+    EXPECT_TRUE(m11.has(u"rtu"));
+    EXPECT_FALSE(PageSet::every().has(u"debug")); // no such page
+    // The LAN block is the last read and the last write: 26 bytes in area 01 at 0x0126.
+    const auto reads11 = snapshotReads(m11), reads12 = snapshotReads(m12);
+    ASSERT_EQ(reads12.size(), reads11.size() + 1);
+    EXPECT_EQ(reads12.back().offset, 0x0126);
+    EXPECT_EQ(reads12.back().length, 26);
+    for (const BlockRead& r : reads11)
+        EXPECT_STRNE(r.page, "lan");
+    const auto writes11 = writeRanges(DeviceSnapshot{}, m11);
+    ASSERT_EQ(writeRanges(DeviceSnapshot{}, m12).size(), writes11.size() + 1);
+    for (const WriteRange& w : writes11)
+        EXPECT_STRNE(w.page, "lan");
+    const QByteArray json = profileJson(DeviceSnapshot{}, {}, m11);
+    EXPECT_FALSE(json.contains("\"lan\"")) << json.toStdString();
+    EXPECT_TRUE(profileJson(DeviceSnapshot{}, {}, m12).contains("\"lan\""));
 }
 
 TEST(Profile, CsvCellsTakeTheFieldsType) {
@@ -360,7 +383,7 @@ TEST(Profile, CodesOutsideTheListsGoBackAsTheyWere) {
         Memory m = factoryMemory();
         const DeviceSnapshot device = decode(m);
         const Profile p = read(file(c.json));
-        write(m, changedRanges(device, overlay(device, p), true));
+        write(m, changedRanges(device, overlay(device, p), PageSet::every()));
         EXPECT_EQ(m[Area::Params].mid(c.offset, 1).toHex(), QByteArray(c.hex));
         EXPECT_TRUE(differences(decode(m), p).empty());
         EXPECT_EQ(jsonText(p.values[0].field->get(decode(m))), QString::fromUtf8(c.dumped));
@@ -370,7 +393,7 @@ TEST(Profile, CodesOutsideTheListsGoBackAsTheyWere) {
 // A profile's text has the pages' order and each page's fields in the table's order.
 TEST(Profile, FileKeepsThePagesOrder) {
     const QByteArray json =
-        profileJson(decode(factoryMemory()), {"2026-12-31T12:00:00", "M12V21", "", 1, {}}, true);
+        profileJson(decode(factoryMemory()), {"2026-12-31T12:00:00", "M12V21", "", 1, {}}, PageSet::every());
     QStringList order;
     for (const char* key : {"\"format\"",      "\"taken\"",        "\"comm\"",
                             "\"port1\"",       "\"baud\"",         "\"format\": \"N-8-1\"",
@@ -398,7 +421,7 @@ TEST(Profile, FileKeepsThePagesOrder) {
 // A unit's own value sets its field and the template's fields that write the same bytes; two
 // own values that disagree are refused, both named.
 TEST(Profile, UnitValuesOnATemplate) {
-    const Profile base = read(profileJson(decode(factoryMemory()), {}, true));
+    const Profile base = read(profileJson(decode(factoryMemory()), {}, PageSet::every()));
     struct Case {
         FieldOverrides values;
         const char* error; // empty: taken

@@ -42,7 +42,7 @@ QByteArray payload(const sim::Device& device, const BlockRead& r) {
 // The device's blocks decoded as a full read decodes them.
 DeviceSnapshot decoded(const sim::Device& device) {
     DeviceSnapshot s;
-    for (const BlockRead& r : snapshotReads(true))
+    for (const BlockRead& r : snapshotReads(PageSet::every()))
         r.decode(s, payload(device, r));
     return s;
 }
@@ -97,7 +97,7 @@ protected:
         return false;
     }
     void fillCache() {
-        readDevice(engine, true, [](std::optional<DeviceSnapshot>) {});
+        readDevice(engine, PageSet::every(), [](std::optional<DeviceSnapshot>) {});
         clock.advance(60000);
         link.sent.clear();
     }
@@ -128,13 +128,13 @@ TEST(ViewSnapshotTest, ViewsGiveBackTheBlocksTheyShow) {
          {HexModes{false, false, false, false}, kAllHex, HexModes{true, false, true, false}}) {
         Views v;
         DeviceSnapshot shown;
-        for (const BlockRead& r : snapshotReads(true))
+        for (const BlockRead& r : snapshotReads(PageSet::every()))
             r.decode(shown, payload(device, r));
         v.comm.showCloud(shown.cloud);
         v.comm.showNet(shown.net);
         v.comm.showPort(shown.port);
         v.server.showServer(shown.server);
-        for (const BlockRead& r : snapshotReads(true))
+        for (const BlockRead& r : snapshotReads(PageSet::every()))
             if (r.area == kServerArea && r.offset == kServerQ2Offset)
                 v.server.showPackets(decodePackets(payload(device, r), modes));
         v.io.show(shown.io);
@@ -180,7 +180,7 @@ TEST_F(DeviceTest, FirstWriteOfTheSessionSavesTheDeviceAsItWas) {
         test::waitFor([&] { return writes == 1; }, 5000);
         clock.advance(60000);
         ASSERT_EQ(writes, 1);
-        const size_t reads = snapshotReads(true).size();
+        const size_t reads = snapshotReads(PageSet::every()).size();
         EXPECT_EQ(link.sent.size(), readBefore ? 1 : reads + 1);
         ASSERT_EQ(backupFiles().size(), 1);
         auto saved = readProfile(backupText());
