@@ -328,7 +328,7 @@ TEST(Profile, RefusedShapes) {
         {file(R"("io": {"in0": {"type": "开关量", "\u0074ype": "模拟量"}})"),
          "io.in0.type：键重复出现"},
         {QByteArray("\xFF\xFE{\0\"\0", 6), "文件是UTF-16编码，应为UTF-8"},
-        {QByteArray("{\0\"\0f\0o\0r\0m\0a\0t\0\"\0", 20), "文件是UTF-16编码，应为UTF-8"},
+        {QByteArray("{\0\"\0f\0o\0r\0m\0a\0t\0\"\0", 18), "文件是UTF-16编码，应为UTF-8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json.toStdString());
