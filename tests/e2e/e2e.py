@@ -8,9 +8,11 @@ its group box's title where the label repeats ("LAN网络通道1 协议类型").
 Run under dbus-run-session and xvfb-run (the run-case script does both).
 """
 
+import errno
 import json
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -95,19 +97,68 @@ class Device:
                 json.dump(memory_json(memory), f)
             cmd += ["--load", load]
         cmd += list(args)
-        self.proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                     text=True)
-        first = self.proc.stdout.readline().strip()
+        # stderr goes to a file: a pipe nobody reads could fill and stop the device, and a
+        # sanitizer's report must outlive the case.
+        self.stderr = open(os.path.join(workdir, name + ".stderr"), "w+", encoding="utf-8")
+        self.proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=self.stderr)
+        self._out = b""  # what the device printed past the last line taken
+        first = self._line(30.0)
         if not first:
-            raise Failure("velqo-sim did not start: " + self.proc.stderr.read())
+            raise Failure("velqo-sim did not start: " + self.errors())
         self.path = self.link
         self.initial = self.memory()
 
-    def control(self, command):
-        """One control command; returns the simulator's "ok ..." line."""
-        with open(self.fifo, "w") as f:
-            f.write(command + "\n")
-        line = self.proc.stdout.readline().strip()
+    def _line(self, timeout):
+        """The device's next line on stdout, stripped; "" once it has ended, None when no line
+        came within timeout."""
+        end = time.monotonic() + timeout
+        fd = self.proc.stdout.fileno()
+        while b"\n" not in self._out:
+            ready, _, _ = select.select([fd], [], [], max(0.0, end - time.monotonic()))
+            if not ready:
+                return None
+            chunk = os.read(fd, 4096)
+            if not chunk:
+                return ""
+            self._out += chunk
+        line, self._out = self._out.split(b"\n", 1)
+        return line.decode("utf-8", "replace").strip()
+
+    def errors(self):
+        self.stderr.flush()
+        self.stderr.seek(0)
+        return self.stderr.read()
+
+    def _gone(self, what):
+        """Failure for a device that has ended or stopped answering its control."""
+        code = self.proc.poll()
+        state = f"ended with {code}" if code is not None else "still running"
+        return Failure(f"velqo-sim {what} ({state}); its stderr: {self.errors().strip()!r}")
+
+    def control(self, command, timeout=10.0):
+        """One control command; returns the simulator's "ok ..." line. A device that has
+        ended or does not answer within timeout fails the case instead of blocking it (a FIFO
+        opened for writing waits for its reader without end)."""
+        end = time.monotonic() + timeout
+        while True:
+            try:
+                fd = os.open(self.fifo, os.O_WRONLY | os.O_NONBLOCK)
+                break
+            except OSError as e:
+                if e.errno != errno.ENXIO:  # ENXIO: no reader yet
+                    raise
+                if self.proc.poll() is not None or time.monotonic() > end:
+                    raise self._gone(f"does not read its control FIFO for {command!r}")
+                time.sleep(0.01)
+        try:
+            os.write(fd, (command + "\n").encode())
+        finally:
+            os.close(fd)
+        line = self._line(max(0.0, end - time.monotonic()))
+        if line is None:
+            raise self._gone(f"did not answer {command!r} within {timeout} s")
+        if not line:
+            raise self._gone(f"ended before answering {command!r}")
         check(line.startswith("ok"), f"control {command!r}: {line}")
         return line
 
@@ -140,6 +191,7 @@ class Device:
                 self.proc.wait(5)
             except subprocess.TimeoutExpired:
                 self.proc.kill()
+        return self.errors()
 
 
 def memory_json(memory):
@@ -562,7 +614,10 @@ class Session:
             if failed and err.strip():
                 print("--- velqo stderr\n" + err, file=sys.stderr)
         for d in self.devices:
-            d.stop()
+            err = d.stop()
+            if failed and err.strip():
+                print(f"--- velqo-sim stderr ({os.path.basename(d.link)})\n" + err,
+                      file=sys.stderr)
         if not failed:
             shutil.rmtree(self.dir, ignore_errors=True)
         else:

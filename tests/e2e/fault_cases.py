@@ -69,10 +69,12 @@ ROWS = [
     ("short 1", False, (1.2, 2.6), (1.2, 3.2)),     # short with a good CRC: refused
     ("header 1", False, (1.2, 2.6), (1.2, 3.2)),    # wrong header with a good CRC
     ("silent on", True, (4.8, 6.2), (2.4, 3.6)),    # gives up 4.9 s (query), 2.5 s (set) in
-    # The first reply comes 1.5 s late, after the resend, with the resend's reply behind it:
-    # the two together are refused as a read reply, and the third send (2.4 s) is answered; a
-    # write reply is judged on its header, so a set takes them at 1.5 s.
-    ("late 1", False, (2.3, 3.8), (1.4, 4.2)),
+    # The first reply comes 1.5 s late, after the resend, with the resend's reply behind it.
+    # When the two arrive together they are refused as a read reply and the third send (2.4 s)
+    # is answered; when the first is whole before the second comes (a slow device, a
+    # sanitizer build) it is taken at 1.5 s. A write reply is judged on its header, so a set
+    # takes them at 1.5 s. Either way the query ends after the resend, with no box.
+    ("late 1", False, (1.4, 3.8), (1.4, 4.2)),
 ]
 
 
