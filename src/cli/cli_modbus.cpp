@@ -39,6 +39,11 @@ void withStation(Session& s, std::function<void(quint8)> then) {
     });
 }
 
+// The station of every send: the one found at the start.
+std::function<quint8()> fixed(quint8 station) {
+    return [station] { return station; };
+}
+
 // Opens the port, finds the station and hands it to start.
 void onStation(Session& s, std::function<void(quint8)> start) {
     if (s.open())
@@ -63,8 +68,8 @@ void printStates(Session& s, quint8 station, const char* prefix, const QString& 
 
 void readRelays(Session& s, quint8 station, OrderedJson data) {
     auto on = std::make_shared<std::array<bool, kRelayCount>>();
-    s.run(modbusExchange([station] { return readRelaysRequest(station); },
-                         [on](QByteArrayView rx) { *on = relayStates(rx); }, kReadRelaysFailure),
+    s.run(modbusExchange(kReadRelays, fixed(station),
+                         [on](QByteArrayView rx) { *on = relayStates(rx); }),
           [&s, station, on, data] {
               printStates(s, station, "DO", QStringLiteral("relays"), *on, data);
           });
@@ -78,8 +83,8 @@ void runRelay(Session& s) {
         const bool on = s.command().relayOn;
         // The switch, then the relays as the device has them after it.
         s.run(
-            modbusExchange([station, k, on] { return relayRequest(station, k, on); }, nullptr,
-                           kRelayFailure),
+            modbusExchange(
+                kRelaySwitch, fixed(station), nullptr, [on] { return relayValue(on); }, quint16(k)),
             [&s, station, k, on] {
                 readRelays(s, station, {{QStringLiteral("relay"), k}, {QStringLiteral("on"), on}});
             });
@@ -89,9 +94,8 @@ void runRelay(Session& s) {
 void runInputs(Session& s) {
     onStation(s, [&s](quint8 station) {
         auto on = std::make_shared<std::array<bool, kDigitalInputCount>>();
-        s.run(modbusExchange([station] { return readInputsRequest(station); },
-                             [on](QByteArrayView rx) { *on = inputStates(rx); },
-                             kReadInputsFailure),
+        s.run(modbusExchange(kReadInputs, fixed(station),
+                             [on](QByteArrayView rx) { *on = inputStates(rx); }),
               [&s, station, on] { printStates(s, station, "DI", QStringLiteral("inputs"), *on); });
     });
 }
@@ -99,9 +103,8 @@ void runInputs(Session& s) {
 void runAnalog(Session& s) {
     onStation(s, [&s](quint8 station) {
         auto values = std::make_shared<std::array<float, kAnalogueCount>>();
-        s.run(modbusExchange([station] { return readAnalogueRequest(station); },
-                             [values](QByteArrayView rx) { *values = analogueValues(rx); },
-                             kReadAnalogueFailure),
+        s.run(modbusExchange(kReadAnalogue, fixed(station),
+                             [values](QByteArrayView rx) { *values = analogueValues(rx); }),
               [&s, station, values] {
                   QStringList lines;
                   OrderedJson inputs = OrderedJson::object(); // in channel order
@@ -124,8 +127,8 @@ namespace {
 
 void readClock(Session& s, quint8 station, OrderedJson data) {
     auto time = std::make_shared<ClockFields>();
-    s.run(modbusExchange([station] { return readClockRequest(station); },
-                         [time](QByteArrayView rx) { *time = clockFields(rx); }, kReadClockFailure),
+    s.run(modbusExchange(kReadClock, fixed(station),
+                         [time](QByteArrayView rx) { *time = clockFields(rx); }),
           [&s, station, time, data]() mutable {
               const QString text = isoClockText(*time);
               data.insert(QStringLiteral("station"), int(station));
@@ -160,13 +163,12 @@ void runClock(Session& s) {
         // now: every send takes the PC clock afresh, as the page does with "系统时间" ticked.
         auto sent = std::make_shared<ClockFields>(*first);
         const bool now = s.command().clockSet == Command::ClockSet::Now;
-        s.run(modbusExchange(
-                  [station, sent, now] {
-                      if (now)
-                          *sent = pcClock().value_or(*sent);
-                      return setClockRequest(station, *sent);
-                  },
-                  nullptr, kSetClockFailure),
+        s.run(modbusExchange(kSetClock, fixed(station), nullptr,
+                             [sent, now] {
+                                 if (now)
+                                     *sent = pcClock().value_or(*sent);
+                                 return clockValues(*sent);
+                             }),
               [&s, station, sent] {
                   readClock(s, station, {{QStringLiteral("set"), isoClockText(*sent)}});
               });

@@ -13,49 +13,9 @@ namespace velqo {
 
 namespace {
 
-enum Function : quint8 {
-    kReadCoils = 0x01,
-    kReadDiscreteInputs = 0x02,
-    kReadHoldingRegisters = 0x03,
-    kReadInputRegisters = 0x04,
-    kWriteMultipleCoils = 0x0F,
-    kWriteMultipleRegisters = 0x10,
-};
-
-constexpr quint16 kAnalogueRegister = 0x7530;  // 16 registers, two per value
-constexpr quint16 kClockReadRegister = 0x2710; // 3 registers
-constexpr quint16 kClockSetRegister = 0x2713;  // 4 registers, the fourth 0x0100
-constexpr int kDataStart = 3;                  // after station, function and byte count
+constexpr int kDataStart = 3; // after station, function and byte count
 constexpr int kYearBase = 2000;
 constexpr int kYearLast = kYearBase + 0xFF;
-
-QByteArray be16(quint16 v) {
-    QByteArray out(2, '\0');
-    qToBigEndian(v, out.data());
-    return out;
-}
-
-// Address and quantity, big-endian: the data of a read and the echo of a write.
-QByteArray span(quint16 address, quint16 quantity) {
-    return be16(address) + be16(quantity);
-}
-
-// A write's reply: station, function, the address and quantity echoed, CRC.
-constexpr int kEchoReplySize = 2 + 4 + kCrcSize;
-
-QByteArray prefix(quint8 station, quint8 function, QByteArrayView rest) {
-    QByteArray out;
-    out.append(char(station)).append(char(function)).append(rest.data(), rest.size());
-    return out;
-}
-
-// A read of quantity items from address whose reply carries byteCount data bytes.
-Request readRequest(quint8 station, quint8 function, quint16 address, quint16 quantity,
-                    quint8 byteCount) {
-    return modbus(station, function, span(address, quantity),
-                  prefix(station, function, QByteArray(1, char(byteCount))),
-                  3 + byteCount + kCrcSize);
-}
 
 quint8 byteAt(QByteArrayView reply, qsizetype i) {
     return i < reply.size() ? quint8(reply[i]) : 0;
@@ -80,38 +40,52 @@ std::optional<quint8> stationAddress(QStringView text) {
     return station;
 }
 
+QByteArray relayValue(bool on) {
+    return QByteArray(1, char(on ? 0x01 : 0x00));
+}
+
+QByteArray clockValues(const ClockFields& t) {
+    QByteArray data;
+    for (int v : {t.year - kYearBase, t.month, t.day, t.hour, t.minute, t.second})
+        data.append(char(quint8(v)));
+    // The fourth register, which the device does not keep.
+    return data.append(char(0x01)).append(char(0x00));
+}
+
+Request request(const DebugRequest& read, quint8 station) {
+    Q_ASSERT(read.kind == DebugRequest::Read);
+    return modbusRead(station, read.function(), read.item.start, read.quantity);
+}
+
+Request request(const DebugRequest& write, quint8 station, QByteArrayView values, quint16 offset) {
+    Q_ASSERT(write.kind == DebugRequest::Write);
+    Q_ASSERT(values.size() == write.dataBytes());
+    return modbusWrite(station, write.function(), quint16(write.item.start + offset),
+                       write.quantity, values);
+}
+
 Request relayRequest(quint8 station, int relay, bool on) {
-    const QByteArray echo = span(quint16(relay), 1);
-    return modbus(station, kWriteMultipleCoils, echo + QByteArray::fromHex(on ? "0101" : "0100"),
-                  prefix(station, kWriteMultipleCoils, echo), kEchoReplySize);
+    return request(kRelaySwitch, station, relayValue(on), quint16(relay));
 }
 
 Request readRelaysRequest(quint8 station) {
-    return readRequest(station, kReadCoils, 0, kRelayCount, 1);
+    return request(kReadRelays, station);
 }
 
 Request readInputsRequest(quint8 station) {
-    return readRequest(station, kReadDiscreteInputs, 0, kDigitalInputCount, 2);
+    return request(kReadInputs, station);
 }
 
 Request readAnalogueRequest(quint8 station) {
-    return readRequest(station, kReadInputRegisters, kAnalogueRegister, 2 * kAnalogueCount,
-                       4 * kAnalogueCount);
+    return request(kReadAnalogue, station);
 }
 
 Request readClockRequest(quint8 station) {
-    return readRequest(station, kReadHoldingRegisters, kClockReadRegister, 3, 6);
+    return request(kReadClock, station);
 }
 
-Request setClockRequest(quint8 station, const ClockFields& t) {
-    const QByteArray echo = span(kClockSetRegister, 4);
-    QByteArray data = echo;
-    data.append(char(8));
-    for (int v : {t.year - kYearBase, t.month, t.day, t.hour, t.minute, t.second})
-        data.append(char(quint8(v)));
-    data.append(char(0x01)).append(char(0x00));
-    return modbus(station, kWriteMultipleRegisters, data,
-                  prefix(station, kWriteMultipleRegisters, echo), kEchoReplySize);
+Request setClockRequest(quint8 station, const ClockFields& time) {
+    return request(kSetClock, station, clockValues(time));
 }
 
 std::array<bool, kRelayCount> relayStates(QByteArrayView reply) {
@@ -194,6 +168,17 @@ Exchange modbusExchange(std::function<Request()> build,
     return e;
 }
 
+Exchange modbusExchange(const DebugRequest& row, std::function<quint8()> station,
+                        std::function<void(QByteArrayView rx)> accepted,
+                        std::function<QByteArray()> values, quint16 offset) {
+    return modbusExchange(
+        [row, station = std::move(station), values = std::move(values), offset] {
+            return row.kind == DebugRequest::Read ? request(row, station())
+                                                  : request(row, station(), values(), offset);
+        },
+        std::move(accepted), row.failure);
+}
+
 std::function<quint8()> followStation(std::function<QString()> stationText, quint8 first) {
     return [text = std::move(stationText), station = first]() mutable {
         station = stationAddress(text()).value_or(station);
@@ -203,12 +188,11 @@ std::function<quint8()> followStation(std::function<QString()> stationText, quin
 
 Exchange analogueExchange(std::function<quint8()> station,
                           std::function<void(const AnalogueValues&)> values) {
-    return modbusExchange([station = std::move(station)] { return readAnalogueRequest(station()); },
+    return modbusExchange(kReadAnalogue, std::move(station),
                           [values = std::move(values)](QByteArrayView rx) {
                               if (values)
                                   values(analogueValues(rx));
-                          },
-                          kReadAnalogueFailure);
+                          });
 }
 
 } // namespace velqo

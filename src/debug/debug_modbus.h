@@ -1,6 +1,7 @@
 #pragma once
 
-// The debug page's Modbus RTU requests and what their replies carry, as pure functions.
+// The debug page's Modbus RTU requests and what their replies carry, as pure functions. Each
+// request is a row of the table below, over an item of the device's map (modbus_map.h):
 //
 //   relay k on/off   0F write coils      st 0F 00 k 00 01 01 (01|00)   reply st 0F 00 k 00 01
 //   read relays      01 read coils       st 01 00 00 00 08             reply st 01 01 b
@@ -14,6 +15,7 @@
 // IEEE-754 singles, least significant byte first.
 
 #include "engine.h"
+#include "modbus_map.h"
 
 #include <QString>
 #include <QStringView>
@@ -24,9 +26,6 @@
 
 namespace velqo {
 
-inline constexpr int kRelayCount = 8;
-inline constexpr int kDigitalInputCount = 16;
-inline constexpr int kAnalogueCount = 8;
 inline constexpr int kClockFieldCount = 6;
 
 // The Modbus station the station number text addresses: the low 8 bits of its decimal value
@@ -45,12 +44,9 @@ struct ClockFields {
     bool operator==(const ClockFields&) const = default;
 };
 
-Request relayRequest(quint8 station, int relay, bool on);
-Request readRelaysRequest(quint8 station);
-Request readInputsRequest(quint8 station);
-Request readAnalogueRequest(quint8 station);
-Request readClockRequest(quint8 station);
-Request setClockRequest(quint8 station, const ClockFields& time);
+// The data a write row sends: a relay's one coil, the clock set registers.
+QByteArray relayValue(bool on);                  // 01 or 00
+QByteArray clockValues(const ClockFields& time); // Y-2000 M D h m s, then 01 00
 
 // What accepted replies carry, read from the zero-filled receive buffer.
 std::array<bool, kRelayCount> relayStates(QByteArrayView reply);        // bit k of byte 3
@@ -88,10 +84,60 @@ inline const QString kReadClockFailure =
 inline const QString kSetClockFailure =
     QStringLiteral(QT_TRANSLATE_NOOP("velqo", "无法设置时间！"));
 
+// One request of the debug page: the map item it asks for, by the item's read or write
+// function, how many of the item's bits or registers from its start, and what its give-up says.
+struct DebugRequest {
+    enum Kind { Read, Write };
+    const ModbusItem& item;
+    Kind kind;
+    quint16 quantity;
+    const QString& failure;
+
+    constexpr quint8 function() const { return kind == Read ? item.read : item.write; }
+    // The data bytes a read's reply carries after its byte count, or a write sends.
+    constexpr int dataBytes() const { return modbusDataBytes(function(), quantity); }
+};
+
+// A read of the whole item; a write of count of its bits or registers.
+constexpr DebugRequest readOf(const ModbusItem& item, const QString& failure) {
+    return {item, DebugRequest::Read, item.quantity, failure};
+}
+constexpr DebugRequest writeOf(const ModbusItem& item, quint16 count, const QString& failure) {
+    return {item, DebugRequest::Write, count, failure};
+}
+
+inline constexpr DebugRequest kRelaySwitch = writeOf(kRelayCoils, 1, kRelayFailure); // relay k
+inline constexpr DebugRequest kReadRelays = readOf(kRelayCoils, kReadRelaysFailure);
+inline constexpr DebugRequest kReadInputs = readOf(kDigitalInputBits, kReadInputsFailure);
+inline constexpr DebugRequest kReadAnalogue = readOf(kAnalogueRegisters, kReadAnalogueFailure);
+inline constexpr DebugRequest kReadClock = readOf(kClockReadRegisters, kReadClockFailure);
+inline constexpr DebugRequest kSetClock =
+    writeOf(kClockSetRegisters, kClockSetRegisters.quantity, kSetClockFailure);
+
+// A read row's request to station.
+Request request(const DebugRequest& read, quint8 station);
+// A write row's request to station: values (its dataBytes) to the row's quantity from offset
+// within the item (relay k: offset k).
+Request request(const DebugRequest& write, quint8 station, QByteArrayView values,
+                quint16 offset = 0);
+
+// The rows' requests by name.
+Request relayRequest(quint8 station, int relay, bool on); // kRelaySwitch at relay
+Request readRelaysRequest(quint8 station);
+Request readInputsRequest(quint8 station);
+Request readAnalogueRequest(quint8 station);
+Request readClockRequest(quint8 station);
+Request setClockRequest(quint8 station, const ClockFields& time);
+
 // A debug exchange of one Modbus request, built afresh at every send, at most 5 sends. Its
 // give-up says failure; when the device refused the request, with the exception code.
 Exchange modbusExchange(std::function<Request()> build,
                         std::function<void(QByteArrayView rx)> accepted, const QString& failure);
+// The same for a row: its request to station() at each send, a write row's with values()
+// taken afresh then too, to offset within the item. The give-up says the row's failure.
+Exchange modbusExchange(const DebugRequest& row, std::function<quint8()> station,
+                        std::function<void(QByteArrayView rx)> accepted,
+                        std::function<QByteArray()> values = {}, quint16 offset = 0);
 
 // The station a station edit gives at each call (its text read afresh), or the last station it
 // gave while it gives 0: an exchange keeps the station it started with.

@@ -20,9 +20,6 @@ QString invalidClockWarning() {
 
 namespace {
 
-// The request to a station, built from what the page shows at the moment of each send.
-using RequestFor = std::function<Request(quint8 station)>;
-
 class DebugActions final : public QObject {
 public:
     DebugActions(Engine& engine, CDLG5* view) : QObject(view), engine_(engine), view_(view) {
@@ -41,17 +38,16 @@ public:
     }
 
 private:
-    // The exchange for make, or none while the engine is busy or (after a warning) when the
-    // station edit gives 0.
-    std::optional<Exchange> prepare(RequestFor make, const QString& failure,
+    // The exchange of row's request, a write's values taken from what the page shows at each
+    // send; none while the engine is busy or (after a warning) when the station edit gives 0.
+    std::optional<Exchange> prepare(const DebugRequest& row,
                                     std::function<void(QByteArrayView)> accepted,
-                                    std::function<void(bool)> finished = {}) {
+                                    std::function<void(bool)> finished = {},
+                                    std::function<QByteArray()> values = {}, quint16 offset = 0) {
         const auto station = stationNow();
         if (!station)
             return std::nullopt;
-        Exchange e =
-            modbusExchange([station = *station, make = std::move(make)] { return make(station()); },
-                           std::move(accepted), failure);
+        Exchange e = modbusExchange(row, *station, std::move(accepted), std::move(values), offset);
         if (finished)
             e.finished = [finished = std::move(finished)](const Outcome& o) {
                 finished(o.accepted);
@@ -73,12 +69,13 @@ private:
     }
 
     void switchRelay(int k, bool on) {
-        auto e =
-            prepare([k, on](quint8 st) { return relayRequest(st, k, on); }, kRelayFailure, nullptr,
-                    [view = view_, k](bool ok) {
-                        if (!ok)
-                            view->setRelay(k, IoState::Unknown);
-                    });
+        auto e = prepare(
+            kRelaySwitch, nullptr,
+            [view = view_, k](bool ok) {
+                if (!ok)
+                    view->setRelay(k, IoState::Unknown);
+            },
+            [on] { return relayValue(on); }, quint16(k));
         if (!e)
             return;
         view_->setRelay(k, on ? IoState::On : IoState::Off);
@@ -87,9 +84,9 @@ private:
 
     // A read of on/off states: grey while it runs, then each as the reply has it.
     template <size_t N>
-    void readStates(Request (*request)(quint8), std::array<bool, N> (*decode)(QByteArrayView),
-                    void (CDLG5::*show)(int, IoState), const QString& failure) {
-        auto e = prepare(request, failure, [view = view_, decode, show](QByteArrayView rx) {
+    void readStates(const DebugRequest& row, std::array<bool, N> (*decode)(QByteArrayView),
+                    void (CDLG5::*show)(int, IoState)) {
+        auto e = prepare(row, [view = view_, decode, show](QByteArrayView rx) {
             const auto on = decode(rx);
             for (size_t i = 0; i < N; ++i)
                 (view->*show)(int(i), on[i] ? IoState::On : IoState::Off);
@@ -101,13 +98,9 @@ private:
         engine_.start(std::move(*e));
     }
 
-    void readRelays() {
-        readStates(readRelaysRequest, relayStates, &CDLG5::setRelay, kReadRelaysFailure);
-    }
+    void readRelays() { readStates(kReadRelays, relayStates, &CDLG5::setRelay); }
 
-    void readInputs() {
-        readStates(readInputsRequest, inputStates, &CDLG5::setInput, kReadInputsFailure);
-    }
+    void readInputs() { readStates(kReadInputs, inputStates, &CDLG5::setInput); }
 
     void readAnalogue() {
         const auto station = stationNow();
@@ -122,7 +115,7 @@ private:
     }
 
     void readClock() {
-        auto e = prepare(readClockRequest, kReadClockFailure, [view = view_](QByteArrayView rx) {
+        auto e = prepare(kReadClock, [view = view_](QByteArrayView rx) {
             view->setClockTexts(clockTexts(clockFields(rx)));
         });
         if (!e)
@@ -141,12 +134,10 @@ private:
                 engine_.notifier().notify(messages::warning(invalidClockWarning()));
             return;
         }
-        auto e = prepare(
-            [view = view_, last = *time](quint8 st) mutable {
-                last = parseClock(view->clockTexts()).value_or(last);
-                return setClockRequest(st, last);
-            },
-            kSetClockFailure, nullptr);
+        auto e = prepare(kSetClock, nullptr, {}, [view = view_, last = *time]() mutable {
+            last = parseClock(view->clockTexts()).value_or(last);
+            return clockValues(last);
+        });
         if (e)
             engine_.start(std::move(*e));
     }

@@ -110,7 +110,7 @@ void TrendSampler::read() {
             self->armPeriod();
         }
         const auto code = outcome.lastException();
-        emit self->missed(trShown(kReadAnalogueFailure) +
+        emit self->missed(trShown(kReadAnalogue.failure) +
                           (code ? exceptionNote(*code) : QString()));
     };
     reading_ = engine_.start(std::move(e));

@@ -2,9 +2,11 @@
 
 #include "crc.h"
 #include "link.h"
+#include "modbus_map.h"
 #include "scheduler.h"
 
 #include <QLoggingCategory>
+#include <QtEndian>
 
 #include <utility>
 
@@ -118,6 +120,38 @@ Request modbus(quint8 station, quint8 function, QByteArrayView data, QByteArrayV
                int replySize) {
     return {modbusRequest(station, function, data), replyPrefix.toByteArray(),
             Request::Check::HeaderAndCrc, replySize};
+}
+
+namespace {
+
+// Address and quantity, big-endian: what a read or a write begins with, and a write's echo.
+QByteArray span(quint16 address, quint16 quantity) {
+    QByteArray out(4, '\0');
+    qToBigEndian(address, out.data());
+    qToBigEndian(quantity, out.data() + 2);
+    return out;
+}
+
+QByteArray stationAndFunction(quint8 station, quint8 function) {
+    return QByteArray().append(char(station)).append(char(function));
+}
+
+} // namespace
+
+Request modbusRead(quint8 station, quint8 function, quint16 address, quint16 quantity) {
+    const int dataBytes = modbusDataBytes(function, quantity);
+    return modbus(station, function, span(address, quantity),
+                  stationAndFunction(station, function).append(char(quint8(dataBytes))),
+                  3 + dataBytes + kCrcSize);
+}
+
+Request modbusWrite(quint8 station, quint8 function, quint16 address, quint16 quantity,
+                    QByteArrayView values) {
+    const QByteArray echo = span(address, quantity);
+    QByteArray data = echo;
+    data.append(char(quint8(values.size()))).append(values.data(), values.size());
+    return modbus(station, function, data, stationAndFunction(station, function) + echo,
+                  2 + int(echo.size()) + kCrcSize);
 }
 
 std::optional<quint8> Outcome::lastException() const {

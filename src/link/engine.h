@@ -76,6 +76,13 @@ Request writeBlock(Area area, quint16 offset, QByteArrayView payload);
 // 0) and has a good CRC.
 Request modbus(quint8 station, quint8 function, QByteArrayView data, QByteArrayView replyPrefix,
                int replySize = 0);
+// A Modbus read of quantity bits or registers from address; its good reply carries their data
+// bytes (modbusDataBytes) after station, function and the byte count.
+Request modbusRead(quint8 station, quint8 function, quint16 address, quint16 quantity);
+// A Modbus write of quantity bits or registers from address, values being their data bytes;
+// its good reply echoes station, function, address and quantity.
+Request modbusWrite(quint8 station, quint8 function, quint16 address, quint16 quantity,
+                    QByteArrayView values);
 
 // One block of a sequence. build is called at every send, so a resend re-reads the controls.
 // accepted receives the whole receive buffer (1000 bytes, zero past the received count).

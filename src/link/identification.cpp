@@ -2,6 +2,7 @@
 
 #include "engine.h"
 #include "frames.h"
+#include "modbus_map.h"
 #include "scheduler.h"
 #include "text.h"
 
@@ -17,11 +18,6 @@ constexpr quint16 kStationLength = 1;
 constexpr quint16 kUserVersionOffset = 0x0000;
 constexpr quint16 kUserVersionLength = 18;
 
-constexpr quint8 kWriteMultipleRegisters = 0x10;
-// One register at 0x2CDD, value 0x0000: address, quantity 1, 2 data bytes, the value.
-constexpr char kModbusWriteData[] = {'\x2C', '\xDD', '\x00', '\x01', '\x02', '\x00', '\x00'};
-// Station, function, address and quantity come back in the reply.
-constexpr int kModbusEchoBytes = 6;
 // A wrong user-program reply after at most this many sends restarts the read; later it ends it.
 constexpr int kUserVersionRestartSends = 3;
 
@@ -98,11 +94,16 @@ void Identifier::begin(Stage stage) {
         fullSize_ = station.replySize;
         break;
     }
-    case Stage::ModbusWrite:
-        request_ = modbusRequest(result_.station, kWriteMultipleRegisters,
-                                 QByteArrayView(kModbusWriteData, sizeof kModbusWriteData));
-        expected_ = request_.first(kModbusEchoBytes);
+    case Stage::ModbusWrite: {
+        // The handshake register set to zero; the reply echoes station, function, address and
+        // quantity.
+        const ModbusItem& r = kHandshakeRegister;
+        const Request write = modbusWrite(result_.station, r.write, r.start, r.quantity,
+                                          QByteArray(modbusDataBytes(r.write, r.quantity), '\0'));
+        request_ = write.frame;
+        expected_ = write.replyPrefix;
         break;
+    }
     case Stage::Identity:
         request_ = identityQuery();
         expected_ = request_;

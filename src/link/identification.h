@@ -3,7 +3,8 @@
 // The identification handshake after the port has opened, as a state machine on the caller's
 // event loop (no thread, no sleeping):
 //   1. station number: read area 01 offset 0x0009 length 1; the station is reply byte 14;
-//   2. Modbus write of register 0x2CDD = 0 to that station; the reply echoes 6 bytes;
+//   2. Modbus write of the handshake register (modbus_map.h) = 0 to that station; the reply
+//      echoes 6 bytes;
 //   3. identity query; the MCU version follows the 9 echoed bytes;
 //   4. the MCU version's first three characters must be one of the accepted codes;
 //   5. user-program version: read area 03 offset 0 length 18, at most 5 sends.

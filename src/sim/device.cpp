@@ -2,6 +2,7 @@
 
 #include "crc.h"
 #include "frames.h"
+#include "modbus_map.h"
 #include "scanner.h"
 #include "text.h"
 
@@ -23,15 +24,6 @@ constexpr qsizetype kMaxPending = 4096;
 constexpr quint8 kIllegalFunction = 0x01;
 constexpr quint8 kIllegalAddress = 0x02;
 constexpr quint8 kIllegalValue = 0x03;
-
-// Register map.
-constexpr quint16 kClockReadReg = 0x2710; // 3 registers: Y-2000 M, D h, m s
-constexpr quint16 kClockReadCount = 3;
-constexpr quint16 kClockSetReg = 0x2713; // 4 registers: Y M, D h, m s, 0x0100
-constexpr quint16 kClockSetCount = 4;
-constexpr quint16 kHandshakeReg = 0x2CDD;
-constexpr quint16 kAnalogueReg = 0x7530; // 16 registers, two per float32
-constexpr int kAnalogueRegCount = 2 * kAnalogueCount;
 
 quint16 be16(QByteArrayView b, qsizetype at) {
     return quint16(quint8(b[at]) << 8 | quint8(b[at + 1]));
@@ -341,74 +333,77 @@ QByteArray Device::modbusReply(QByteArrayView f, qint64 nowMs) {
     const quint16 addr = be16(f, 2);
     const quint16 qty = be16(f, 4);
     auto fail = [&](quint8 code) { return exception(st, fn, code); };
-    auto readBits = [&](quint32 bits, int count) {
+    auto readBits = [&](quint32 bits, const ModbusItem& item) {
+        // bits: the item's, bit 0 at its start.
         if (qty == 0)
             return fail(kIllegalValue);
-        if (int(addr) + int(qty) > count)
+        if (!item.covers(addr, qty))
             return fail(kIllegalAddress);
-        const QByteArray data = packBits(bits, addr, qty);
+        const QByteArray data = packBits(bits, addr - item.start, qty);
         return modbusRequest(st, fn, QByteArray(1, char(data.size())) + data);
     };
-    auto readRegisters = [&](const QByteArray& image, quint16 first) {
-        // image: the registers from first on, two bytes each, in wire order.
-        const int count = int(image.size() / 2);
+    auto readRegisters = [&](const QByteArray& image, const ModbusItem& item) {
+        // image: the item's registers, two bytes each, in wire order.
         if (qty == 0 || qty > 125)
             return fail(kIllegalValue);
-        if (addr < first || int(addr) + int(qty) > first + count)
+        if (!item.covers(addr, qty))
             return fail(kIllegalAddress);
-        const QByteArray data = image.mid(2 * (addr - first), 2 * qty);
+        const QByteArray data = image.mid(2 * (addr - item.start), 2 * qty);
         return modbusRequest(st, fn, QByteArray(1, char(data.size())) + data);
     };
 
     switch (fn) {
-    case 0x01:
-        return readBits(io_.relays(), kRelayCount);
-    case 0x02:
-        return readBits(io_.digitalInputs(nowMs), kDigitalInputCount);
-    case 0x03: {
+    case kReadCoils:
+        return readBits(io_.relays(), kRelayCoils);
+    case kReadDiscreteInputs:
+        return readBits(io_.digitalInputs(nowMs), kDigitalInputBits);
+    case kReadHoldingRegisters: {
         const QDateTime c = io_.clock(nowMs);
         const QDate d = c.date();
         const QTime t = c.time();
-        if (addr == kHandshakeReg) {
+        if (addr == kHandshakeRegister.start) {
             QByteArray image(2, '\0');
-            qToBigEndian(register2cdd_, image.data());
-            return readRegisters(image, kHandshakeReg);
+            qToBigEndian(handshakeRegister_, image.data());
+            return readRegisters(image, kHandshakeRegister);
         }
         QByteArray image;
         for (int v : {d.year() - 2000, d.month(), d.day(), t.hour(), t.minute(), t.second()})
             image.append(char(v));
-        return readRegisters(image, kClockReadReg);
+        return readRegisters(image, kClockReadRegisters);
     }
-    case 0x04: {
+    case kReadInputRegisters: {
         // Each value is an IEEE-754 single, least significant byte first, input 0 first.
         QByteArray image(4 * kAnalogueCount, '\0');
         for (int k = 0; k < kAnalogueCount; ++k)
             qToLittleEndian(analogue(k, nowMs), image.data() + 4 * k);
-        return readRegisters(image, kAnalogueReg);
+        return readRegisters(image, kAnalogueRegisters);
     }
-    case 0x0F: {
+    case kWriteMultipleCoils: {
         const int count = quint8(f[6]);
-        if (qty == 0 || count != (qty + 7) / 8)
+        if (qty == 0 || count != modbusDataBytes(fn, qty))
             return fail(kIllegalValue);
-        if (int(addr) + int(qty) > kRelayCount)
+        if (!kRelayCoils.covers(addr, qty))
             return fail(kIllegalAddress);
         quint8 relays = io_.relays();
         for (int i = 0; i < qty; ++i) {
             const bool on = quint8(f[7 + i / 8]) >> (i % 8) & 1u;
-            const quint8 bit = quint8(1u << (addr + i));
+            const quint8 bit = quint8(1u << (addr - kRelayCoils.start + i));
             relays = on ? quint8(relays | bit) : quint8(relays & ~bit);
         }
         io_.setRelays(relays);
         return modbusRequest(st, fn, f.sliced(2, 4));
     }
-    case 0x10: {
+    case kWriteMultipleRegisters: {
         const int count = quint8(f[6]);
-        if (qty == 0 || count != 2 * qty)
+        if (qty == 0 || count != modbusDataBytes(fn, qty))
             return fail(kIllegalValue);
         const QByteArrayView data = f.sliced(7, count);
-        if (addr == kHandshakeReg && qty == 1) {
-            register2cdd_ = be16(data, 0);
-        } else if (addr == kClockSetReg && qty == kClockSetCount) {
+        const auto is = [&](const ModbusItem& item) {
+            return addr == item.start && qty == item.quantity;
+        };
+        if (is(kHandshakeRegister)) {
+            handshakeRegister_ = be16(data, 0);
+        } else if (is(kClockSetRegisters)) {
             // Y M D h m s as plain bytes, the year counted from 2000; the fourth register
             // (0x0100) carries nothing the device keeps.
             const QDateTime set =

@@ -168,7 +168,7 @@ private:
     QString mcuVersion_;
     qint64 requestsHeard_ = 0;
     LiveIo io_;
-    quint16 register2cdd_ = 0;
+    quint16 handshakeRegister_ = 0; // what the handshake last wrote to its register
 
     Faults faults_;
     bool requireLineMatch_ = false;

@@ -3,16 +3,14 @@
 // The device's live I/O as functions of the device's time (milliseconds on the caller's
 // monotonic clock): eight relays, sixteen digital inputs, eight analogue inputs, the clock.
 
+#include "modbus_map.h"
+
 #include <QDateTime>
 
 #include <array>
 #include <optional>
 
 namespace velqo::sim {
-
-inline constexpr int kRelayCount = 8;
-inline constexpr int kDigitalInputCount = 16;
-inline constexpr int kAnalogueCount = 8;
 
 class LiveIo {
 public:

@@ -68,6 +68,28 @@ TEST(DebugModbus, RequestsAreTheTableBytesWithTheirCrc) {
               str(hex("111027130004 08180C1F173B3B0100 D015")));
 }
 
+// Every request to station 1 as it goes on the wire, each CRC worked out apart from the code
+// under test (CRC-16/MODBUS, low byte first).
+TEST(DebugModbus, EveryRequestToStationOneWithItsCrc) {
+    const struct {
+        const char* name;
+        Request request;
+        const char* frame;
+    } cases[] = {
+        {"DO0 on", relayRequest(1, 0, true), "010F0000000101 01 EF57"},
+        {"DO7 off", relayRequest(1, 7, false), "010F0007000101 00 9B57"},
+        {"read relays", readRelaysRequest(1), "010100000008 3DCC"},
+        {"read inputs", readInputsRequest(1), "010200000010 79C6"},
+        {"read analogue", readAnalogueRequest(1), "010475300010 EBC5"},
+        {"read clock", readClockRequest(1), "010327100003 0EBA"},
+        {"set clock", setClockRequest(1, kNewYearsEve), "011027130004 08 180C1F173B3B 0100 C019"},
+        {"set clock, 2000-01-01", setClockRequest(1, {2000, 1, 1, 0, 0, 0}),
+         "011027130004 08 000101000000 0100 1727"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(str(c.request.frame), str(hex(c.frame))) << c.name;
+}
+
 TEST(DebugModbus, GoodRepliesAreAcceptedAndAnyWrongByteIsRejected) {
     for (const auto& op : operations()) {
         SCOPED_TRACE(op.name);

@@ -1,0 +1,70 @@
+#pragma once
+
+// The device's Modbus map, the one place that states it: the tool's requests (the debug page,
+// velqo-cli, the handshake) and the simulator's replies are all made from these items.
+//
+//   item              what it is            start  quantity  read  written
+//   relays            coils                 0000   8         01    0F
+//   digital inputs    discrete inputs       0000   16        02
+//   analogue inputs   input registers       7530   16        04             8 floats, 2 each
+//   clock             holding registers     2710   3         03             Y-2000 M, D h, m s
+//   clock set         holding registers     2713   4               10       as read, 0x0100
+//   handshake         holding register      2CDD   1         03    10       written 0x0000
+//
+// Pure: constants and constexpr functions only.
+
+#include <QtGlobal>
+
+namespace velqo {
+
+// The Modbus functions the device answers.
+enum ModbusFunction : quint8 {
+    kReadCoils = 0x01,
+    kReadDiscreteInputs = 0x02,
+    kReadHoldingRegisters = 0x03,
+    kReadInputRegisters = 0x04,
+    kWriteMultipleCoils = 0x0F,
+    kWriteMultipleRegisters = 0x10,
+};
+
+// Whether a function's items are single bits (coils, discrete inputs), not 16-bit registers.
+constexpr bool bitFunction(quint8 function) {
+    return function == kReadCoils || function == kReadDiscreteInputs ||
+           function == kWriteMultipleCoils;
+}
+
+// The data bytes that quantity items of a function take on the wire (after the byte count):
+// bits packed eight a byte, registers two bytes each.
+constexpr int modbusDataBytes(quint8 function, int quantity) {
+    return bitFunction(function) ? (quantity + 7) / 8 : 2 * quantity;
+}
+
+// One item of the map: quantity bits or registers from start, read by one function and
+// written by another (0: not read, or not written).
+struct ModbusItem {
+    quint8 read;
+    quint8 write;
+    quint16 start;
+    quint16 quantity;
+
+    // Whether count of them from address lie within the item.
+    constexpr bool covers(int address, int count) const {
+        return address >= start && address + count <= start + quantity;
+    }
+};
+
+inline constexpr ModbusItem kRelayCoils{kReadCoils, kWriteMultipleCoils, 0x0000, 8};
+inline constexpr ModbusItem kDigitalInputBits{kReadDiscreteInputs, 0, 0x0000, 16};
+inline constexpr ModbusItem kAnalogueRegisters{kReadInputRegisters, 0, 0x7530, 16};
+inline constexpr ModbusItem kClockReadRegisters{kReadHoldingRegisters, 0, 0x2710, 3};
+inline constexpr ModbusItem kClockSetRegisters{0, kWriteMultipleRegisters, 0x2713, 4};
+inline constexpr ModbusItem kHandshakeRegister{kReadHoldingRegisters, kWriteMultipleRegisters,
+                                               0x2CDD, 1};
+
+// The I/O channels the items hold: a relay a coil, an input a bit, an analogue value an
+// IEEE-754 single over two registers.
+inline constexpr int kRelayCount = kRelayCoils.quantity;
+inline constexpr int kDigitalInputCount = kDigitalInputBits.quantity;
+inline constexpr int kAnalogueCount = kAnalogueRegisters.quantity / 2;
+
+} // namespace velqo
