@@ -1,4 +1,6 @@
 #include "debug_sequence.h"
+
+#include "comm_sequence.h"
 #include "outcome_texts.h"
 
 #include "tr.h"
@@ -165,8 +167,8 @@ std::unique_ptr<Page> makeDebugPage(Engine& engine, CDLG5* view) {
             view->setStationText(QString::number(device.station));
     };
     hooks.receive = [view](const SyncTick& tick) {
-        if (tick.station && view->stationText() != *tick.station)
-            view->setStationText(*tick.station);
+        if (const auto station = tick.get(kStationShared); station && view->stationText() != *station)
+            view->setStationText(*station);
     };
     return std::make_unique<Page>(engine, view, Page::Sequence{}, Page::Sequence{},
                                   std::move(hooks));

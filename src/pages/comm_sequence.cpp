@@ -33,8 +33,8 @@ std::unique_ptr<Page> makeCommPage(Engine& engine, CDLG1* view) {
     };
     PageHooks hooks;
     hooks.publish = [view](SyncTick& tick) {
-        tick.cloudOptOut = view->cloudOptOut();
-        tick.station = view->stationText();
+        tick.put(kCloudOptOutShared, view->cloudOptOut());
+        tick.put(kStationShared, view->stationText());
     };
     return makeTablePage(engine, view, kCommTable, std::move(mapping), std::move(hooks));
 }

@@ -8,20 +8,62 @@
 #include "engine.h"
 #include "outcome_texts.h"
 
+#include <QVariant>
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace velqo {
 
-// The values the window carries between pages every 100 ms. A page that owns a value fills it
-// in (publish); the window drops cloudOptOut when it has not changed since the last tick, and
-// then every page takes what it needs (receive).
-struct SyncTick {
-    std::optional<bool> cloudOptOut; // "不使用澜序云" on the communication page
-    std::optional<QString> station;  // the station number text on the communication page
+// A value one page shares with the others every 100 ms, named by the page that owns it. With
+// onChangeOnly the others get it only on a tick where it changed (and on the first).
+template <class T> struct SyncKey {
+    const char* name;
+    bool onChangeOnly = false;
+};
+
+// The values the window carries between pages every 100 ms: a page that owns a value puts it
+// in (publish), the window drops the on-change values that have not changed since the last
+// tick, and then every page takes what it needs (receive).
+class SyncTick {
+public:
+    template <class T> void put(const SyncKey<T>& key, const T& value) {
+        values_[key.name] = {QVariant::fromValue(value), key.onChangeOnly};
+    }
+    template <class T> std::optional<T> get(const SyncKey<T>& key) const {
+        const auto it = values_.find(key.name);
+        if (it == values_.end())
+            return std::nullopt;
+        return it->second.value.template value<T>();
+    }
+    // Drops each on-change value equal to the one last holds for it; last then holds what
+    // this tick passes on.
+    void dropUnchanged(std::map<std::string, QVariant>& last) {
+        for (auto it = values_.begin(); it != values_.end();) {
+            if (!it->second.onChangeOnly) {
+                ++it;
+                continue;
+            }
+            const auto before = last.find(it->first);
+            if (before != last.end() && before->second == it->second.value) {
+                it = values_.erase(it);
+                continue;
+            }
+            last[it->first] = it->second.value;
+            ++it;
+        }
+    }
+
+private:
+    struct Value {
+        QVariant value;
+        bool onChangeOnly;
+    };
+    std::map<std::string, Value> values_;
 };
 
 // What a page does beyond query and set; each hook may be empty.

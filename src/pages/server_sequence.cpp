@@ -1,5 +1,7 @@
 #include "server_sequence.h"
 
+#include "comm_sequence.h"
+
 #include "tr.h"
 
 namespace velqo {
@@ -28,8 +30,8 @@ std::unique_ptr<Page> makeServerPage(Engine& engine, CDLG2* view) {
     };
     PageHooks hooks;
     hooks.receive = [view](const SyncTick& tick) {
-        if (tick.cloudOptOut)
-            view->SetServerEditable(*tick.cloudOptOut);
+        if (const auto optOut = tick.get(kCloudOptOutShared))
+            view->SetServerEditable(*optOut);
     };
     return makeTablePage(engine, view, kServerTable, std::move(mapping), std::move(hooks));
 }

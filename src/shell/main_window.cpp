@@ -482,10 +482,7 @@ void CVelqoDlg::syncTick() {
     for (const auto& page : pages_)
         if (page && page->hooks().publish)
             page->hooks().publish(tick);
-    if (tick.cloudOptOut && tick.cloudOptOut == lastCloudOptOut_)
-        tick.cloudOptOut.reset(); // passed on only when it changed (always on the first tick)
-    else if (tick.cloudOptOut)
-        lastCloudOptOut_ = tick.cloudOptOut;
+    tick.dropUnchanged(lastShared_);
     for (const auto& page : pages_)
         if (page && page->hooks().receive)
             page->hooks().receive(tick);

@@ -142,7 +142,7 @@ private:
     std::optional<bool> chainStepOutcome_; // the current step's query ended: accepted or not
 
     QTimer syncTimer_; // timer 100: values carried between pages
-    std::optional<bool> lastCloudOptOut_;
+    std::map<std::string, QVariant> lastShared_; // the on-change values the last tick passed on
 };
 
 } // namespace velqo

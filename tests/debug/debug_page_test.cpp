@@ -1,6 +1,7 @@
 #include "debug_page.h"
 #include "outcome_texts.h"
 #include "debug_sequence.h"
+#include "comm_sequence.h"
 
 #include "crc.h"
 #include "ctrl_id.h"
@@ -552,9 +553,14 @@ TEST_F(DebugPageTest, StationFollowsTheSyncAndStartsWithTheIdentifiedOne) {
     EXPECT_EQ(str(edit(1053)->text()), "5");
     page->hooks().receive(SyncTick{});
     EXPECT_EQ(str(edit(1053)->text()), "5"); // nothing to copy
-    page->hooks().receive(SyncTick{std::nullopt, QStringLiteral("12")});
+    SyncTick twelve;
+    twelve.put(kStationShared, QStringLiteral("12"));
+    page->hooks().receive(twelve);
     EXPECT_EQ(str(edit(1053)->text()), "12");
-    page->hooks().receive(SyncTick{true, QString()});
+    SyncTick empty;
+    empty.put(kCloudOptOutShared, true);
+    empty.put(kStationShared, QString());
+    page->hooks().receive(empty);
     EXPECT_TRUE(edit(1053)->text().isEmpty());
     // A station already shown is not replaced by the handshake's.
     view->setStationText(QStringLiteral("9"));

@@ -181,6 +181,26 @@ TEST_F(CommSequenceTest, AfterAQueryTheCloudServerSwitchWinsOverTheOptOut) {
     // Published to the other pages.
     SyncTick tick;
     page->hooks().publish(tick);
-    EXPECT_EQ(tick.cloudOptOut, true);
-    EXPECT_EQ(tick.station, edit(1011)->text());
+    EXPECT_EQ(tick.get(kCloudOptOutShared), true);
+    EXPECT_EQ(tick.get(kStationShared), edit(1011)->text());
+}
+
+TEST_F(CommSequenceTest, TheOptOutIsPassedOnOnlyWhenItChangesTheStationEveryTick) {
+    std::map<std::string, QVariant> last;
+    const auto tick = [&] {
+        SyncTick t;
+        page->hooks().publish(t);
+        t.dropUnchanged(last);
+        return t;
+    };
+    QCheckBox* optOut = findCtrl<QCheckBox>(view, 1014);
+    const bool first = optOut->isChecked();
+    const SyncTick t1 = tick();
+    EXPECT_EQ(t1.get(kCloudOptOutShared), first); // the first tick always carries it
+    const SyncTick t2 = tick();
+    EXPECT_EQ(t2.get(kCloudOptOutShared), std::nullopt);
+    EXPECT_EQ(t2.get(kStationShared), edit(1011)->text());
+    optOut->setChecked(!first);
+    EXPECT_EQ(tick().get(kCloudOptOutShared), !first);
+    EXPECT_EQ(tick().get(kCloudOptOutShared), std::nullopt);
 }

@@ -1,4 +1,5 @@
 #include "server_page.h"
+#include "comm_sequence.h"
 #include "outcome_texts.h"
 
 #include "manual_scheduler.h"
@@ -10,6 +11,7 @@
 
 #include "ctrl_id.h"
 #include "engine.h"
+#include "comm_sequence.h"
 #include "server_sequence.h"
 
 #include <QCheckBox>
@@ -402,8 +404,9 @@ class ServerLockTest : public ServerPageTest {
 protected:
     void tick(std::optional<bool> cloudOptOut) {
         SyncTick t;
-        t.cloudOptOut = cloudOptOut;
-        t.station = QStringLiteral("1");
+        if (cloudOptOut)
+            t.put(kCloudOptOutShared, *cloudOptOut);
+        t.put(kStationShared, QStringLiteral("1"));
         page_->hooks().receive(t);
     }
     void expectLocked(bool locked) {
