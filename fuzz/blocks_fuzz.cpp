@@ -38,10 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     encodeCounts(server);
     encodeServers(server);
     const int modes = size > 0 ? data[size - 1] : 0; // the 16进制 boxes, from the input
-    const PacketRecord packets = decodePackets(
-        payload, HexModes{bool(modes & 1), bool(modes & 2), bool(modes & 4), bool(modes & 8)});
+    PacketRecord packets = decodePackets(payload);
+    packets.login.hex = modes & 1;
+    packets.heartbeat.hex = modes & 2;
+    packets.header.hex = modes & 4;
+    packets.answer.hex = modes & 8;
     encodeApn(packets);
-    encodePackets(packets);
+    FUZZ_CHECK(encodePackets(packets).size() == 104);
 
     FUZZ_CHECK(encodeIo(decodeIo(payload)).size() == kIoLength);
     // The RTU grid is the block: it comes back as it was, bytes 1 and 2 read as at most 1.

@@ -61,10 +61,9 @@ QByteArrayView fieldBytes(const uchar* p, int capacity) {
     return QByteArrayView(reinterpret_cast<const char*>(p + 1), std::min<int>(p[0], capacity));
 }
 
-QString fieldText(const uchar* p, int capacity, bool hex) {
-    const QByteArrayView used = fieldBytes(p, capacity);
-    // A zero byte ends the text, as it ends the text an edit shows.
-    return hex ? BytesToHexText(used) : fromAnsiZ(used);
+// A zero byte ends the text, as it ends the text an edit shows.
+QString fieldText(const uchar* p, int capacity) {
+    return fromAnsiZ(fieldBytes(p, capacity));
 }
 
 // Address stored last octet first: the value, first dotted number most significant, LE.
@@ -111,12 +110,9 @@ void putText(uchar* p, const QString& text, int capacity) {
     putBytes(p, fittingAnsi(text, capacity));
 }
 
-void putField(uchar* p, const QString& text, bool hex, int capacity) {
-    putBytes(p, hex ? HexTextToBytes(text, capacity) : fittingAnsi(text, capacity));
-}
-
-bool overlong(const QString& text, bool hex, int capacity) {
-    return !hex && toAnsi(text).size() > capacity;
+// Bytes typed as text came from the code page, so they read back as the same characters.
+void putField(uchar* p, const QByteArray& bytes, bool hex, int capacity) {
+    putBytes(p, hex ? bytes.left(capacity) : fittingAnsi(fromAnsi(bytes), capacity));
 }
 
 } // namespace
@@ -154,33 +150,32 @@ ServerRecord decodeServer(QByteArrayView q1) {
     r.tcp = b[kProtocol] == 0;
     r.mainIp = addrText(b + kMainIp);
     r.mainPort = QString::number(qFromLittleEndian<quint16>(b + kMainPort));
-    r.mainDomain = fieldText(b + kMainDomain, kDomainCapacity, false);
+    r.mainDomain = fieldText(b + kMainDomain, kDomainCapacity);
     r.backup = b[kBackupFlag] == 1;
     r.backupIp = addrText(b + kBackupIp);
     r.backupPort = QString::number(qFromLittleEndian<quint16>(b + kBackupPort));
-    r.backupDomain = fieldText(b + kBackupDomain, kDomainCapacity, false);
+    r.backupDomain = fieldText(b + kBackupDomain, kDomainCapacity);
     return r;
 }
 
-PacketRecord decodePackets(QByteArrayView q2, const HexModes& modes) {
+PacketRecord decodePackets(QByteArrayView q2) {
     const Payload<kServerQ2Length> d(q2);
     const uchar* b = d.b;
-    const auto group = [b](int packet, int packetCapacity, int response, bool hex) {
+    const auto group = [b](int packet, int packetCapacity, int response) {
         PacketGroup g;
-        g.hex = hex;
         g.enabled = b[packet] != 0 || (response >= 0 && b[response] != 0);
-        g.packet = fieldText(b + packet, packetCapacity, hex);
+        g.packet = fieldBytes(b + packet, packetCapacity).toByteArray();
         if (response >= 0)
-            g.response = fieldText(b + response, kResponseCapacity, hex);
+            g.response = fieldBytes(b + response, kResponseCapacity).toByteArray();
         return g;
     };
     PacketRecord r;
     r.apnEnabled = b[kApn] != 0;
-    r.apn = fieldText(b + kApn, kApnCapacity, false);
-    r.login = group(kLoginPacket, kLoginCapacity, kLoginResponse, modes.login);
-    r.heartbeat = group(kHeartbeatPacket, kPacketCapacity, kHeartbeatResponse, modes.heartbeat);
-    r.answer = group(kAnswerPacket, kPacketCapacity, kAnswerResponse, modes.answer);
-    r.header = group(kDataHeader, kPacketCapacity, -1, modes.header);
+    r.apn = fieldText(b + kApn, kApnCapacity);
+    r.login = group(kLoginPacket, kLoginCapacity, kLoginResponse);
+    r.heartbeat = group(kHeartbeatPacket, kPacketCapacity, kHeartbeatResponse);
+    r.answer = group(kAnswerPacket, kPacketCapacity, kAnswerResponse);
+    r.header = group(kDataHeader, kPacketCapacity, -1);
     return r;
 }
 
@@ -241,25 +236,31 @@ QByteArray textBytes(const QString& text, bool hex) {
 }
 
 std::optional<TextField> firstOverlong(const ServerRecord& s, const PacketRecord& p) {
+    // The bytes of a field a set writes and cuts at a whole character; null for one it writes
+    // cut at its capacity, or not at all.
+    const auto typedText = [](const PacketGroup& g, const QByteArray& bytes) {
+        return g.enabled && !g.hex ? &bytes : nullptr;
+    };
+    const QByteArray mainDomain = toAnsi(s.mainDomain);
+    const QByteArray apn = toAnsi(p.apn);
+    const QByteArray backupDomain = toAnsi(s.backupDomain);
     const struct {
         TextField field;
-        const QString& text;
-        bool hex;
-        bool written;
+        const QByteArray* bytes;
     } fields[] = {
-        {TextField::MainDomain, s.mainDomain, false, true},
-        {TextField::Apn, p.apn, false, p.apnEnabled},
-        {TextField::BackupDomain, s.backupDomain, false, true},
-        {TextField::DataHeader, p.header.packet, p.header.hex, p.header.enabled},
-        {TextField::LoginPacket, p.login.packet, p.login.hex, p.login.enabled},
-        {TextField::LoginResponse, p.login.response, p.login.hex, p.login.enabled},
-        {TextField::HeartbeatPacket, p.heartbeat.packet, p.heartbeat.hex, p.heartbeat.enabled},
-        {TextField::HeartbeatResponse, p.heartbeat.response, p.heartbeat.hex, p.heartbeat.enabled},
-        {TextField::AnswerPacket, p.answer.packet, p.answer.hex, p.answer.enabled},
-        {TextField::AnswerResponse, p.answer.response, p.answer.hex, p.answer.enabled},
+        {TextField::MainDomain, &mainDomain},
+        {TextField::Apn, p.apnEnabled ? &apn : nullptr},
+        {TextField::BackupDomain, &backupDomain},
+        {TextField::DataHeader, typedText(p.header, p.header.packet)},
+        {TextField::LoginPacket, typedText(p.login, p.login.packet)},
+        {TextField::LoginResponse, typedText(p.login, p.login.response)},
+        {TextField::HeartbeatPacket, typedText(p.heartbeat, p.heartbeat.packet)},
+        {TextField::HeartbeatResponse, typedText(p.heartbeat, p.heartbeat.response)},
+        {TextField::AnswerPacket, typedText(p.answer, p.answer.packet)},
+        {TextField::AnswerResponse, typedText(p.answer, p.answer.response)},
     };
     for (const auto& f : fields)
-        if (f.written && overlong(f.text, f.hex, capacity(f.field)))
+        if (f.bytes && f.bytes->size() > capacity(f.field))
             return f.field;
     return std::nullopt;
 }

@@ -20,7 +20,8 @@
 // 0x000A-0x0012, 0x0017 and 0x0184 are never written.
 //
 // Texts are code page 936, not terminated: the length byte counts the bytes used and the rest
-// of the area is zero. A packet field in hex mode holds "01 02 03" for the bytes 01 02 03.
+// of the area is zero. A packet group holds the bytes of its fields; its hex flag says only how
+// they are typed and shown ("01 02 03" for the bytes 01 02 03).
 
 #include "block_table.h"
 #include "codec_rules.h"
@@ -82,13 +83,14 @@ struct ServerRecord {
     bool operator==(const ServerRecord&) const = default;
 };
 
-// A packet group: its enable box, its "16进制" box and its content fields (the data header has
-// no response).
+// A packet group: its enable box, its "16进制" box and the bytes of its content fields (the data
+// header has no response). Typed as text (hex false) the bytes are code page 936 text and a set
+// cuts them at a whole character; typed as hex they are written as they are.
 struct PacketGroup {
     bool enabled = false;
     bool hex = false;
-    QString packet{};
-    QString response{};
+    QByteArray packet{};
+    QByteArray response{};
 
     bool operator==(const PacketGroup&) const = default;
 };
@@ -105,20 +107,21 @@ struct PacketRecord {
     bool operator==(const PacketRecord&) const = default;
 };
 
-// The "16进制" boxes at the moment a reply is shown.
-struct HexModes {
-    bool login = false;
-    bool heartbeat = false;
-    bool header = false;
-    bool answer = false;
-};
-
 // Reads the first kServerQ1Length bytes; bytes past the end of a shorter view read as zero.
 // A length byte above its field's capacity shows the whole area, never more.
 ServerRecord decodeServer(QByteArrayView q1);
-// The same for Q2. A group is enabled when any of its lengths is non-zero; its fields show as
-// text up to the first zero byte, or as hex text when its box in modes is checked.
-PacketRecord decodePackets(QByteArrayView q2, const HexModes& modes);
+// The same for Q2. A group is enabled when any of its lengths is non-zero and holds every used
+// byte of its fields; every group is typed as text (see typedAs).
+PacketRecord decodePackets(QByteArrayView q2);
+
+// r with the hex flags of typing: how the groups' bytes are typed and shown.
+inline PacketRecord typedAs(PacketRecord r, const PacketRecord& typing) {
+    r.login.hex = typing.login.hex;
+    r.heartbeat.hex = typing.heartbeat.hex;
+    r.header.hex = typing.header.hex;
+    r.answer.hex = typing.answer.hex;
+    return r;
+}
 
 // Numbers as atoi reads them, their low 8 or 16 bits; addresses as inet_addr converts them,
 // a rejected text as FF FF FF FF. A text longer than its field is cut at the last whole
@@ -128,37 +131,34 @@ QByteArray encodeCounts(const ServerRecord& r);  // W2
 QByteArray encodeServers(const ServerRecord& r); // W3
 // W4: all zero when the APN box is unchecked.
 QByteArray encodeApn(const PacketRecord& r);
-// W5: a disabled group's lengths and contents are zero; in hex mode a field takes at most its
-// capacity of the bytes its text holds.
+// W5: a disabled group's lengths and contents are zero; a field typed as hex takes at most its
+// capacity of its bytes, one typed as text the whole characters that fit.
 QByteArray encodePackets(const PacketRecord& r);
 
 // The bytes a field's text stands for: code page 936, or in hex mode every byte its hex text
 // holds (past the capacity too, for the byte count the page shows).
 QByteArray textBytes(const QString& text, bool hex);
 
-// The first text field, in page order, that a set would write and whose text in text mode does
-// not fit its capacity. Hex fields always fit: the codec stops at the capacity.
+// The first text field, in page order, that a set would write and whose text, or bytes typed as
+// text, do not fit its capacity. Bytes typed as hex always fit: the codec stops at the capacity.
 std::optional<TextField> firstOverlong(const ServerRecord& server, const PacketRecord& packets);
 
-// The page's record: its two blocks. The packet groups' hex flags say how Q2's bytes read.
+// The page's record: its two blocks.
 struct ServerPageRecord {
     ServerRecord server{};
     PacketRecord packets{};
     bool operator==(const ServerPageRecord&) const = default;
 };
 
-inline HexModes hexModesOf(const PacketRecord& r) {
-    return {r.login.hex, r.heartbeat.hex, r.header.hex, r.answer.hex};
-}
-
-// The page's table: Q1 and Q2; the writes W1..W5.
+// The page's table: Q1 and Q2; the writes W1..W5. Q2 leaves the hex flags as they stand when it
+// arrives: a reply changes the bytes, not how they are typed.
 enum ServerRead : std::size_t { kServerQ1Read, kServerQ2Read }; // the reads' order
 inline constexpr TableRead<ServerPageRecord> kServerReads[] = {
     {kServerArea, kServerQ1Offset, kServerQ1Length,
      [](ServerPageRecord& r, QByteArrayView p) { r.server = decodeServer(p); }},
     {kServerArea, kServerQ2Offset, kServerQ2Length,
      [](ServerPageRecord& r, QByteArrayView p) {
-         r.packets = decodePackets(p, hexModesOf(r.packets));
+         r.packets = typedAs(decodePackets(p), r.packets);
      }},
 };
 inline constexpr TableWrite<ServerPageRecord> kServerWrites[] = {

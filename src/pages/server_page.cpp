@@ -25,10 +25,15 @@ void setQuietly(QAbstractButton* box, bool checked) {
     box->setChecked(checked);
 }
 
+// Bytes in the notation of the group's hex box: hex text, or text up to the first zero byte.
+QString shownText(const QByteArray& bytes, bool hex) {
+    return hex ? BytesToHexText(bytes) : fromAnsiZ(bytes);
+}
+
 void setTexts(QLineEdit* packet, QLineEdit* response, const PacketGroup& g) {
-    packet->setText(g.packet);
+    packet->setText(shownText(g.packet, g.hex));
     if (response)
-        response->setText(g.response);
+        response->setText(shownText(g.response, g.hex));
 }
 
 } // namespace
@@ -148,8 +153,9 @@ PacketRecord CDLG2::packets() const {
     const Ui::CDLG2& u = *ui_;
     const auto group = [](const QCheckBox* enable, const QCheckBox* hex, const QLineEdit* packet,
                           const QLineEdit* response) {
-        return PacketGroup{enable->isChecked(), hex->isChecked(), packet->text(),
-                           response ? response->text() : QString()};
+        const bool h = hex->isChecked();
+        return PacketGroup{enable->isChecked(), h, textBytes(packet->text(), h),
+                           response ? textBytes(response->text(), h) : QByteArray()};
     };
     PacketRecord r;
     r.apnEnabled = u.apnCheck->isChecked();
@@ -160,12 +166,6 @@ PacketRecord CDLG2::packets() const {
     r.header = group(u.headerCheck, u.headerHexCheck, u.headerEdit, nullptr);
     r.answer = group(u.answerCheck, u.answerHexCheck, u.answerPacketEdit, u.answerResponseEdit);
     return r;
-}
-
-HexModes CDLG2::hexModes() const {
-    const Ui::CDLG2& u = *ui_;
-    return {u.loginHexCheck->isChecked(), u.heartbeatHexCheck->isChecked(),
-            u.headerHexCheck->isChecked(), u.answerHexCheck->isChecked()};
 }
 
 void CDLG2::showServer(const ServerRecord& r) {
@@ -291,7 +291,7 @@ const CDLG2::TextEdit& CDLG2::textEdit(TextField field) const {
 
 void CDLG2::intoSnapshot(DeviceSnapshot& s) const {
     s.server = server();
-    s.packets = packetsInHexForm(packets());
+    s.packets = packetsAsWritten(packets());
 }
 
 } // namespace velqo

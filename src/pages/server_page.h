@@ -33,12 +33,14 @@ public:
     void intoSnapshot(DeviceSnapshot& s) const override;
 
     ServerRecord server() const;
+    // The packet fields as the bytes their texts stand for in their group's notation, past the
+    // capacity too.
     PacketRecord packets() const;
-    HexModes hexModes() const;
 
     // Show a query reply; the read-only and enabled states are left as they are.
     void showServer(const ServerRecord& record);
-    // The hex boxes are set as the record has them, without converting any text.
+    // The hex boxes are set as the record has them, and the bytes shown in their notation: no
+    // text is converted.
     void showPackets(const PacketRecord& record);
     // After a successful query: the rules of "启用APN", "备用服务器" and the four packet groups.
     void applyQueryRules();

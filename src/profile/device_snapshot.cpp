@@ -58,7 +58,7 @@ const PageOfSnapshot<CommRecord> kComm{"comm", kCommTable,
                                            s.net = r.net;
                                            s.port = r.port;
                                        }};
-// The snapshot's packet groups are in hex form, so Q2 reads as bytes.
+// The snapshot's packet groups are typed as hex, and Q2 keeps them so.
 const PageOfSnapshot<ServerPageRecord> kServer{"server", kServerTable,
                                                [](const DeviceSnapshot& s) {
                                                    return ServerPageRecord{s.server, s.packets};
@@ -168,14 +168,14 @@ std::vector<WriteRange> changedRanges(const DeviceSnapshot& device, const Device
     return out;
 }
 
-PacketRecord packetsInHexForm(const PacketRecord& shown) {
+PacketRecord packetsAsWritten(const PacketRecord& shown) {
     // Q2 as the page's set would leave it: the APN range at 0, the packet range after it.
     QByteArray q2(kServerQ2Length, '\0');
     const QByteArray apn = encodeApn(shown);
     const QByteArray packets = encodePackets(shown);
     std::copy(apn.begin(), apn.end(), q2.begin());
     std::copy(packets.begin(), packets.end(), q2.begin() + (kPacketsOffset - kServerQ2Offset));
-    return decodePackets(q2, kAllHex);
+    return typedAs(decodePackets(q2), hexTyped());
 }
 
 } // namespace velqo

@@ -16,8 +16,9 @@
 
 namespace velqo {
 
-// Packet groups in hex form, empty.
-inline PacketRecord hexForm() {
+// Empty packet groups typed as hex: their bytes are written as they are, whatever the code page
+// makes of them.
+inline PacketRecord hexTyped() {
     PacketRecord r;
     for (PacketGroup* g : {&r.login, &r.heartbeat, &r.header, &r.answer})
         g->hex = true;
@@ -27,14 +28,14 @@ inline PacketRecord hexForm() {
 // Where a list's code is written: its area and offset.
 using CodeSlot = std::pair<Area, quint16>;
 
-// The packet groups are held in hex form: each field's text is the hex text of the bytes the
-// device holds, so no byte is lost to the code page.
+// The packet groups hold the bytes the device holds, every group typed as hex: how a page shows
+// them is no part of a device's state, and no byte is lost to the code page.
 struct DeviceSnapshot {
     CloudRecord cloud{};
     NetRecord net{};
     PortRecord port{};
     ServerRecord server{};
-    PacketRecord packets = hexForm();
+    PacketRecord packets = hexTyped();
     IoRecord io{};
     RtuCells rtu{};
     LanRecord lan{};
@@ -44,8 +45,6 @@ struct DeviceSnapshot {
 
     bool operator==(const DeviceSnapshot&) const = default;
 };
-
-inline constexpr HexModes kAllHex{true, true, true, true};
 
 // The pages a snapshot's reads, writes and profiles cover: every page, or the pages a device
 // has (each page says whether a device has it: the LAN page only a device with the LAN port).
@@ -106,8 +105,8 @@ const std::vector<ListSlot>& listSlots();
 // The ranges as the pages' codecs encode them, before the codes outside the lists are put in.
 std::vector<WriteRange> encodedRanges(const DeviceSnapshot& values, const PageSet& pages);
 
-// Packet groups as a page shows them (text or hex per group) in hex form, with the bytes the
-// page's set would write.
-PacketRecord packetsInHexForm(const PacketRecord& shown);
+// Packet groups as a page shows them (text or hex per group) as the snapshot holds them: the
+// bytes the page's set would write, typed as hex.
+PacketRecord packetsAsWritten(const PacketRecord& shown);
 
 } // namespace velqo

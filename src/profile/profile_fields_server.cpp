@@ -10,21 +10,15 @@ namespace velqo {
 namespace {
 
 using GroupRef = FieldRef<PacketGroup>;
-using Text = QString PacketGroup::*;
-
-// The group's bytes as the snapshot holds them (hex form).
-QByteArray groupBytes(const PacketGroup& g, Text member, int capacity) {
-    return HexTextToBytes(g.*member, capacity);
-}
+using Bytes = QByteArray PacketGroup::*;
 
 bool readsAsText(const QByteArray& bytes) {
     return !bytes.contains('\0') && toAnsi(fromAnsi(bytes)) == bytes;
 }
 
 // A group is shown as text when both its fields read as text.
-bool groupAsText(const PacketGroup& g, int packetCapacity, int responseCapacity) {
-    return readsAsText(groupBytes(g, &PacketGroup::packet, packetCapacity)) &&
-           readsAsText(groupBytes(g, &PacketGroup::response, responseCapacity));
+bool groupAsText(const PacketGroup& g) {
+    return readsAsText(g.packet) && readsAsText(g.response);
 }
 
 // Strict hex text: pairs of hex digits, spaces between bytes allowed.
@@ -54,10 +48,7 @@ const PacketGroup& readGroup(const Group& g, const DeviceSnapshot& s) {
 
 ProfileField hexField(const Group& g) {
     return {QStringLiteral("server.%1.hex").arg(QLatin1String(g.name)),
-            [g](const DeviceSnapshot& s) {
-                return QJsonValue(
-                    !groupAsText(readGroup(g, s), g.packetCapacity, g.responseCapacity));
-            },
+            [g](const DeviceSnapshot& s) { return QJsonValue(!groupAsText(readGroup(g, s))); },
             [](DeviceSnapshot&, const QJsonValue& v, const QJsonObject&) -> std::optional<QString> {
                 if (!v.isBool())
                     return reasons::notFlag(v);
@@ -66,14 +57,13 @@ ProfileField hexField(const Group& g) {
             true};
 }
 
-ProfileField contentField(const Group& g, const char* name, Text member, int capacity) {
+ProfileField contentField(const Group& g, const char* name, Bytes member, int capacity) {
     ProfileField f{QStringLiteral("server.%1.%2").arg(QLatin1String(g.name), QLatin1String(name)),
-                   [g, member, capacity](const DeviceSnapshot& s) {
+                   [g, member](const DeviceSnapshot& s) {
                        const PacketGroup& group = readGroup(g, s);
-                       const QByteArray bytes = groupBytes(group, member, capacity);
-                       return QJsonValue(groupAsText(group, g.packetCapacity, g.responseCapacity)
-                                             ? fromAnsi(bytes)
-                                             : BytesToHexText(bytes));
+                       const QByteArray& bytes = group.*member;
+                       return QJsonValue(groupAsText(group) ? fromAnsi(bytes)
+                                                            : BytesToHexText(bytes));
                    },
                    [g, member, capacity](DeviceSnapshot& s, const QJsonValue& v,
                                          const QJsonObject& parent) -> std::optional<QString> {
@@ -93,10 +83,12 @@ ProfileField contentField(const Group& g, const char* name, Text member, int cap
                        }
                        if (bytes.size() > capacity)
                            return reasons::tooLong(int(bytes.size()), capacity);
-                       g.ref(s).*member = BytesToHexText(bytes);
+                       g.ref(s).*member = bytes;
                        return std::nullopt;
                    }};
-    f.key = [g, member](const DeviceSnapshot& s) { return QJsonValue(readGroup(g, s).*member); };
+    f.key = [g, member](const DeviceSnapshot& s) {
+        return QJsonValue(BytesToHexText(readGroup(g, s).*member));
+    };
     return f;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// What the pages show, as one snapshot: each view's record, the packet groups in hex form.
+// What the pages show, as one snapshot: each view's record, the packet groups as their sets
+// would write them.
 
 #include "device_snapshot.h"
 

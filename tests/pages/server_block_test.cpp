@@ -24,8 +24,8 @@ void PrintTo(const ServerRecord& r, std::ostream* os) {
 }
 
 void PrintTo(const PacketGroup& g, std::ostream* os) {
-    *os << "{" << (g.enabled ? "on" : "off") << (g.hex ? " hex " : " text ") << qPrintable(g.packet)
-        << " | " << qPrintable(g.response) << "}";
+    *os << "{" << (g.enabled ? "on" : "off") << (g.hex ? " hex " : " text ")
+        << g.packet.toHex(' ').constData() << " | " << g.response.toHex(' ').constData() << "}";
 }
 
 void PrintTo(const PacketRecord& r, std::ostream* os) {
@@ -284,39 +284,40 @@ TEST(ServerBlock, AnOverlongDomainIsCutAtAWholeCharacterNeverPastItsArea) {
 }
 
 TEST(ServerBlock, DecodesQ2) {
-    const HexModes text{};
     const QByteArray empty(kServerQ2Length, '\0');
     // All lengths 0: every group and the APN off, whatever the content areas hold.
     QByteArray garbage = QByteArray(kServerQ2Length, 'g');
     for (int len : {0, 61, 93, 101, 117, 125, 141, 149})
         garbage[len] = 0;
     for (const QByteArray& b : {empty, garbage}) {
-        const PacketRecord r = decodePackets(b, text);
+        const PacketRecord r = decodePackets(b);
         EXPECT_EQ(r, PacketRecord{});
     }
 
+    // A group holds every used byte: past a zero byte and outside the code page too.
     const QByteArray q2 = Block(kServerQ2Length)
                               .text(0, "CMNET")
                               .at(60, hex("01")) // not ours
                               .text(61, "RK20-0001")
                               .text(93, "OK")
-                              .text(117, hex("01 02"))
+                              .text(117, hex("01 00 FF"))
                               .text(141, "ACK")
-                              .text(149, toAnsi(u"头"));
-    const PacketRecord r = decodePackets(q2, text);
+                              .text(149, hex("CD B7"));
+    const PacketRecord r = decodePackets(q2);
     EXPECT_EQ(r, (PacketRecord{.apnEnabled = true,
                                .apn = "CMNET",
                                .login = {true, false, "RK20-0001", "OK"},
-                               .heartbeat = {true, false, "", "\x01\x02"},
-                               .header = {true, false, QStringLiteral("头"), ""},
+                               .heartbeat = {true, false, "", hex("01 00 FF")},
+                               .header = {true, false, hex("CD B7"), ""},
                                .answer = {true, false, "", "ACK"}}));
 
-    // In hex mode each byte is shown once, in the group's notation only.
-    const PacketRecord h = decodePackets(q2, {.login = true, .heartbeat = true});
-    EXPECT_EQ(h.login, (PacketGroup{true, true, "52 4B 32 30 2D 30 30 30 31", "4F 4B"}));
-    EXPECT_EQ(h.heartbeat, (PacketGroup{true, true, "", "01 02"}));
-    EXPECT_EQ(h.header, r.header);
-    EXPECT_EQ(h.answer, r.answer);
+    // The query's read leaves the hex flags as they stood: only the bytes come from Q2.
+    ServerPageRecord shown{.packets = {.login = {false, true, "x", ""}, .answer = {true, true}}};
+    kServerReads[kServerQ2Read].decode(shown, q2);
+    PacketRecord typed = r;
+    typed.login.hex = true;
+    typed.answer.hex = true;
+    EXPECT_EQ(shown.packets, typed);
 }
 
 TEST(ServerBlock, Q2LengthsAboveCapacityStopAtTheArea) {
@@ -329,18 +330,15 @@ TEST(ServerBlock, Q2LengthsAboveCapacityStopAtTheArea) {
         b[f.length] = char(0xFF);
         b.replace(f.length + 1, f.capacity, QByteArray(f.capacity, 'k'));
     }
-    const PacketRecord t = decodePackets(b, {});
+    const PacketRecord t = decodePackets(b);
     EXPECT_EQ(t.apn, QString(59, u'k'));
-    EXPECT_EQ(t.login.packet, QString(31, u'k'));
-    EXPECT_EQ(t.login.response, QString(7, u'k'));
-    EXPECT_EQ(t.heartbeat.packet, QString(15, u'k'));
-    EXPECT_EQ(t.heartbeat.response, QString(7, u'k'));
-    EXPECT_EQ(t.answer.packet, QString(15, u'k'));
-    EXPECT_EQ(t.answer.response, QString(7, u'k'));
-    EXPECT_EQ(t.header.packet, QString(15, u'k'));
-    const PacketRecord h = decodePackets(b, {true, true, true, true});
-    EXPECT_EQ(h.login.packet.split(' ').size(), 31);
-    EXPECT_EQ(h.answer.response.split(' ').size(), 7);
+    EXPECT_EQ(t.login.packet, QByteArray(31, 'k'));
+    EXPECT_EQ(t.login.response, QByteArray(7, 'k'));
+    EXPECT_EQ(t.heartbeat.packet, QByteArray(15, 'k'));
+    EXPECT_EQ(t.heartbeat.response, QByteArray(7, 'k'));
+    EXPECT_EQ(t.answer.packet, QByteArray(15, 'k'));
+    EXPECT_EQ(t.answer.response, QByteArray(7, 'k'));
+    EXPECT_EQ(t.header.packet, QByteArray(15, 'k'));
 }
 
 TEST(ServerBlock, EncodesTheApn) {
@@ -367,12 +365,9 @@ TEST(ServerBlock, EncodesTheApn) {
 TEST(ServerBlock, EncodesThePackets) {
     // W5 offsets: login 0, login response 32, heartbeat 40, heartbeat response 56,
     // answer 64, answer response 80, data header 88.
-    const QString pairs31 = [] {
-        QString s;
-        for (int i = 1; i <= 31; ++i)
-            s += QStringLiteral("%1 ").arg(i, 2, 16, QLatin1Char('0'));
-        return s;
-    }();
+    const QByteArray bytes31 = hex("01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10"
+                                   "11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F");
+    const QByteArray zhong = hex("D6 D0"); // 中
     const struct {
         const char* name;
         PacketRecord record;
@@ -380,20 +375,23 @@ TEST(ServerBlock, EncodesThePackets) {
     } cases[] = {
         {"nothing enabled",
          {.login = {false, false, "RK20", "OK"},
-          .heartbeat = {false, true, "01", "02"},
+          .heartbeat = {false, true, hex("01"), hex("02")},
           .header = {false, false, "H", ""},
           .answer = {false, false, "A", "B"}},
          {}},
-        {"hex login 01 02 03", {.login = {true, true, "01 02 03", ""}}, {{0, hex("03 01 02 03")}}},
-        {"31 hex bytes and a lone digit",
-         {.login = {true, true, pairs31 + "7", "AA"}},
-         {{0, hex("1F") + hex("01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10"
-                              "11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F")},
-          {32, hex("01 AA")}}},
+        {"hex login 01 02 03",
+         {.login = {true, true, hex("01 02 03"), ""}},
+         {{0, hex("03 01 02 03")}}},
+        {"32 hex bytes stop at 31",
+         {.login = {true, true, bytes31 + hex("07"), hex("AA")}},
+         {{0, hex("1F") + bytes31}, {32, hex("01 AA")}}},
+        {"hex bytes are written as they are, outside the code page too",
+         {.header = {true, true, hex("00 80 FF"), ""}},
+         {{88, hex("03 00 80 FF")}}},
         {"text fields",
          {.login = {true, false, "RK20-0001", "OK"},
           .heartbeat = {true, false, "PING", "PONG"},
-          .header = {true, false, QStringLiteral("头"), "ignored"},
+          .header = {true, false, hex("CD B7"), "ignored"},
           .answer = {true, false, "ASK", "ACK"}},
          {{0, hex("09") + "RK20-0001"},
           {32, hex("02") + "OK"},
@@ -403,8 +401,11 @@ TEST(ServerBlock, EncodesThePackets) {
           {80, hex("03") + "ACK"},
           {88, hex("02 CD B7")}}},
         {"hex responses stop at 7",
-         {.answer = {true, true, "41 54", "1 2 3 4 5 6 7 8 9"}},
+         {.answer = {true, true, hex("41 54"), hex("01 02 03 04 05 06 07 08 09")}},
          {{64, hex("02 41 54")}, {80, hex("07 01 02 03 04 05 06 07")}}},
+        {"text past the capacity stops at the last whole character",
+         {.heartbeat = {true, false, zhong.repeated(8), "AB" + zhong.repeated(3)}},
+         {{40, hex("0E") + zhong.repeated(7)}, {56, hex("06 41 42 D6 D0 D6 D0")}}},
         {"only the enabled group",
          {.heartbeat = {true, false, "PING", ""}, .answer = {false, false, "ASK", "ACK"}},
          {{40, hex("04") + "PING"}}},
@@ -422,21 +423,20 @@ TEST(ServerBlock, PacketsRoundTripInBothNotations) {
     const PacketRecord records[] = {
         {.apnEnabled = true,
          .apn = "cmiot",
-         .login = {true, false, QString(31, u'L'), "OK"},
-         .heartbeat = {true, false, "PING", "PONG"},
+         .login = {true, false, QByteArray(31, 'L'), "OK"},
+         .heartbeat = {true, false, hex("D0 C4 CC F8"), "PONG"}, // 心跳
          .header = {true, false, "##", ""},
-         .answer = {true, false, QString(15, u'a'), QString(7, u'r')}},
-        {.login = {true, true, "00 FF 80", "7F"},
-         .heartbeat = {true, true, "41 54", "4F 4B"},
-         .header = {true, true, "AA 55", ""},
-         .answer = {true, true, "01", "02"}},
+         .answer = {true, false, QByteArray(15, 'a'), QByteArray(7, 'r')}},
+        {.login = {true, true, hex("00 FF 80"), hex("7F")},
+         .heartbeat = {true, true, hex("41 54"), hex("4F 4B")},
+         .header = {true, true, hex("AA 55"), ""},
+         .answer = {true, true, hex("01"), hex("02")}},
     };
     for (const PacketRecord& r : records) {
         QByteArray q2(kServerQ2Length, '\x33');
         q2.replace(0, 60, encodeApn(r));
         q2.replace(61, 104, encodePackets(r));
-        const HexModes modes{r.login.hex, r.heartbeat.hex, r.header.hex, r.answer.hex};
-        EXPECT_EQ(decodePackets(q2, modes), r);
+        EXPECT_EQ(typedAs(decodePackets(q2), r), r);
         EXPECT_EQ(q2[60], '\x33'); // 0x0184 is never written
     }
 }
@@ -452,7 +452,9 @@ TEST(ServerBlock, FirstOverlongTextFieldOfASet) {
     } cases[] = {
         {"all fit",
          {.mainDomain = fits59, .backupDomain = fits59},
-         {.apnEnabled = true, .apn = fits59, .login = {true, false, QString(31, u'p'), "1234567"}},
+         {.apnEnabled = true,
+          .apn = fits59,
+          .login = {true, false, QByteArray(31, 'p'), "1234567"}},
          std::nullopt},
         {"main domain", {.mainDomain = over59}, {}, TextField::MainDomain},
         {"backup domain, also when the backup is off",
@@ -467,16 +469,16 @@ TEST(ServerBlock, FirstOverlongTextFieldOfASet) {
         {"APN on", {}, {.apnEnabled = true, .apn = over59}, TextField::Apn},
         {"disabled group is not written",
          {},
-         {.login = {false, false, QString(32, u'p'), ""}},
+         {.login = {false, false, QByteArray(32, 'p'), ""}},
          std::nullopt},
         {"login packet",
          {},
-         {.login = {true, false, QString(32, u'p'), ""}},
+         {.login = {true, false, QByteArray(32, 'p'), ""}},
          TextField::LoginPacket},
         {"login response", {}, {.login = {true, false, "", "12345678"}}, TextField::LoginResponse},
         {"heartbeat GBK",
          {},
-         {.heartbeat = {true, false, QString(8, u'心'), ""}},
+         {.heartbeat = {true, false, hex("D0 C4").repeated(8), ""}},
          TextField::HeartbeatPacket},
         {"heartbeat response",
          {},
@@ -484,23 +486,23 @@ TEST(ServerBlock, FirstOverlongTextFieldOfASet) {
          TextField::HeartbeatResponse},
         {"data header",
          {},
-         {.header = {true, false, QString(16, u'h'), ""}},
+         {.header = {true, false, QByteArray(16, 'h'), ""}},
          TextField::DataHeader},
         {"answer packet",
          {},
-         {.answer = {true, false, QString(16, u'a'), ""}},
+         {.answer = {true, false, QByteArray(16, 'a'), ""}},
          TextField::AnswerPacket},
         {"answer response",
          {},
          {.answer = {true, false, "", "ACKACKAC"}},
          TextField::AnswerResponse},
-        {"hex text stops at its capacity",
+        {"hex bytes stop at their capacity",
          {},
-         {.login = {true, true, QString(200, u'1'), ""}},
+         {.login = {true, true, QByteArray(100, '\x11'), ""}},
          std::nullopt},
         {"the first in page order",
          {.backupDomain = over59},
-         {.answer = {true, false, QString(16, u'a'), ""}},
+         {.answer = {true, false, QByteArray(16, 'a'), ""}},
          TextField::BackupDomain},
     };
     for (const auto& c : cases)

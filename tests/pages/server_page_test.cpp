@@ -214,15 +214,60 @@ TEST_F(ServerPageTest, ShowsAndGathersRecords) {
         {.apnEnabled = true,
          .apn = "CMNET",
          .login = {true, false, "RK20-0001", "OK"},
-         .heartbeat = {true, true, "50 49 4E 47", "4F 4B"},
+         .heartbeat = {true, true, "PING", QByteArray::fromHex("00 FF")},
          .header = {false, false, "", ""},
-         .answer = {true, false, QStringLiteral("应答"), "ACK"}},
+         .answer = {true, false, QByteArray::fromHex("D3 A6 B4 F0"), "ACK"}}, // 应答
         {},
     };
     for (const PacketRecord& r : packets) {
         page.showPackets(r);
         EXPECT_EQ(page.packets(), r);
     }
+}
+
+TEST_F(ServerPageTest, RecordsHoldTheBytesTheTextsStandFor) {
+    // Gathered: text mode as code page 936, hex mode every byte the hex text makes, past the
+    // capacity too (the set cuts them).
+    QString pairs31;
+    for (int i = 1; i <= 31; ++i)
+        pairs31 += QStringLiteral("%1 ").arg(i, 2, 16, QLatin1Char('0'));
+    const QByteArray bytes31 = QByteArray::fromHex("01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10"
+                                                   "11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F");
+    const struct {
+        const char* name;
+        bool hex;
+        QString packet;
+        QString response;
+        QByteArray packetBytes;
+        QByteArray responseBytes;
+    } gathered[] = {
+        {"text", false, "RK20-0001", QStringLiteral("头"), "RK20-0001",
+         QByteArray::fromHex("CD B7")},
+        {"text that reads as hex", false, "01 02", "", "01 02", ""},
+        {"31 hex bytes and a lone digit, a response past 7", true, pairs31 + "7",
+         "1 2 3 4 5 6 7 8 9", bytes31 + QByteArray::fromHex("07"),
+         QByteArray::fromHex("01 02 03 04 05 06 07 08 09")},
+        {"hex, no digits", true, "zz", "", "", ""},
+    };
+    for (const auto& c : gathered) {
+        SCOPED_TRACE(c.name);
+        box(1023)->setChecked(c.hex);
+        edit(1026)->setText(c.packet);
+        edit(1027)->setText(c.response);
+        const PacketGroup g = page.packets().login;
+        EXPECT_EQ(g.hex, c.hex);
+        EXPECT_EQ(g.packet.toHex(' '), c.packetBytes.toHex(' '));
+        EXPECT_EQ(g.response.toHex(' '), c.responseBytes.toHex(' '));
+    }
+
+    // Shown: in the notation of the record's hex flag, as text up to the first zero byte.
+    const QByteArray bytes = QByteArray::fromHex("41 00 42");
+    page.showPackets({.login = {true, false, bytes, "OK"}, .answer = {true, true, bytes, "OK"}});
+    EXPECT_EQ(str(edit(1026)->text()), "A");
+    EXPECT_EQ(str(edit(1027)->text()), "OK");
+    EXPECT_EQ(str(edit(1039)->text()), "41 00 42");
+    EXPECT_EQ(str(edit(1040)->text()), "4F 4B");
+    EXPECT_EQ(str(count(1039)->text()), "3/15");
 }
 
 TEST_F(ServerPageTest, HexBoxSwitchesOnlyItsGroupsShownText) {
@@ -312,7 +357,7 @@ TEST_F(ServerPageTest, EnableBoxesGovernTheirFields) {
 
 TEST_F(ServerPageTest, AnEmptyDeviceLeavesEveryGroupOffAfterAQuery) {
     page.showServer(decodeServer(QByteArray(kServerQ1Length, '\0')));
-    page.showPackets(decodePackets(QByteArray(kServerQ2Length, '\0'), page.hexModes()));
+    page.showPackets(typedAs(decodePackets(QByteArray(kServerQ2Length, '\0')), page.packets()));
     page.applyQueryRules();
     for (const GroupIds& g : kGroups) {
         EXPECT_FALSE(box(g.enable)->isChecked()) << g.enable;
@@ -345,7 +390,7 @@ TEST_F(ServerPageTest, CountsFollowEveryChangeInTheFieldsNotation) {
     // A query reply updates them, in the notation of the group's hex box.
     page.showPackets({.apnEnabled = true,
                       .apn = "CMNET",
-                      .login = {true, true, "01 02 03", "0A"},
+                      .login = {true, true, QByteArray::fromHex("01 02 03"), "\x0A"},
                       .answer = {true, false, "ABCDEFGHIJKLMNOP", ""}});
     EXPECT_EQ(str(count(1018)->text()), "5/59");
     EXPECT_EQ(str(count(1026)->text()), "3/31");

@@ -81,7 +81,7 @@ TEST_F(ServerSequenceTest, QueryReadsBothBlocksAndShowsEveryField) {
     EXPECT_EQ(s.mainDomain, "iot.example.com");
     EXPECT_EQ(s.backupDomain, "backup.example.com");
     const PacketRecord p = view.packets();
-    EXPECT_EQ(p, decodePackets(area().mid(0x0148, 165), {}));
+    EXPECT_EQ(p, decodePackets(area().mid(0x0148, 165)));
     EXPECT_EQ(p.apn, "CMNET");
     EXPECT_EQ(p.login, (PacketGroup{true, false, "RK20-0001", "OK"}));
     EXPECT_EQ(p.heartbeat, (PacketGroup{true, false, "PING", "PONG"}));
@@ -148,10 +148,10 @@ TEST_F(ServerSequenceTest, SetWritesExactlyTheFiveRanges) {
                      .backupDomain = QStringLiteral("备用.cn")});
     view.showPackets({.apnEnabled = false,
                       .apn = "CMNET",
-                      .login = {true, true, "01 02 03", "0A"},
+                      .login = {true, true, QByteArray::fromHex("01 02 03"), "\x0A"},
                       .heartbeat = {true, false, "PING", "PONG"},
                       .header = {false, false, "ignored", ""},
-                      .answer = {true, true, "41 54", ""}});
+                      .answer = {true, true, "AT", ""}});
     ASSERT_TRUE(page->StartSet());
     run();
     ASSERT_EQ(notifier.messages.size(), 1u);
@@ -255,7 +255,7 @@ TEST_F(ServerSequenceTest, OverlongTextIsRefusedBeforeAnythingIsSent) {
     // The same text in a disabled group, or in hex mode, is no reason to refuse.
     view.showServer({});
     view.showPackets({.heartbeat = {false, false, "", "PONGPONG"},
-                      .answer = {true, true, "", "01 02 03 04 05 06 07 08"}});
+                      .answer = {true, true, "", QByteArray::fromHex("01 02 03 04 05 06 07 08")}});
     notifier.messages.clear();
     EXPECT_TRUE(page->StartSet());
     run();

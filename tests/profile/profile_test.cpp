@@ -155,6 +155,22 @@ TEST(Profile, ValuesReachTheirBytes) {
     }
 }
 
+// A page's packet groups as a snapshot holds them: the bytes its set would write, typed as hex,
+// so that the same bytes compare equal whichever notation the page shows them in.
+TEST(Profile, SnapshotsHoldThePacketBytesASetWrites) {
+    const QByteArray zhong = QByteArray::fromHex("D6 D0"); // 中
+    const QByteArray binary = QByteArray::fromHex("00 80 FF");
+    const PacketRecord shown{.login = {true, false, zhong.repeated(16), "OK"},
+                             .heartbeat = {false, false, "PING", "PONG"},
+                             .header = {true, true, binary + QByteArray(16, 'x'), ""},
+                             .answer = {true, false, "", ""}};
+    PacketRecord want = hexTyped();
+    want.login = {true, true, zhong.repeated(15), "OK"}; // 30 of 32 bytes, whole characters
+    want.header = {true, true, binary + QByteArray(12, 'x'), ""}; // 15 bytes
+    // The disabled heartbeat writes nothing and the empty answer reads back as off.
+    EXPECT_EQ(packetsAsWritten(shown), want);
+}
+
 // Only the ranges that hold a change are written: one field, one range.
 TEST(Profile, OnlyChangedRangesAreWritten) {
     const DeviceSnapshot device = decode(factoryMemory());

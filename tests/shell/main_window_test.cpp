@@ -104,7 +104,7 @@ TEST_F(MainWindowTest, M12DeviceHasSixTabsAndTheChainCompletes) {
     EXPECT_EQ(w->findChild<CDLG2*>()->server(),
               decodeServer(params.mid(kServerQ1Offset, kServerQ1Length)));
     EXPECT_EQ(w->findChild<CDLG2*>()->packets(),
-              decodePackets(params.mid(kServerQ2Offset, kServerQ2Length), {}));
+              decodePackets(params.mid(kServerQ2Offset, kServerQ2Length)));
     EXPECT_EQ(w->findChild<CDLG6*>()->record(), decodeLan(lanMemory(sim)));
 }
 

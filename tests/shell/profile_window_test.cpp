@@ -118,14 +118,22 @@ protected:
 
 } // namespace
 
-// The views filled from the device's blocks give back those blocks, the packet groups in hex
-// form whatever form each group is shown in.
+// The views filled from the device's blocks give back those blocks, the packet groups' bytes
+// whichever notation each group is shown in.
 TEST(ViewSnapshotTest, ViewsGiveBackTheBlocksTheyShow) {
     sim::Device device;
     device.setMemory(quint8(kServerArea), kServerQ2Offset + 2, QByteArray("LOGIN\xB5\xC7", 7));
     const DeviceSnapshot expected = decoded(device);
-    for (const HexModes& modes :
-         {HexModes{false, false, false, false}, kAllHex, HexModes{true, false, true, false}}) {
+    const auto typing = [](bool login, bool heartbeat, bool header, bool answer) {
+        PacketRecord r;
+        r.login.hex = login;
+        r.heartbeat.hex = heartbeat;
+        r.header.hex = header;
+        r.answer.hex = answer;
+        return r;
+    };
+    for (const PacketRecord& typed :
+         {typing(false, false, false, false), hexTyped(), typing(true, false, true, false)}) {
         Views v;
         DeviceSnapshot shown;
         for (const BlockRead& r : snapshotReads(PageSet::every()))
@@ -136,12 +144,13 @@ TEST(ViewSnapshotTest, ViewsGiveBackTheBlocksTheyShow) {
         v.server.showServer(shown.server);
         for (const BlockRead& r : snapshotReads(PageSet::every()))
             if (r.area == kServerArea && r.offset == kServerQ2Offset)
-                v.server.showPackets(decodePackets(payload(device, r), modes));
+                v.server.showPackets(typedAs(decodePackets(payload(device, r)), typed));
         v.io.show(shown.io);
         v.rtu.show(shown.rtu);
         v.lan.show(shown.lan);
         EXPECT_EQ(snapshotFromViews(v.all()), expected)
-            << "hex modes " << modes.login << modes.heartbeat << modes.header << modes.answer;
+            << "hex " << typed.login.hex << typed.heartbeat.hex << typed.header.hex
+            << typed.answer.hex;
     }
 }
 
