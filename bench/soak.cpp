@@ -1,6 +1,10 @@
 // Soak: 10^5 exchanges against the device model on virtual time, with 1% of the sends hit by a
-// random fault on the line. Every fault must show as exactly one unaccepted send, no reply may
-// be accepted wrongly, and memory must stay flat. Run under ASan by `make soak`.
+// random fault on the line, in the fast timing and again with the fixed timers (--spec-timing
+// alone runs only those). Every fault that leaves no acceptable reply must show as exactly one
+// unaccepted send and every other costs none: a write reply is judged on its 14 header bytes,
+// so damage past them costs nothing, and the fast timing takes a reply split past the quiet gap
+// when it is whole. No reply may be accepted wrongly, and memory must stay flat. Run under ASan
+// by `make soak`.
 
 #include "crc.h"
 #include "device.h"
@@ -12,6 +16,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 
@@ -42,6 +47,7 @@ public:
 
     void write(QByteArrayView bytes) override {
         ++sends;
+        const bool writeReply = bytes.size() > 9 && bytes[0] == '\x4F' && bytes[9] == '\x01';
         const sim::FeedResult r = device_.feed(bytes, qint64(clock_.now()));
         QByteArray reply;
         for (const sim::Transmission& t : r.out)
@@ -51,26 +57,41 @@ public:
                             : None;
         if (f != None)
             ++faults[f];
+        // Whether the reply as damaged can still be accepted: a write reply whose 14 header
+        // bytes came through whole.
+        const auto headerKept = [&](const QByteArray& damaged) {
+            return writeReply && damaged.size() >= kWriteHeaderBytes &&
+                   damaged.first(kWriteHeaderBytes) == reply.first(kWriteHeaderBytes);
+        };
         switch (f) {
         case None:
             deliver(reply, 5);
             break;
         case Drop:
+            ++refusable;
             break;
         case FlipBit: {
+            QByteArray damaged = reply;
             const int bit = std::uniform_int_distribution<int>(0, int(reply.size()) * 8 - 1)(rng_);
-            reply[bit / 8] = char(reply[bit / 8] ^ (1 << (bit % 8)));
-            deliver(reply, 5);
+            damaged[bit / 8] = char(damaged[bit / 8] ^ (1 << (bit % 8)));
+            refusable += !headerKept(damaged);
+            deliver(damaged, 5);
             break;
         }
-        case Truncate: // shorter, with a good CRC over what is left
-            deliver(withCrc(reply.left(std::max<qsizetype>(1, reply.size() - 3))), 5);
+        case Truncate: { // shorter, with a good CRC over what is left
+            const QByteArray damaged = withCrc(reply.left(std::max<qsizetype>(1, reply.size() - 3)));
+            refusable += !headerKept(damaged);
+            deliver(damaged, 5);
             break;
+        }
         case WrongHeader:
             reply[1] = char(reply[1] ^ 0x10);
+            ++refusable;
             deliver(withCrc(reply.chopped(2)), 5);
             break;
         case SplitAboveGap:
+            // Taken when whole in the fast timing; the fixed timers judge the first half alone.
+            refusable += splitCosts;
             deliver(reply.left(reply.size() / 2), 5);
             deliver(reply.mid(reply.size() / 2), 320); // well past the gap after the first read
             break;
@@ -88,13 +109,20 @@ public:
     }
     int wireTimeMs(qsizetype bytes) const override { return int((bytes * 10 * 1000 + 115199) / 115200); }
 
+    static constexpr int kWriteHeaderBytes = 14; // what a write reply is judged on
+    bool splitCosts = false; // a reply split past the gap costs a send (the fixed timers)
     long sends = 0;
     long faults[FaultCount] = {};
+    long refusable = 0; // the faults that leave no acceptable reply
 
 private:
+    // The bytes arrive afterMs from now, and the engine is told so, as a serial port's readyRead
+    // tells it.
     void deliver(const QByteArray& bytes, quint64 afterMs) {
-        if (!bytes.isEmpty())
-            pending_.push_back({clock_.now() + afterMs, bytes});
+        if (bytes.isEmpty())
+            return;
+        pending_.push_back({clock_.now() + afterMs, bytes});
+        clock_.after(int(afterMs), [this] { bytesArrived(); });
     }
 
     test::ManualScheduler& clock_;
@@ -103,17 +131,17 @@ private:
     std::vector<std::pair<quint64, QByteArray>> pending_;
 };
 
-} // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const long total = argc > 1 ? std::atol(argv[1]) : 100000;
+// One soak of total exchanges in timing; true when it kept every goal.
+bool soak(Timing timing, long total) {
     std::mt19937 rng(20261231);
     test::ManualScheduler clock;
     sim::Device device;
     FaultyLine line(clock, device, rng);
+    line.splitCosts = timing == Timing::Fixed;
     NullNotifier notifier;
     Engine engine(line, clock, notifier);
+    engine.setTiming(timing);
+    std::printf("%s\n", timing == Timing::Fast ? "fast timing" : "fixed timers (--spec-timing)");
 
     long accepted = 0, gaveUp = 0, wrong = 0, reads = 0, writes = 0, modbusReads = 0;
     std::vector<long> rss;
@@ -148,7 +176,7 @@ int main(int argc, char** argv) {
         e.finished = [&](const Outcome& o) { outcome = o; };
         if (!engine.start(std::move(e))) {
             std::fprintf(stderr, "exchange %ld did not start\n", i);
-            return 2;
+            return false;
         }
         while (!outcome)
             clock.advance(50);
@@ -180,14 +208,39 @@ int main(int argc, char** argv) {
                 "wrong header %ld, split above the gap %ld)\n",
                 line.sends, faults, line.faults[1], line.faults[2], line.faults[3], line.faults[4],
                 line.faults[5]);
-    std::printf("unaccepted sends %ld: %s every fault (goal: equal)\n", unaccepted,
-                unaccepted == faults ? "equal to" : "NOT equal to");
+    std::printf("unaccepted sends %ld: %s the %ld faults that leave no acceptable reply (goal: "
+                "equal)\n",
+                unaccepted, unaccepted == line.refusable ? "equal to" : "NOT equal to",
+                line.refusable);
     std::printf("wrong accepts %ld (goal 0)\n", wrong);
     std::printf("resident memory by tenths (kB):");
     for (long kb : rss)
         std::printf(" %ld", kb);
     std::printf("\nlast tenth grew %ld kB (goal < 1024 kB)\n", growth);
-    const bool ok = unaccepted == faults && wrong == 0 && growth < 1024;
-    std::printf("%s\n", ok ? "soak: passed" : "soak: FAILED");
+    const bool ok = unaccepted == line.refusable && wrong == 0 && growth < 1024;
+    std::printf("%s\n\n", ok ? "soak: passed" : "soak: FAILED");
+    return ok;
+}
+
+} // namespace
+
+// velqo-soak [EXCHANGES] [--spec-timing]: the fast timing, then the fixed timers; with
+// --spec-timing the fixed timers only.
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    long total = 100000;
+    bool fixedOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--spec-timing") == 0)
+            fixedOnly = true;
+        else
+            total = std::atol(argv[i]);
+    }
+    if (total < 10) {
+        std::fprintf(stderr, "velqo-soak: at least 10 exchanges\n");
+        return 2;
+    }
+    bool ok = fixedOnly || soak(Timing::Fast, total);
+    ok = soak(Timing::Fixed, total) && ok;
     return ok ? 0 : 1;
 }
