@@ -9,6 +9,7 @@
 #include "manual_scheduler.h"
 #include "recording_notifier.h"
 #include "scripted_link.h"
+#include "hex.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -30,9 +31,7 @@ using velqo::test::ScriptedLink;
 
 namespace {
 
-QByteArray hex(const char* text) {
-    return QByteArray::fromHex(text);
-}
+using velqo::test::hex;
 
 std::string str(const QString& s) {
     return s.toStdString();

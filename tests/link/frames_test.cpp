@@ -1,14 +1,14 @@
 #include "crc.h"
 #include "frames.h"
+#include "hex.h"
 
 #include <gtest/gtest.h>
 
 using namespace velqo;
 
 namespace {
-QByteArray hex(const char* h) {
-    return QByteArray::fromHex(h);
-}
+using velqo::test::hex;
+
 } // namespace
 
 TEST(Crc, CheckValueAndEmpty) {

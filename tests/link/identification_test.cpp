@@ -8,6 +8,7 @@
 #include "recording_notifier.h"
 #include "scripted_link.h"
 #include "text.h"
+#include "hex.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +27,7 @@ using Status = IdentifyResult::Status;
 
 namespace {
 
-QByteArray hex(const char* h) {
-    return QByteArray::fromHex(h);
-}
+using velqo::test::hex;
 
 const QByteArray kStationRead = hex("4F3F2F1F5F6FFFFE0102090001 00B15B");
 const QByteArray kUserRead = hex("4F3F2F1F5F6FFFFE0302000012 00BE15");

@@ -4,6 +4,7 @@
 #include "recording_notifier.h"
 #include "scripted_link.h"
 #include "traffic.h"
+#include "hex.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,7 @@ using velqo::test::ScriptedLink;
 
 namespace {
 
-QByteArray hex(const char* h) {
-    return QByteArray::fromHex(h);
-}
+using velqo::test::hex;
 
 // The LAN block read (area 01, 0x0126, 26 bytes), its good reply and the block write.
 const QByteArray kLanRead = hex("4F3F2F1F5F6FFFFE 01 02 2601 1A00 E2BF");

@@ -1,5 +1,6 @@
 #include "traffic_decode.h"
 #include "traffic_json.h"
+#include "hex.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -13,9 +14,7 @@ using namespace velqo;
 
 namespace {
 
-QByteArray hex(const char* h) {
-    return QByteArray::fromHex(h);
-}
+using velqo::test::hex;
 
 TrafficRecord frame(Direction dir, TrafficKind kind, const QByteArray& bytes,
                     Verdict verdict = Verdict::None) {

@@ -1,6 +1,7 @@
 #include "traffic_decode.h"
 #include "traffic_model.h"
 #include "traffic_store.h"
+#include "hex.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -15,9 +16,7 @@ using namespace velqo;
 
 namespace {
 
-QByteArray hex(const char* h) {
-    return QByteArray::fromHex(h);
-}
+using velqo::test::hex;
 
 TrafficRecord tx(TrafficKind kind, const QByteArray& bytes) {
     TrafficRecord r;

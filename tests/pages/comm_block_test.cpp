@@ -1,4 +1,5 @@
 #include "comm_block.h"
+#include "hex.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +7,7 @@ using namespace velqo;
 
 namespace {
 
-QByteArray hex(const char* text) {
-    return QByteArray::fromHex(text);
-}
+using velqo::test::hex;
 
 // A NetBlock: bytes at their payload offsets over zeros.
 QByteArray netBlock(std::initializer_list<std::pair<int, const char*>> at) {

@@ -1,4 +1,5 @@
 #include "io_block.h"
+#include "hex.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,7 @@ namespace {
 
 constexpr int X = kNoSelection;
 
-QByteArray hex(const char* text) {
-    return QByteArray::fromHex(text);
-}
+using velqo::test::hex;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "lan_block.h"
 
 #include "frames.h"
+#include "hex.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,7 @@ using namespace velqo;
 namespace {
 
 // Blocks are written as: p1 p2 target1 port1 target2 port2 own mask gateway.
-QByteArray hex(const char* text) {
-    return QByteArray::fromHex(text);
-}
+using velqo::test::hex;
 
 // A fully set block and the record it shows as.
 const char* const kFullBlock = "00 04 02 00 00 0A F6 01 04 04 08 08 FF FF "

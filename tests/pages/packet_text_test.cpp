@@ -1,6 +1,7 @@
 #include "packet_text.h"
 
 #include "qt_print.h"
+#include "hex.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,7 @@ using namespace velqo;
 
 namespace {
 
-QByteArray hex(const char* text) {
-    return QByteArray::fromHex(text);
-}
+using velqo::test::hex;
 
 } // namespace
 

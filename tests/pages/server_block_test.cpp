@@ -5,6 +5,7 @@
 
 #include "frames.h"
 #include "text.h"
+#include "hex.h"
 
 #include <QStringList>
 
@@ -46,9 +47,7 @@ using namespace velqo;
 
 namespace {
 
-QByteArray hex(const char* text) {
-    return QByteArray::fromHex(text);
-}
+using velqo::test::hex;
 
 // A block of size bytes with the given bytes at payload offsets.
 class Block {

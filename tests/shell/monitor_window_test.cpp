@@ -3,6 +3,7 @@
 
 #include "monitor_window.h"
 #include "traffic_decode.h"
+#include "hex.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,9 +24,7 @@ using namespace velqo;
 
 namespace {
 
-QByteArray hex(const char* h) {
-    return QByteArray::fromHex(h);
-}
+using velqo::test::hex;
 
 TrafficRecord record(int i) {
     TrafficRecord r;

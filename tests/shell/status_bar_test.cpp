@@ -7,6 +7,7 @@
 #include "recording_notifier.h"
 #include "scripted_link.h"
 #include "status_bar.h"
+#include "hex.h"
 
 #include <QRegularExpression>
 
@@ -19,9 +20,7 @@ using velqo::test::ScriptedLink;
 
 namespace {
 
-QByteArray hex(const char* h) {
-    return QByteArray::fromHex(h);
-}
+using velqo::test::hex;
 
 // The LAN block read (area 01, 0x0126, 26 bytes) and its good reply.
 const QByteArray kGoodReply =

@@ -4,14 +4,12 @@
 
 #include "crc.h"
 #include "frames.h"
+#include "hex.h"
 
 #include <QByteArray>
 
 namespace velqo::test {
 
-inline QByteArray hex(const char* h) {
-    return QByteArray::fromHex(h);
-}
 // A Modbus frame from its bytes before the CRC, in hex.
 inline QByteArray modbus(const char* body) {
     return withCrc(hex(body));
