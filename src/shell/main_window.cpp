@@ -22,6 +22,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
@@ -183,12 +185,21 @@ void CVelqoDlg::start() {
     portDialog_->show();
 }
 
+CDLGUart* CVelqoDlg::takePortDialog() {
+    CDLGUart* dialog = std::exchange(portDialog_, nullptr);
+    if (dialog)
+        dialog->deleteLater(); // after its handler: its identity is read there
+    return dialog;
+}
+
+DeviceIdentity CVelqoDlg::identified(const CDLGUart& dialog) {
+    return {dialog.mcuVersion(), dialog.userProgramVersion(), dialog.station()};
+}
+
 void CVelqoDlg::onPortDialogFinished(int result) {
-    CDLGUart* dialog = portDialog_;
-    portDialog_ = nullptr;
+    CDLGUart* dialog = takePortDialog();
     if (!dialog)
         return;
-    dialog->deleteLater();
     if (result != QDialog::Accepted) {
         // Cancelled: the program ends without asking.
         link_.close();
@@ -197,8 +208,7 @@ void CVelqoDlg::onPortDialogFinished(int result) {
         return;
     }
     connected_ = true;
-    const DeviceIdentity device{dialog->mcuVersion(), dialog->userProgramVersion(),
-                                dialog->station()};
+    const DeviceIdentity device = identified(*dialog);
     status_->setConnection(link_.portName(), link_.settings(), device);
     insertTabs(device);
     startChain();
@@ -240,17 +250,15 @@ void CVelqoDlg::reconnect() {
 }
 
 void CVelqoDlg::onReconnectFinished(int result) {
-    CDLGUart* dialog = portDialog_;
-    portDialog_ = nullptr;
+    CDLGUart* dialog = takePortDialog();
     if (!dialog)
         return;
-    dialog->deleteLater();
     if (result != QDialog::Accepted) {
         link_.close();
         connection_->holdAgain();
         return;
     }
-    const DeviceIdentity now{dialog->mcuVersion(), dialog->userProgramVersion(), dialog->station()};
+    const DeviceIdentity now = identified(*dialog);
     status_->setConnection(link_.portName(), link_.settings(), now);
     const auto pending = dialog->pendingMessage();
     const QByteArray mac = connection_->mac();

@@ -81,6 +81,9 @@ protected:
 #endif
 
 private:
+    // The port dialog that has just finished (none when it was already taken), deleted later.
+    CDLGUart* takePortDialog();
+    static DeviceIdentity identified(const CDLGUart& dialog);
     void onPortDialogFinished(int result);
     std::vector<QWidget*> pageViews() const;
     // 重新连接: the port dialog over the window; the window is connected again once it closes
