@@ -27,6 +27,7 @@ struct Command {
         Analog,
         Clock,
         Detect,
+        Modbus,
     };
     // What clock sets before it reads: nothing, the PC's local time, or the time given.
     enum class ClockSet { None, Now, At };
@@ -52,6 +53,7 @@ struct Command {
     ClockSet clockSet = ClockSet::None;
     ClockFields clockTime; // ClockSet::At
     QString trace;         // where the traffic records go as JSON Lines ("-": stderr); empty: none
+    ModbusCall modbus;     // modbus
 
     bool operator==(const Command&) const = default;
 };

@@ -29,7 +29,7 @@ const Entry kCommands[] = {
     {Kind::Dump, runDump},           {Kind::Diff, runDiff},   {Kind::Apply, runApply},
     {Kind::Provision, runProvision}, {Kind::Relay, runRelay}, {Kind::Inputs, runInputs},
     {Kind::Analog, runAnalog},       {Kind::Clock, runClock},
-    {Kind::Detect, runDetect},
+    {Kind::Detect, runDetect},       {Kind::Modbus, runModbus},
 };
 
 // The run's code, or exit 7 when stdout could not take what was printed (a full disk, a closed

@@ -154,6 +154,13 @@ Request modbusWrite(quint8 station, quint8 function, quint16 address, quint16 qu
                   2 + int(echo.size()) + kCrcSize);
 }
 
+Request modbusWriteSingle(quint8 station, quint8 function, quint16 address, quint16 value) {
+    // Station, function, address, value, CRC: 8 bytes either way.
+    const QByteArray fields = span(address, value);
+    return modbus(station, function, fields, stationAndFunction(station, function) + fields,
+                  2 + int(fields.size()) + kCrcSize);
+}
+
 std::optional<quint8> Outcome::lastException() const {
     for (auto it = judged.rbegin(); it != judged.rend(); ++it)
         if (it->step == step && it->verdict == Verdict::Exception)
