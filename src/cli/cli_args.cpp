@@ -345,7 +345,7 @@ QString usage() {
         "     identification\n"
         "  6  interrupted (SIGINT, SIGTERM): stopped between exchanges; what was written, what\n"
         "     was not and the backup are named\n"
-        "  7  stdout or the report could not be written\n");
+        "  7  stdout, the report or the trace could not be written\n");
 }
 
 Parsed parseArgs(const QStringList& args) {
