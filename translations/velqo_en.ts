@@ -2558,5 +2558,9 @@
         <source>设备拒绝了Modbus请求：异常码 %1 %2</source>
         <translation>The device refused the Modbus request: exception code %1 %2</translation>
     </message>
+    <message>
+        <source>快捷键：%1</source>
+        <translation>Shortcut: %1</translation>
+    </message>
 </context>
 </TS>

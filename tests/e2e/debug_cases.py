@@ -6,7 +6,7 @@ import time
 
 import pyatspi
 
-from e2e import Failure, case, check, check_equal, wait_for, _walk
+from e2e import Failure, case, check, check_equal, keys, type_text, wait_for, _walk
 
 DEBUG = "调试功能"
 RELAYS = "开关量输出"
@@ -339,3 +339,49 @@ def debug_modbus_request(s):
     v.dismiss("错误", "设备拒绝了Modbus请求：异常码 01 非法功能", 10)
     check_equal(call_rows(win), [], "the result table after the refusal")
     check_equal(relays(dev), 0x0D, "the relays after the refused write")
+
+
+@case
+def debug_auto_refresh(s):
+    dev, v, win = s.connected(STATION_42, DEBUG)
+    dev.control("relays 05")
+    dev.control("inputs 8001")
+    dev.control("analog 0 1.5")
+    dev.control("clock 2024-12-31T23:58:55")
+    interval = win.find("自动刷新 间隔")
+    interval.focus()
+    keys("ctrl+a", "BackSpace")
+    type_text("0.5")
+    keys("Tab")
+    wait_for("the interval 0.5 s", lambda: interval.text.startswith("0.5"), 3)
+    before = dev.requests()
+    t0 = time.monotonic()
+    win.toggle("自动刷新")
+    # Relays, inputs, analogue values, clock: one read each half second, each shown as it comes.
+    wait_state(win, "DO0(Q0)", "通", 5)
+    wait_state(win, input_icon(15), "通", 5)
+    wait_for("the analogue values", lambda: win.find(f"{ANALOGUE} IN0").text == "1.50", 5)
+    wait_for("the device's time", lambda: clock_texts(win)[:4] == ["2024", "12", "31", "23"], 5)
+    elapsed = time.monotonic() - t0
+    print(f"four reads shown {elapsed:.2f} s after 自动刷新")
+    check(elapsed >= 1.4, f"four reads 0.5 s apart took only {elapsed:.2f} s")
+    # It goes round again: a change on the device shows without a press.
+    dev.control("relays 02")
+    wait_state(win, "DO1(Q1)", "通", 5)
+    check(dev.requests() - before >= 5, "fewer than five reads in the refresh")
+    # A relay switched between the reads.
+    wait_for("the 通 button between reads", lambda: win.find("DO6 通", "push button").enabled, 3)
+    win.press("DO6 通")
+    wait_for("DO6 on the device", lambda: relays(dev) & 0x40, 5)
+    check(win.find("自动刷新").checked, "自动刷新 ended after a button between reads")
+    # A give-up stops it, and its message says why.
+    dev.control("silent on")
+    box = v.box("错误", 15)
+    said = box.labels()
+    check(any(t.startswith("无法查询") for t in said), f"the give-up says {said}")
+    box.press("确定")
+    check(not win.find("自动刷新").checked, "自动刷新 still on after the give-up")
+    dev.control("silent off")
+    after = dev.requests()
+    time.sleep(1.5)
+    check_equal(dev.requests(), after, "requests after the refresh stopped")

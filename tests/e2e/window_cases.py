@@ -275,3 +275,45 @@ def window_size_kept(s):
     again = s.velqo("--port", dev.path)
     win = again.connect()
     check_equal(window_extents(win), shown, "the window's place and size at the next start")
+
+
+def showing_window(v, title):
+    return any(w.name == title and _showing(w.acc) for w in v.windows())
+
+
+@case
+def window_keys(s):
+    dev, v, win = s.connected(LAN_MEMORY, "IO参数")
+    for name, key in (("查询", "F5"), ("保存配置…", "Ctrl+S"), ("加载配置…", "Ctrl+O"),
+                      ("通信监视", "Ctrl+M")):
+        check_equal(win.find(name, "push button").description, f"快捷键：{key}",
+                    f"the tooltip of {name}")
+    # F5: the visible page's query.
+    win.find("关于", "push button").focus()
+    before = dev.requests()
+    keys("F5")
+    button = win.find("查询", "push button")
+    wait_for("the query F5 sends", lambda: dev.requests() > before, 3)
+    wait_for("the query to end", lambda: button.enabled, 10)
+    check(not v.boxes(), "a box came up after F5")
+    # Ctrl+S and Ctrl+O: the profile's file dialogs.
+    keys("ctrl+s")
+    v.window("保存配置", "dialog")
+    keys("Escape")
+    wait_for("the save dialog to close", lambda: not showing_window(v, "保存配置"), 3)
+    # No window manager here gives the window the keyboard back: a click on its tab does.
+    win.find("IO参数", "page tab").click()
+    keys("ctrl+o")
+    v.window("打开配置", "dialog")
+    keys("Escape")
+    wait_for("the open dialog to close", lambda: not showing_window(v, "打开配置"), 3)
+    # On the debug page 查询 is disabled, and so is its key.
+    win.find("调试功能", "page tab").click()
+    wait_for("the debug tab", lambda: not win.find("查询", "push button").enabled, 3)
+    before = dev.requests()
+    keys("F5")
+    time.sleep(0.5)
+    check_equal(dev.requests(), before, "requests after F5 on the debug page")
+    # Ctrl+M: the traffic monitor.
+    keys("ctrl+m")
+    v.window("通信监视")
