@@ -383,7 +383,7 @@ QString usage() {
         "     identification\n"
         "  6  interrupted (SIGINT, SIGTERM): stopped between exchanges; what was written, what\n"
         "     was not and the backup are named\n"
-        "  7  stdout or the report could not be written\n")
+        "  7  stdout, the report or the trace could not be written\n")
         .arg(n(kRelayCount - 1), n(kDigitalInputCount - 1), n(kAnalogueCount - 1),
              QStringLiteral("%0.02f"), n(qint64(order.size())), n((scanMs + 999) / 1000),
              Command{}.line, n(kDefaultTimeoutSeconds), n(kProvisionTimeoutSeconds),
