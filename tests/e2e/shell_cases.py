@@ -23,6 +23,12 @@ def demo(s):
     v.connect()
     time.sleep(0.5)
     check(v.running(), "velqo --demo ended after the start-up chain")
+    # Started where no 系统配置.ini is (a clone of the project, the desktop menu's home), it
+    # keeps its choice in the user's config folder and leaves the current directory as it was.
+    check_equal([n for n in os.listdir(s.dir) if n.endswith(".ini")], [],
+                "settings files in the current directory")
+    settings = os.path.join(os.environ["XDG_CONFIG_HOME"], "velqo", "系统配置.ini")
+    check(os.path.isfile(settings), f"no {settings}")
 
 
 @case
