@@ -8,6 +8,7 @@
 #include "output.h"
 #include "scheduler.h"
 #include "serial_link.h"
+#include "trace.h"
 
 #include <QJsonObject>
 
@@ -53,13 +54,14 @@ public:
         Session& s = session_;
         if (!link_.open(s.command().port, order.front().text())) {
             s.output().failure(OpenFailed, QStringLiteral("velqo-cli: cannot open %1: %2")
-                                               .arg(s.command().port, link_.heldElsewhere()
+                                               .arg(link_.location(), link_.heldElsewhere()
                                                                           ? portBusyText()
                                                                           : link_.errorString()));
             s.finish(OpenFailed);
             return;
         }
         engine_ = std::make_unique<Engine>(link_, scheduler_, s.output());
+        traceEngine(*engine_);
         connect(&link_, &SerialLink::failed, this, [this](const QString& reason) {
             scanner_.reset();
             session_.output().failure(PortFailed,

@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "outcome_texts.h"
+#include "output_file.h"
 #include "profile_job.h"
 #include "text.h"
 #include "trace.h"
@@ -250,10 +251,10 @@ const QStringList kReportColumns = {"port",  "station",        "mcu",     "resul
 // The report file, opened and its header written before any port opens.
 class ReportFile {
 public:
-    explicit ReportFile(const QString& path) : file_(path) {}
+    explicit ReportFile(const QString& path) : path_(path) {}
     QString open() {
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return file_.errorString();
+        if (QString why; !openOutputFile(file_, path_, &why))
+            return why;
         return write({csvLine(kReportColumns)});
     }
     QString write(const QStringList& lines) {
@@ -266,9 +267,10 @@ public:
         file_.close();
         return file_.error() == QFileDevice::NoError ? QString() : file_.errorString();
     }
-    QString path() const { return file_.fileName(); }
+    QString path() const { return path_; }
 
 private:
+    QString path_;
     QFile file_;
 };
 
@@ -348,6 +350,29 @@ void runProvision(Session& s) {
     if (auto* why = std::get_if<QString>(&rows))
         return refuse(s, QStringLiteral("%1: %2").arg(cmd.units, *why));
 
+    // One port under two spellings (./s1.tty and its absolute path, a link and the /dev/pts/N
+    // behind it) would be opened twice: one unit then finds it busy, and which row lands is a
+    // race. Ports are told apart by the device they lead to.
+    {
+        const auto& list = std::get<std::vector<UnitRow>>(rows);
+        QStringList why;
+        std::vector<QString> keys;
+        for (size_t i = 0; i < list.size(); ++i) {
+            keys.push_back(identifyFile(SerialLink::portLocation(list[i].port)).key);
+            for (size_t j = 0; j < i; ++j)
+                if (keys[j] == keys[i]) {
+                    why << QStringLiteral("line %1: port %2 is the port of line %3 (%4)")
+                               .arg(list[i].line)
+                               .arg(quoted(list[i].port))
+                               .arg(list[j].line)
+                               .arg(quoted(list[j].port));
+                    break;
+                }
+        }
+        if (!why.isEmpty())
+            return refuse(
+                s, QStringLiteral("%1: %2").arg(cmd.units, why.join(QStringLiteral("\n  "))));
+    }
     // Every unit's profile is checked before any port is opened.
     auto units = std::make_shared<std::vector<std::unique_ptr<Unit>>>();
     auto oneDone = std::make_shared<std::function<void()>>();

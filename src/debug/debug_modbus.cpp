@@ -14,8 +14,6 @@ namespace velqo {
 namespace {
 
 constexpr int kDataStart = 3; // after station, function and byte count
-constexpr int kYearBase = 2000;
-constexpr int kYearLast = kYearBase + 0xFF;
 
 quint8 byteAt(QByteArrayView reply, qsizetype i) {
     return i < reply.size() ? quint8(reply[i]) : 0;

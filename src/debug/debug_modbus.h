@@ -27,6 +27,9 @@
 namespace velqo {
 
 inline constexpr int kClockFieldCount = 6;
+// The years the clock keeps: one byte after 2000 on the wire.
+inline constexpr int kYearBase = 2000;
+inline constexpr int kYearLast = kYearBase + 0xFF;
 
 // The Modbus station the station number text addresses: the low 8 bits of its decimal value
 // (read as atoi reads it). None when that is 0 (an empty text, say): 0 is the broadcast
