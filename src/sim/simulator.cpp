@@ -71,7 +71,7 @@ bool Simulator::listenControl(const QString& fifoPath, QString* error) {
 bool Simulator::start(QString* error) {
     LineState initial;
     if (const auto own = device_.port1Settings())
-        initial = {own->baud, own->stopBits};
+        initial = {own->baud, own->stopBits, lineParityOf(own->parity)};
     if (!pty_->open(initial, linkPath_, error))
         return false;
     log(QStringLiteral("--"), {}, QStringLiteral("pty %1").arg(portPath()));
