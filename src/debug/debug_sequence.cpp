@@ -25,7 +25,8 @@ namespace {
 
 class DebugActions final : public QObject {
 public:
-    DebugActions(Engine& engine, CDLG5* view) : QObject(view), engine_(engine), view_(view) {
+    DebugActions(Engine& engine, Notifier& notifier, CDLG5* view)
+        : QObject(view), engine_(engine), notifier_(notifier), view_(view) {
         connect(view, &CDLG5::relayPressed, this, &DebugActions::switchRelay);
         connect(view, &CDLG5::readRelaysPressed, this, [this] { readRelays(); });
         connect(view, &CDLG5::readInputsPressed, this, [this] { readInputs(); });
@@ -55,11 +56,13 @@ private:
         const auto station = stationNow();
         if (!station)
             return std::nullopt;
-        Exchange e = modbusExchange(row, *station, std::move(accepted), std::move(values), offset);
+        Exchange e = toldOnFailure(
+            modbusExchange(row, *station, std::move(accepted), std::move(values), offset),
+            notifier_, row.failure);
         if (finished)
-            e.finished = [finished = std::move(finished)](const Outcome& o) {
+            alsoWhenFinished(e, [finished = std::move(finished)](const Outcome& o) {
                 finished(o.accepted);
-            };
+            });
         return e;
     }
 
@@ -70,7 +73,7 @@ private:
             return std::nullopt;
         const auto first = stationAddress(view_->stationText());
         if (!first) {
-            engine_.notifier().notify(messages::warning(noStationWarning()));
+            notifier_.notify(messages::warning(noStationWarning()));
             return std::nullopt;
         }
         return followStation([view = view_] { return view->stationText(); }, *first);
@@ -129,12 +132,15 @@ private:
         if (!done)
             for (int k = 0; k < kAnalogueCount; ++k)
                 view_->setAnalogueText(k, QStringLiteral("0.0"));
-        Exchange e = analogueExchange(*station, [view = view_](const AnalogueValues& values) {
-            for (int k = 0; k < kAnalogueCount; ++k)
-                view->setAnalogueText(k, analogueText(values[k]));
-        });
+        Exchange e = toldOnFailure(
+            analogueExchange(*station,
+                             [view = view_](const AnalogueValues& values) {
+                                 for (int k = 0; k < kAnalogueCount; ++k)
+                                     view->setAnalogueText(k, analogueText(values[k]));
+                             }),
+            notifier_, kReadAnalogue.failure);
         if (done)
-            e.finished = [done = std::move(done)](const Outcome& o) { done(o.accepted); };
+            alsoWhenFinished(e, [done = std::move(done)](const Outcome& o) { done(o.accepted); });
         engine_.start(std::move(e));
         return true;
     }
@@ -163,7 +169,7 @@ private:
             callFromTexts(view_->modbusFunction(), view_->modbusAddressText(),
                           view_->modbusCountText(), view_->modbusValuesText());
         if (!parsed.call) {
-            engine_.notifier().notify(messages::warning(
+            notifier_.notify(messages::warning(
                 Tr::tr("Modbus请求未发送：") + u'\n' + parsed.problems.join(u'\n')));
             return;
         }
@@ -172,11 +178,13 @@ private:
             return;
         const ModbusCall call = *parsed.call;
         view_->showModbusResult({}, false);
-        engine_.start(callExchange(call, *station,
-                                   [view = view_, bits = bitFunction(call.function)](
-                                       const std::vector<CallValue>& values) {
-                                       view->showModbusResult(values, bits);
-                                   }));
+        engine_.start(toldCallFailure(
+            callExchange(call, *station,
+                         [view = view_, bits = bitFunction(call.function)](
+                             const std::vector<CallValue>& values) {
+                             view->showModbusResult(values, bits);
+                         }),
+            notifier_));
     }
 
     // "自动刷新": the relays, inputs, analogue values and clock read in turn, one each interval
@@ -224,7 +232,7 @@ private:
         const auto time = parseClock(view_->clockTexts());
         if (!time) {
             if (!engine_.busy())
-                engine_.notifier().notify(messages::warning(invalidClockWarning()));
+                notifier_.notify(messages::warning(invalidClockWarning()));
             return;
         }
         auto e = prepare(kSetClock, nullptr, {}, [view = view_, last = *time]() mutable {
@@ -244,6 +252,7 @@ private:
     }
 
     Engine& engine_;
+    Notifier& notifier_;
     CDLG5* view_;
     QPointer<TrendWindow> trend_;
     QTimer refresh_;
@@ -252,8 +261,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<Page> makeDebugPage(Engine& engine, CDLG5* view) {
-    new DebugActions(engine, view); // owned by the view
+std::unique_ptr<Page> makeDebugPage(Engine& engine, Notifier& notifier, CDLG5* view) {
+    new DebugActions(engine, notifier, view); // owned by the view
     PageHooks hooks;
     hooks.identified = [view](const DeviceIdentity& device) {
         if (view->stationText().isEmpty() && device.station != 0)
