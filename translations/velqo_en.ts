@@ -2366,5 +2366,9 @@
         <source>%1 已断开</source>
         <translation>%1 disconnected</translation>
     </message>
+    <message>
+        <source>MODBUS地址将为0（广播地址），调试功能无法访问该设备。</source>
+        <translation>The Modbus address will be 0 (the broadcast address): the debug functions cannot reach this device.</translation>
+    </message>
 </context>
 </TS>
