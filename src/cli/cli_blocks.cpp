@@ -34,7 +34,8 @@ void runRead(Session& s) {
               [hex, length = c.length](QByteArrayView rx) {
                   *hex = QString::fromLatin1(
                       rx.sliced(kHeaderSize, length).toByteArray().toHex(' ').toUpper());
-              }}});
+              }}},
+        s.output());
     s.run(std::move(e), [&s, hex] {
         OrderedJson data = blockJson(s.command(), s.command().length);
         data.insert(QStringLiteral("hex"), *hex);
@@ -50,7 +51,8 @@ void runWrite(Session& s) {
     Exchange e = setExchange({Step{[area = Area(c.area), offset = c.offset, payload = c.payload] {
                                        return writeBlock(area, offset, payload);
                                    },
-                                   nullptr}});
+                                   nullptr}},
+                             s.output());
     s.run(std::move(e), [&s] {
         // In text the confirmation, a message, is on stdout already.
         s.output().result({}, blockJson(s.command(), int(s.command().payload.size())));

@@ -60,7 +60,7 @@ public:
             s.finish(OpenFailed);
             return;
         }
-        engine_ = std::make_unique<Engine>(link_, scheduler_, s.output());
+        engine_ = std::make_unique<Engine>(link_, scheduler_);
         traceEngine(*engine_);
         connect(&link_, &SerialLink::failed, this, [this](const QString& reason) {
             scanner_.reset();

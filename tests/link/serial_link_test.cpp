@@ -82,14 +82,14 @@ TEST_F(SerialLinkTest, ReadAndWriteRoundTripOverAPty) {
         << link.errorString().toStdString();
     QtScheduler scheduler;
     RecordingNotifier notifier;
-    Engine engine(link, scheduler, notifier);
+    Engine engine(link, scheduler);
 
     QByteArray payload;
     std::optional<Outcome> outcome;
     Exchange q = queryExchange(
         {Step{[] { return readBlock(Area::Params, 0x0126, 26); },
-              [&](QByteArrayView rx) { payload = rx.sliced(14, 26).toByteArray(); }}});
-    q.finished = [&](const Outcome& o) { outcome = o; };
+              [&](QByteArrayView rx) { payload = rx.sliced(14, 26).toByteArray(); }}}, notifier);
+    alsoWhenFinished(q, [&](const Outcome& o) { outcome = o; });
     ASSERT_TRUE(engine.start(std::move(q)));
     ASSERT_TRUE(runUntil([&] { return outcome.has_value(); }));
     EXPECT_TRUE(outcome->accepted);
@@ -101,8 +101,8 @@ TEST_F(SerialLinkTest, ReadAndWriteRoundTripOverAPty) {
     outcome.reset();
     const QByteArray written = QByteArray::fromHex("0101C0A8010A5000");
     Exchange s =
-        setExchange({Step{[&] { return writeBlock(Area::Params, 0x0126, written); }, nullptr}});
-    s.finished = [&](const Outcome& o) { outcome = o; };
+        setExchange({Step{[&] { return writeBlock(Area::Params, 0x0126, written); }, nullptr}}, notifier);
+    alsoWhenFinished(s, [&](const Outcome& o) { outcome = o; });
     ASSERT_TRUE(engine.start(std::move(s)));
     ASSERT_TRUE(runUntil([&] { return outcome.has_value(); }));
     EXPECT_TRUE(outcome->accepted);
