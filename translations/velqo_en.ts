@@ -2447,6 +2447,14 @@
         <translation>%1 disconnected</translation>
     </message>
     <message>
+        <source>MODBUS地址将为0（广播地址），调试功能无法访问该设备。</source>
+        <translation>The Modbus address will be 0 (the broadcast address): the debug functions cannot reach this device.</translation>
+    </message>
+    <message>
+        <source>快捷键：%1</source>
+        <translation>Shortcut: %1</translation>
+    </message>
+    <message>
         <source>个线圈</source>
         <translation> coils</translation>
     </message>
@@ -2557,10 +2565,6 @@
     <message>
         <source>设备拒绝了Modbus请求：异常码 %1 %2</source>
         <translation>The device refused the Modbus request: exception code %1 %2</translation>
-    </message>
-    <message>
-        <source>快捷键：%1</source>
-        <translation>Shortcut: %1</translation>
     </message>
 </context>
 </TS>
