@@ -3,6 +3,7 @@
 // velqo-cli's argument grammar, as a pure function of the argument list.
 
 #include "debug_modbus.h"
+#include "device_link.h"
 
 #include <QByteArray>
 #include <QString>
@@ -36,6 +37,7 @@ struct Command {
     QString line = QStringLiteral("115200,N,8,1");
     bool json = false;
     bool fixedTiming = false; // --spec-timing: the fixed start delay, polls and waits
+    int netLatencyMs = kDefaultNetLatencyMs; // --net-latency: tcp:// and rfc2217:// allowance
     int timeoutSeconds = 30;       // identification limit
     std::optional<quint8> station; // Modbus commands: address it directly, with no handshake
     quint8 area = 1;
@@ -64,6 +66,7 @@ struct Parsed {
 // Largest payload one exchange can carry: a read reply must fit the 1000-byte receive buffer.
 inline constexpr int kMaxPayload = 1000 - 16;
 inline constexpr int kDefaultTimeoutSeconds = 30;
+inline constexpr int kMaxNetLatencyMs = 60000;
 inline constexpr int kProvisionTimeoutSeconds = 5;
 
 // Parses the arguments after the program name. Options may stand before or after the command,

@@ -63,14 +63,20 @@ public:
     void start() {
         clock_.start();
         progress(QStringLiteral("identifying"));
-        if (!link_.open(r.port, cmd_.line))
-            return fail(QStringLiteral("cannot open %1: %2")
-                            .arg(link_.location(),
-                                 link_.heldElsewhere() ? portBusyText() : link_.errorString()));
+        link_.setOptions({cmd_.netLatencyMs});
+        connect(&link_, &DeviceLink::openFailed, this, [this] {
+            fail(QStringLiteral("cannot open %1: %2").arg(link_.location(), openFailureText(link_)));
+        });
+        connect(&link_, &DeviceLink::opened, this, &Unit::opened);
+        link_.open(r.port, cmd_.line);
+    }
+
+    // The port is open: the engine on it, then the identification.
+    void opened() {
         engine_ = std::make_unique<Engine>(link_, scheduler_, notifier_);
         engine_->setTiming(cmd_.fixedTiming ? Timing::Fixed : Timing::Fast);
         traceEngine(*engine_, r.port);
-        connect(&link_, &SerialLink::failed, this, [this](const QString& reason) {
+        connect(&link_, &DeviceLink::failed, this, [this](const QString& reason) {
             engine_->abort();
             fail(QStringLiteral("port failed: %1").arg(reason));
         });
@@ -218,7 +224,7 @@ private:
     const Command& cmd_;
     Profile profile_;
     std::function<void()> done_;
-    SerialLink link_;
+    PortLink link_;
     QtScheduler scheduler_;
     UnitNotifier notifier_;
     std::unique_ptr<Engine> engine_;

@@ -1,5 +1,7 @@
 #include "identification.h"
 
+#include "link.h"
+
 #include "engine.h"
 #include "frames.h"
 #include "modbus_map.h"
@@ -138,9 +140,10 @@ void Identifier::sendNow() {
     engine_.send(request_, sends_ + 1, sendLimit());
     ++sends_;
     if (engine_.timing() == Timing::Fast) {
-        // Judged when whole; the request goes again when the 600 ms wait has passed.
+        // Judged when whole; the request goes again when the 600 ms wait has passed, and over
+        // a network the link's allowance after it.
         engine_.awaitReply(Request{request_, expected_, Request::Check::HeaderAndCrc, fullSize_},
-                           kIdentifyWaitMs, [this] { gathered(); });
+                           kIdentifyWaitMs + engine_.link().reachMs(0), [this] { gathered(); });
     } else {
         waitTimer_ = engine_.scheduler().after(kIdentifyWaitMs, [this] {
             waitTimer_ = 0;

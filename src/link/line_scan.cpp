@@ -121,7 +121,8 @@ void LineScanner::sendIdentity() {
     const QByteArray query = identityQuery();
     engine_.send(query);
     awaitReply(Request{query, query, Request::Check::HeaderAndCrc, 0},
-               scanWaitMs(order_[next_ - 1].baud, int(query.size()), kIdentityReplyBytes),
+               scanWaitMs(order_[next_ - 1].baud, int(query.size()), kIdentityReplyBytes) +
+                   engine_.link().reachMs(0),
                &LineScanner::identityGathered);
 }
 
@@ -154,7 +155,8 @@ void LineScanner::sendStation() {
     engine_.send(station.frame);
     ++confirmSends_;
     awaitReply(station,
-               scanWaitMs(order_[next_ - 1].baud, int(station.frame.size()), station.replySize),
+               scanWaitMs(order_[next_ - 1].baud, int(station.frame.size()), station.replySize) +
+                   engine_.link().reachMs(0),
                &LineScanner::confirmGathered);
 }
 

@@ -33,6 +33,11 @@ struct Hold {
 QByteArray saveLine(qintptr handle);
 void restoreLine(qintptr handle, const QByteArray& saved);
 
+// Keepalive times on a connected TCP socket that has SO_KEEPALIVE set: a server that vanished
+// without closing (power, cable) is found after 10 s of silence and 3 probes 5 s apart, 25 s,
+// where the system default is two hours. False where the system does not take them.
+bool keepAliveTimes(qintptr socket);
+
 // Takes the port opened as handle (QSerialPort::handle()) for this program alone.
 Hold holdExclusive(qintptr handle);
 
