@@ -1,38 +1,17 @@
 #pragma once
 
 // The connection seam: what carries the bytes to the device (a serial port, a raw TCP
-// connection to a serial device server, an RFC 2217 one), its whole lifecycle, and the port
-// spec that names it.
+// connection to a serial device server, an RFC 2217 one) and its whole lifecycle.
 
 #include "line_settings.h"
 #include "link.h"
+#include "port_spec.h"
 
 #include <QObject>
 #include <QString>
 
-#include <optional>
 
 namespace velqo {
-
-// What a port text names: "tcp://host:port" and "rfc2217://host:port" a serial device server;
-// anything else a serial port, by path ("/dev/pts/4", "s1/tty") or device name ("ttyUSB0",
-// "COM3").
-struct PortSpec {
-    enum class Kind { Serial, Tcp, Rfc2217 };
-    Kind kind = Kind::Serial;
-    QString text;   // as given
-    QString device; // Serial: the path or name
-    QString host;   // Tcp, Rfc2217: a name or an address
-    quint16 port = 0;
-
-    bool network() const { return kind != Kind::Serial; }
-};
-
-// The spec of the text; nullopt, with why set, for a network address whose host or port is
-// not one (the scheme's letters are taken in any case).
-std::optional<PortSpec> parsePortSpec(const QString& text, QString* why = nullptr);
-// Whether the text begins with a network scheme (tcp:// or rfc2217://, any case).
-bool isNetworkPort(const QString& text);
 
 // The network allowance: the most a request and its reply together are expected to spend on
 // the network between the program and a device server, on top of their time on the line.

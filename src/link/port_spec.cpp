@@ -1,4 +1,4 @@
-#include "device_link.h"
+#include "port_spec.h"
 
 namespace velqo {
 
