@@ -9,6 +9,7 @@
 #include "scheduler.h"
 #include "port_link.h"
 #include "session.h"
+#include "trace.h"
 
 #include <QJsonObject>
 
@@ -75,7 +76,8 @@ public:
 
 private:
     void scan(const std::vector<LineSettings>& order) {
-        engine_ = std::make_unique<Engine>(link_, scheduler_, session_.output());
+        engine_ = std::make_unique<Engine>(link_, scheduler_);
+        traceEngine(*engine_);
         connect(&link_, &DeviceLink::failed, this, [this](const QString& reason) {
             scanner_.reset();
             session_.output().failure(PortFailed,

@@ -47,7 +47,7 @@ void withDevice(Session& s,
     s.open([&s, then = std::move(then)] {
     identifyDevice(s, [&s, then](const IdentifyResult& r) {
         const DeviceIdentity id = identityOf(r);
-        readDevice(s.engine(), PageSet::of(id), [&s, id, then](std::optional<DeviceSnapshot> snap) {
+        readDevice(s.engine(), s.output(), PageSet::of(id), [&s, id, then](std::optional<DeviceSnapshot> snap) {
             if (!snap) {
                 s.output().failure(NoAnswer);
                 s.finish(NoAnswer);
@@ -245,7 +245,7 @@ void runApply(Session& s) {
                 return;
             }
         };
-        applyProfile(s.engine(), identityOf(r), p, options, [&s, state](const ApplyReport& report) {
+        applyProfile(s.engine(), s.output(), identityOf(r), p, options, [&s, state](const ApplyReport& report) {
             state->writing = false;
             if (s.finished())
                 return;

@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "outcome_texts.h"
+#include "output_file.h"
 #include "profile_job.h"
 #include "text.h"
 #include "trace.h"
@@ -73,7 +74,7 @@ public:
 
     // The port is open: the engine on it, then the identification.
     void opened() {
-        engine_ = std::make_unique<Engine>(link_, scheduler_, notifier_);
+        engine_ = std::make_unique<Engine>(link_, scheduler_);
         engine_->setTiming(cmd_.fixedTiming ? Timing::Fixed : Timing::Fast);
         traceEngine(*engine_, r.port);
         connect(&link_, &DeviceLink::failed, this, [this](const QString& reason) {
@@ -115,7 +116,7 @@ private:
         options.verify = !cmd_.noVerify;
         options.checkModel = true;
         options.progress = [this](const ApplyStep& step) { stepped(step); };
-        applyProfile(*engine_, device, profile_, options, [this](const ApplyReport& report) {
+        applyProfile(*engine_, notifier_, device, profile_, options, [this](const ApplyReport& report) {
             writing_ = false;
             last_ = report;
             if (report.after) // the station the unit has now
@@ -256,10 +257,10 @@ const QStringList kReportColumns = {"port",  "station",        "mcu",     "resul
 // The report file, opened and its header written before any port opens.
 class ReportFile {
 public:
-    explicit ReportFile(const QString& path) : file_(path) {}
+    explicit ReportFile(const QString& path) : path_(path) {}
     QString open() {
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return file_.errorString();
+        if (QString why; !openOutputFile(file_, path_, &why))
+            return why;
         return write({csvLine(kReportColumns)});
     }
     QString write(const QStringList& lines) {
@@ -272,9 +273,10 @@ public:
         file_.close();
         return file_.error() == QFileDevice::NoError ? QString() : file_.errorString();
     }
-    QString path() const { return file_.fileName(); }
+    QString path() const { return path_; }
 
 private:
+    QString path_;
     QFile file_;
 };
 
@@ -354,6 +356,33 @@ void runProvision(Session& s) {
     if (auto* why = std::get_if<QString>(&rows))
         return refuse(s, QStringLiteral("%1: %2").arg(cmd.units, *why));
 
+    // One port under two spellings (./s1.tty and its absolute path, a link and the /dev/pts/N
+    // behind it) would be opened twice: one unit then finds it busy, and which row lands is a
+    // race. Ports are told apart by the device they lead to, a server's by its host and port
+    // (tcp:// and rfc2217:// to one server are one port).
+    {
+        const auto& list = std::get<std::vector<UnitRow>>(rows);
+        QStringList why;
+        std::vector<QString> keys;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const auto spec = parsePortSpec(list[i].port);
+            keys.push_back(spec && spec->network()
+                               ? QStringLiteral("%1:%2").arg(spec->host.toLower()).arg(spec->port)
+                               : identifyFile(portLocation(list[i].port)).key);
+            for (size_t j = 0; j < i; ++j)
+                if (keys[j] == keys[i]) {
+                    why << QStringLiteral("line %1: port %2 is the port of line %3 (%4)")
+                               .arg(list[i].line)
+                               .arg(quoted(list[i].port))
+                               .arg(list[j].line)
+                               .arg(quoted(list[j].port));
+                    break;
+                }
+        }
+        if (!why.isEmpty())
+            return refuse(
+                s, QStringLiteral("%1: %2").arg(cmd.units, why.join(QStringLiteral("\n  "))));
+    }
     // Every unit's profile is checked before any port is opened.
     auto units = std::make_shared<std::vector<std::unique_ptr<Unit>>>();
     auto oneDone = std::make_shared<std::function<void()>>();

@@ -44,7 +44,7 @@ void Session::open(std::function<void()> then) {
         finish(OpenFailed);
     });
     QObject::connect(&link_, &DeviceLink::opened, &link_, [this, then = std::move(then)] {
-        engine_ = std::make_unique<Engine>(link_, scheduler_, output_);
+        engine_ = std::make_unique<Engine>(link_, scheduler_);
         engine_->setTiming(command_.fixedTiming ? Timing::Fixed : Timing::Fast);
         traceEngine(*engine_);
         QObject::connect(&link_, &DeviceLink::failed, engine_.get(),
@@ -60,7 +60,7 @@ void Session::open(std::function<void()> then) {
 }
 
 void Session::run(Exchange exchange, std::function<void()> done) {
-    exchange.finished = [this, done = std::move(done)](const Outcome& o) {
+    alsoWhenFinished(exchange, [this, done = std::move(done)](const Outcome& o) {
         if (finished_)
             return;
         if (!o.accepted) {
@@ -69,7 +69,7 @@ void Session::run(Exchange exchange, std::function<void()> done) {
             return;
         }
         done();
-    };
+    });
     engine_->start(std::move(exchange));
 }
 

@@ -40,8 +40,8 @@ Verdict judgeReply(const Request& request, QByteArrayView buffer, qsizetype coun
     if (trafficKindOf(request.frame) == TrafficKind::Modbus && !request.frame.isEmpty()) {
         if (got[0] != request.frame[0])
             return Verdict::WrongStation;
-        // Station, function | 0x80, code, CRC, nothing more.
-        if (count == 5 && quint8(got[1]) == (quint8(request.frame[1]) | 0x80) && crcOk(got)) {
+        if (count == kModbusExceptionSize && modbusException(quint8(request.frame[1]), got) &&
+            crcOk(got)) {
             if (exceptionCode)
                 *exceptionCode = quint8(got[2]);
             return Verdict::Exception;
@@ -68,25 +68,11 @@ int replyWholeSize(const Request& request, QByteArrayView received) {
     switch (trafficKindOf(request.frame)) {
     case TrafficKind::Modbus: {
         const quint8 function = quint8(request.frame[1]);
-        // Station, function | 0x80, code, CRC.
-        if (received.size() >= 2 && quint8(received[1]) == (function | 0x80))
-            return 5;
+        if (modbusException(function, received))
+            return kModbusExceptionSize;
         if (request.replySize != 0)
             return request.replySize;
-        switch (function) {
-        case 0x01: // coils, discrete inputs, holding and input registers: station, function,
-        case 0x02: // byte count, the bytes, CRC
-        case 0x03:
-        case 0x04:
-            return received.size() >= 3 ? 3 + quint8(received[2]) + kCrcSize : 0;
-        case 0x05: // single and multiple writes echo station, function, address, value or
-        case 0x06: // quantity, CRC
-        case 0x0F:
-        case 0x10:
-            return 8;
-        default:
-            return 0;
-        }
+        return qMax(0, modbusReplySize(function, received));
     }
     case TrafficKind::ParamWrite:
         return kHeaderSize + kCrcSize;
@@ -168,8 +154,8 @@ Exchange exchangeOf(std::vector<Step> steps, int resendLimit) {
     return e;
 }
 
-Engine::Engine(Link& link, Scheduler& scheduler, Notifier& notifier, QObject* parent)
-    : QObject(parent), link_(link), scheduler_(scheduler), notifier_(notifier),
+Engine::Engine(Link& link, Scheduler& scheduler, QObject* parent)
+    : QObject(parent), link_(link), scheduler_(scheduler),
       txFrame_(kTxFrameSize, '\0'), rxFrame_(kRxFrameSize, '\0') {
     link_.onBytesArrived([this] { onArrived(); });
 }
@@ -573,8 +559,6 @@ void Engine::finish(bool accepted) {
     if (!accepted)
         qCDebug(lcEngine) << "gave up after" << sends_ << "sends";
     release();
-    if (done.report)
-        done.report(outcome, notifier_);
     if (done.finished)
         done.finished(outcome);
 }

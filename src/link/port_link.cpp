@@ -21,6 +21,10 @@ std::unique_ptr<DeviceLink> makeLink(const QString& spec, const LinkOptions& opt
     return nullptr;
 }
 
+QString portLocation(const QString& spec) {
+    return isNetworkPort(spec) ? spec : SerialLink::portLocation(spec);
+}
+
 PortLink::PortLink(LinkOptions options, QObject* parent)
     : DeviceLink(parent), options_(options) {}
 

@@ -15,6 +15,10 @@ namespace velqo {
 std::unique_ptr<DeviceLink> makeLink(const QString& spec, const LinkOptions& options,
                                      QString* why = nullptr);
 
+// What a serial port spec opens (SerialLink::portLocation): a path, or a device name's
+// device; a network address as it is.
+QString portLocation(const QString& spec);
+
 // The engine's link for whatever port spec was opened last: each open makes its link with
 // makeLink (the one before is closed and dropped) and this forwards to it, so the engine and
 // everything that holds the engine keep one link across reconnections to other ports.

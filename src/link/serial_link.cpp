@@ -90,8 +90,7 @@ bool SerialLink::openNow(const QString& settings) {
     }
     // The settings the port had, put back on close: the next program finds the port as it was.
     savedLine_ = port_os::saveLine(qintptr(port_.handle()));
-    if (!applySettings(*parsed)) {
-        error_ = port_.errorString();
+    if (!applySettings(*parsed, &error_)) {
         close(); // and its settings put back
         return false;
     }
@@ -101,17 +100,25 @@ bool SerialLink::openNow(const QString& settings) {
     return true;
 }
 
-bool SerialLink::applySettings(const LineSettings& s) {
+bool SerialLink::applySettings(const LineSettings& s, QString* why) {
     if (!port_.setBaudRate(s.baud) || !port_.setDataBits(QSerialPort::DataBits(s.dataBits)) ||
         !port_.setStopBits(s.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop) ||
-        !port_.setFlowControl(QSerialPort::NoFlowControl))
+        !port_.setFlowControl(QSerialPort::NoFlowControl)) {
+        *why = port_.errorString();
         return false;
+    }
     if (!port_.setParity(toQt(s.parity))) {
         // The simulated device sits on a pty, which refuses parity settings (EINVAL).
-        if (!port_os::isPseudoTerminal(location_))
+        if (!port_os::isPseudoTerminal(location_)) {
+            *why = port_.errorString();
             return false;
-        qCInfo(lcSerial) << "pseudo-terminal: parity not applied";
+        }
+        qCInfo(lcSerial) << "pseudo-terminal: parity not applied by Qt";
         port_.clearError();
+    }
+    if (!port_os::applyLine(qintptr(port_.handle()), s, why)) {
+        qCWarning(lcSerial) << "line settings refused:" << *why;
+        return false;
     }
     return true;
 }
@@ -123,8 +130,7 @@ bool SerialLink::setLine(const LineSettings& s) {
         return false;
     }
     port_.clear();
-    if (!applySettings(s)) {
-        error_ = port_.errorString();
+    if (!applySettings(s, &error_)) {
         port_.clearError();
         return false;
     }

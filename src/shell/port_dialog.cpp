@@ -9,6 +9,8 @@
 #include "tr.h"
 #include "ui_port_dialog.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSerialPortInfo>
 
 namespace velqo {
@@ -230,6 +232,8 @@ void CDLGUart::beginIdentification() {
     // while the handshake is starting. One writer keeps the saves in order.
     fileWriter().start([settings] {
         QString error;
+        // The user's config folder may not be there yet; the current directory always is.
+        QDir().mkpath(QFileInfo(settings.path()).absolutePath());
         if (!settings.save(&error))
             qWarning("settings file not written: %s", qPrintable(error));
     });

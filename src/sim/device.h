@@ -79,10 +79,18 @@ struct FeedResult {
     bool memoryWritten = false;
 };
 
-// The line as the tool set it on the pty. A pty keeps speed and stop bits only; 0 unknown.
+// What a pty shows of the parity the tool set: PARODD and CMSPAR, so odd, mark and space are
+// told apart and none from even is not.
+enum class LineParity { Unknown, NoneOrEven, Odd, Mark, Space };
+LineParity lineParityOf(LineSettings::Parity parity);
+LineParity lineParityOf(bool parOdd, bool cmspar);
+
+// The line as the tool set it on the pty: speed, stop bits and parity as a pty keeps them;
+// 0 and Unknown: not known.
 struct LineState {
     int baud = 0;
     int stopBits = 0;
+    LineParity parity = LineParity::Unknown;
     bool operator==(const LineState&) const = default;
 };
 
@@ -119,8 +127,8 @@ public:
     std::optional<LineSettings> port1Settings() const;
     bool setPort1Settings(const LineSettings& s);
 
-    // When required, the device hears only a line whose speed and stop bits are its own
-    // port 1 settings, as a real device at another baud rate would.
+    // When required, the device hears only a line whose speed, stop bits and parity (as far as
+    // a pty tells it) are its own port 1 settings, as a real device at another setting would.
     void setRequireLineMatch(bool on) { requireLineMatch_ = on; }
     bool requireLineMatch() const { return requireLineMatch_; }
     void setLine(LineState line) { line_ = line; }

@@ -145,12 +145,18 @@ void NetTransport::handle(const telnet::Event& e) {
             answer(cmd, QByteArray(1, char(line_.stopBits)));
         }
         return;
-    case kSetDataSize:
     case kSetParity:
+        if (value.size() == 1) {
+            if (const auto parity = parityOfCode(quint8(value[0])))
+                line_.parity = lineParityOf(*parity);
+            answer(cmd, value);
+        }
+        return;
+    case kSetDataSize:
     case kSetControl:
     case kSetLineStateMask:
     case kPurgeData:
-        // Taken as asked: the pseudo-line behind has 8 data bits and no parity to set.
+        // Taken as asked: the device reads 8 data bits whatever it is told.
         answer(cmd, value);
         return;
     default:

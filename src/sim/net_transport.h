@@ -3,7 +3,8 @@
 // The simulated device behind a serial device server: a TCP listener on the caller's event
 // loop that takes one client at a time (a second is closed at once, as a server whose port is
 // in use does). Raw: the bytes as they are. RFC 2217: telnet BINARY and COM-PORT-OPTION, the
-// client's SET commands answered and taken as the line's speed and stop bits, 0xFF doubled.
+// client's SET commands answered and taken as the line's speed, parity and stop bits, 0xFF
+// doubled.
 
 #include "telnet.h"
 #include "transport.h"

@@ -98,7 +98,7 @@ bool Simulator::listenControl(const QString& fifoPath, QString* error) {
 bool Simulator::start(QString* error) {
     LineState initial;
     if (const auto own = device_.port1Settings())
-        initial = {own->baud, own->stopBits};
+        initial = {own->baud, own->stopBits, lineParityOf(own->parity)};
     if (!listenHost_.isEmpty()) {
         const QHostAddress host(listenHost_);
         if (host.isNull()) {

@@ -384,12 +384,15 @@ TEST_F(CliProfileTest, OutputThatCannotBeWritten) {
     const QString tmpl =
         write("t.json", R"({"format": "velqo-profile", "version": 1, "comm": {"group": 77}})");
     const QString units = write("units.csv", ("port\n" + a.portPath() + "\n").toUtf8());
-    for (const QString& report :
-         {QString("/dev/full"), dir.filePath("missing/report.csv"), dir.path()}) {
+    const std::pair<QString, QString> reports[] = {
+        {"/dev/full", "--report /dev/full: a character device"},
+        {dir.filePath("missing/report.csv"), "cannot write " + dir.filePath("missing/report.csv")},
+        {dir.path(), "--report " + dir.path() + ": a folder"}};
+    for (const auto& [report, said] : reports) {
         SCOPED_TRACE(report.toStdString());
         const CliRun r = cli({"provision", tmpl, "--units", units, "--report", report});
         EXPECT_EQ(r.code, 2);
-        EXPECT_TRUE(r.err.contains("cannot write " + report)) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(said)) << r.err.toStdString();
         EXPECT_FALSE(r.err.contains("[" + a.portPath() + "]")) << "the unit was started";
     }
     EXPECT_EQ(memory(a, 1), before);

@@ -44,8 +44,8 @@ for size in 48 256; do
   [ "$got" = "${size}x${size}" ] || { echo "${size}x${size} icon is $got"; fail=1; }
 done
 for p in velqo velqo-cli velqo-sim; do
-  # Qt's own notes (a missing runtime folder, say) go to stderr: the version is on stdout.
-  out=$(QT_QPA_PLATFORM=offscreen "$root/usr/bin/$p" --version 2>"$work/$p.stderr")
+  # Without a display, as from a terminal; Qt's own notes go to stderr, the version to stdout.
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/$p" --version 2>"$work/$p.stderr")
   [ "$out" = "$p $version" ] ||
     { echo "packaged $p --version: '$out' (stderr: $(cat "$work/$p.stderr"))"; fail=1; }
 done

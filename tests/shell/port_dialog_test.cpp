@@ -38,7 +38,7 @@ protected:
 
     PortLink link;
     QtScheduler scheduler;
-    Engine engine{link, scheduler, notifier};
+    Engine engine{link, scheduler};
 };
 
 } // namespace
