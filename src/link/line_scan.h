@@ -13,6 +13,7 @@
 // link's allowance (Link::reachMs(0)).
 
 #include "engine.h"
+#include "held_engine.h"
 #include "line_settings.h"
 
 #include <QByteArray>
@@ -90,20 +91,16 @@ private:
     void identityGathered();
     void confirmGathered();
     void sendStation();
-    // Calls then once the engine's quiet after the last reply has passed.
-    void whenQuiet(void (LineScanner::*then)());
-    // The reply to the frame just sent, within withinMs; then calls then.
-    void awaitReply(const Request& shape, int withinMs, void (LineScanner::*then)());
     void finish(ScanResult::Status status);
 
     Engine& engine_;
+    HeldEngine held_;
     Apply apply_;
     std::vector<LineSettings> order_;
 
     bool running_ = false;
     size_t next_ = 0; // index of the setting tried next
     int confirmSends_ = 0;
-    quint64 timer_ = 0;
     quint64 started_ = 0;
     ScanResult result_;
 };
