@@ -2582,5 +2582,29 @@
         <source>设备拒绝了Modbus请求：异常码 %1 %2</source>
         <translation>The device refused the Modbus request: exception code %1 %2</translation>
     </message>
+    <message>
+        <source>查找：</source>
+        <translation>Find:</translation>
+    </message>
+    <message>
+        <source>查找</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>只显示含此文字的记录</source>
+        <translation>Only the records holding this text</translation>
+    </message>
+    <message>
+        <source>全部复制</source>
+        <translation>Copy all</translation>
+    </message>
+    <message>
+        <source>显示的每条记录复制为文本，带列标题，每行一条</source>
+        <translation>Copies every record shown as text, one a line, after the column titles</translation>
+    </message>
+    <message>
+        <source>Δt（毫秒）</source>
+        <translation>Δt (ms)</translation>
+    </message>
 </context>
 </TS>
