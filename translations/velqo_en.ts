@@ -1429,18 +1429,6 @@
         <translation>LAN port</translation>
     </message>
     <message>
-        <source>文件：</source>
-        <translation>File:</translation>
-    </message>
-    <message>
-        <source>文件</source>
-        <translation>File</translation>
-    </message>
-    <message>
-        <source>浏览…</source>
-        <translation>Browse…</translation>
-    </message>
-    <message>
         <source>配置文件 (*.json);;所有文件 (*)</source>
         <translation>Profiles (*.json);;All files (*)</translation>
     </message>
@@ -2605,6 +2593,10 @@
     <message>
         <source>Δt（毫秒）</source>
         <translation>Δt (ms)</translation>
+    </message>
+    <message>
+        <source>文件名</source>
+        <translation>File name</translation>
     </message>
 </context>
 </TS>

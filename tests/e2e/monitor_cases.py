@@ -8,7 +8,7 @@ import time
 import Xlib.display
 from Xlib import X
 
-from e2e import Failure, Node, case, check, check_equal, wait_for
+from e2e import Failure, Node, case, choose_file, check, check_equal, wait_for
 
 COMM = "通讯参数"
 # The communication page's first read: area 01, offset 0x0006, 19 bytes.
@@ -145,12 +145,10 @@ def monitor_query_pause_export(s):
     mon.toggle("暂停")
     wait_for("the records of the paused query", lambda: row_count(table) == before + n, 2)
 
-    # 导出… through the path dialog: JSON Lines, the request and its reply in them.
+    # 导出… through the system's file dialog: JSON Lines, the request and its reply in them.
     path = os.path.join(s.dir, "traffic.jsonl")
     mon.press("导出…")
-    d = v.window("导出通信记录", "dialog")
-    d.set_text("文件", path)
-    d.press("确定")
+    choose_file(v, "导出通信记录", path)
     wait_for("the export's note", lambda: any(t.startswith("已导出") for t in mon.labels()), 5)
     with open(path, encoding="utf-8") as f:
         lines = f.read().splitlines()

@@ -210,23 +210,17 @@ def window_lost_port_box_takes_return(s):
 def window_qt_texts_in_chinese(s):
     dev, v, win = s.connected(LAN_MEMORY)
     win.press("加载配置…")
-    d = v.window("打开配置", "dialog")
-    d.press("浏览…")
-
-    def file_dialog():
-        for w in v.windows():
-            if w.name == "打开配置" and _showing(w.acc) and w.acc != d.acc:
-                return w
-        return None
-
-    fd = wait_for("Qt's file dialog", file_dialog, 5)
+    # The system's file dialog at once (Qt's own here, with no desktop to give one).
+    fd = v.window("打开配置", "dialog")
     texts = set(fd.labels()) | {n.name for n in _walk(fd.acc) if n.getRoleName() == "push button"}
     for english in ("Look in:", "File name:", "Files of type:", "&Open", "Open", "Cancel"):
         check(english not in texts, f"the file dialog shows {english!r}: {sorted(texts)}")
     check(any("查找范围" in t for t in texts) and any("文件名称" in t for t in texts),
           f"the file dialog's texts: {sorted(texts)}")
+    check(not any(n.name == "浏览…" for n in _walk(fd.acc)), "a path box came before the dialog")
     keys("Escape")
-    wait_for("the file dialog to go", lambda: file_dialog() is None, 3)
+    wait_for("the file dialog to go",
+             lambda: not any(w.name == "打开配置" and _showing(w.acc) for w in v.windows()), 3)
 
 
 def window_extents(win):
