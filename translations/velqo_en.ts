@@ -2366,5 +2366,13 @@
         <source>%1 已断开</source>
         <translation>%1 disconnected</translation>
     </message>
+    <message>
+        <source>没有使用该串口的权限。</source>
+        <translation>No permission to use the port.</translation>
+    </message>
+    <message>
+        <source>没有使用该串口的权限：%1 组的用户才能打开它。执行 sudo usermod -aG %1 $USER 加入该组，然后注销并重新登录。</source>
+        <translation>No permission to use the port: members of the group %1 may open it. Run sudo usermod -aG %1 $USER to join the group, then log out and in again.</translation>
+    </message>
 </context>
 </TS>

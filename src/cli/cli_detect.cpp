@@ -54,9 +54,7 @@ public:
         Session& s = session_;
         if (!link_.open(s.command().port, order.front().text())) {
             s.output().failure(OpenFailed, QStringLiteral("velqo-cli: cannot open %1: %2")
-                                               .arg(link_.location(), link_.heldElsewhere()
-                                                                          ? portBusyText()
-                                                                          : link_.errorString()));
+                                               .arg(link_.location(), portOpenFailureText(link_)));
             s.finish(OpenFailed);
             return;
         }

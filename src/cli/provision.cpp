@@ -67,7 +67,7 @@ public:
         if (!link_.open(r.port, cmd_.line))
             return fail(QStringLiteral("cannot open %1: %2")
                             .arg(link_.location(),
-                                 link_.heldElsewhere() ? portBusyText() : link_.errorString()));
+                                 portOpenFailureText(link_)));
         engine_ = std::make_unique<Engine>(link_, scheduler_);
         engine_->setTiming(cmd_.fixedTiming ? Timing::Fixed : Timing::Fast);
         traceEngine(*engine_, r.port);

@@ -36,7 +36,7 @@ bool Session::open() {
         output_.failure(OpenFailed,
                         QStringLiteral("velqo-cli: cannot open %1: %2")
                             .arg(link_.location(),
-                                 link_.heldElsewhere() ? portBusyText() : link_.errorString()));
+                                 portOpenFailureText(link_)));
         finish(OpenFailed);
         return false;
     }

@@ -40,6 +40,7 @@ bool SerialLink::open(const QString& port, const QString& settings) {
     close();
     error_.clear();
     heldElsewhere_ = false;
+    accessDenied_ = false;
     const auto parsed = parseLineSettings(settings);
     if (!parsed) {
         error_ = QStringLiteral("invalid line settings: %1").arg(settings);
@@ -60,6 +61,7 @@ bool SerialLink::open(const QString& port, const QString& settings) {
         const bool held = port_.error() == QSerialPort::PermissionError &&
                           port_os::permissionErrorMeansBusy(location_);
         heldElsewhere_ = held;
+        accessDenied_ = port_.error() == QSerialPort::PermissionError && !held;
         error_ = port_.errorString();
         return false;
     }
@@ -80,6 +82,10 @@ bool SerialLink::open(const QString& port, const QString& settings) {
     failing_ = false;
     qCInfo(lcSerial) << "opened" << port_.portName() << settings_.text();
     return true;
+}
+
+QString SerialLink::accessGroup() const {
+    return port_os::accessGroup(location_);
 }
 
 bool SerialLink::openNumber(int number, const QString& settings) {

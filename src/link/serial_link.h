@@ -36,6 +36,10 @@ public:
     // The last open failed because another program holds the port (errorString() then says
     // so in the system's words; the window and velqo-cli have their own text for it).
     bool heldElsewhere() const { return heldElsewhere_; }
+    // The last open failed because the user has no right to the port; accessGroup() is the
+    // group that gives it (empty when the system has none to name).
+    bool accessDenied() const { return accessDenied_; }
+    QString accessGroup() const;
     // The name as open was given it.
     QString portName() const;
     LineSettings settings() const { return settings_; }
@@ -60,6 +64,7 @@ private:
     QByteArray savedLine_; // the port's own settings before open, restored on close
     bool failing_ = false;
     bool heldElsewhere_ = false;
+    bool accessDenied_ = false;
 };
 
 } // namespace velqo

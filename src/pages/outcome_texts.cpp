@@ -73,4 +73,18 @@ QString portBusyText() {
     return Tr::tr("串口被占用");
 }
 
+QString portOpenFailureText(bool busy, bool denied, const QString& group,
+                            const QString& systemText) {
+    if (busy)
+        return portBusyText();
+    if (!denied)
+        return systemText;
+    // A port of group root is for root alone: no group to join.
+    if (group.isEmpty() || group == QLatin1String("root"))
+        return Tr::tr("没有使用该串口的权限。");
+    return Tr::tr("没有使用该串口的权限：%1 组的用户才能打开它。执行 sudo usermod -aG %1 $USER "
+                  "加入该组，然后注销并重新登录。")
+        .arg(group);
+}
+
 } // namespace velqo

@@ -169,10 +169,13 @@ bool CDLGUart::openPort(const QString& port, const QString& line) {
 #endif
     if (!opened) {
         ui_->statusLabel->clear();
-        // Another program on the port is said so; the user can close it and try again.
-        notifier_.notify(messages::warning(link_.heldElsewhere()
-                                               ? Tr::tr("无法打开当前通信串口！串口被占用。")
-                                               : Tr::tr("无法打开当前通信串口！")));
+        // Another program on the port is said so (the user can close it and try again), and a
+        // port the user has no right to names the group that gives it.
+        QString text = link_.heldElsewhere() ? Tr::tr("无法打开当前通信串口！串口被占用。")
+                                             : Tr::tr("无法打开当前通信串口！");
+        if (link_.accessDenied())
+            text += u'\n' + portOpenFailureText(link_);
+        notifier_.notify(messages::warning(text));
     }
     return opened;
 }
