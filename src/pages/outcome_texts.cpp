@@ -56,12 +56,15 @@ Exchange setExchange(std::vector<Step> steps, Notifier& notifier) {
     return e;
 }
 
-std::optional<Message> messageFor(const IdentifyResult& result) {
+std::optional<Message> messageFor(const IdentifyResult& result, const QString& codesSetIn) {
     switch (result.status) {
     case IdentifyResult::Status::Identified:
         return std::nullopt;
     case IdentifyResult::Status::McuRejected:
-        return messages::warning(Tr::tr("连接PLC失败！"));
+        return messages::warning(
+            Tr::tr("连接PLC失败！") + u'\n' +
+            Tr::tr("设备的单片机版本为“%1”，不是可接受的型号（%2）之一。可接受的型号在 %3 中设置。")
+                .arg(result.mcuVersion, result.acceptedCodes.join(u','), codesSetIn));
     case IdentifyResult::Status::UserVersionMissing:
     case IdentifyResult::Status::UserVersionUnreadable:
         return messages::warning(Tr::tr("无法读取用户程序的版本号！"));

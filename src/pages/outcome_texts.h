@@ -44,7 +44,8 @@ template <class PortLink> QString portOpenFailureText(const PortLink& link) {
 }
 Exchange setExchange(std::vector<Step> steps, Notifier& notifier);
 // The warning the port dialog shows for a handshake's result; none when the device was
-// identified.
-std::optional<Message> messageFor(const IdentifyResult& result);
+// identified. A rejected MCU version adds the version read, the accepted codes and where they
+// are set (codesSetIn: the settings file and its key, mcuCodesPlace()).
+std::optional<Message> messageFor(const IdentifyResult& result, const QString& codesSetIn);
 
 } // namespace velqo

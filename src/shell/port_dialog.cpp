@@ -260,7 +260,7 @@ void CDLGUart::onFinished(const IdentifyResult& result) {
     mcuVersion_ = result.mcuVersion;
     userProgramVersion_ = result.userProgramVersion;
     station_ = result.station;
-    const auto message = messageFor(result);
+    const auto message = messageFor(result, mcuCodesPlace(settingsPath_));
     switch (result.status) {
     case IdentifyResult::Status::Identified:
         closeTimer_.start(100);

@@ -232,11 +232,12 @@ TEST_F(PortDialogTest, McuVersionOutsideTheAcceptedCodes) {
         const char* setting;
         const char* mcu;
         bool accepted;
+        const char* codes;
     } cases[] = {
-        {"", "M99V1", false},
-        {"", "M14V1", true},
-        {"M12", "M11V3", false},
-        {"M12", "M12V3", true},
+        {"", "M99V1", false, "M11,M12,M14"},
+        {"", "M14V1", true, ""},
+        {"M12", "M11V3", false, "M12"},
+        {"M12", "M12V3", true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.setting) + " / " + c.mcu);
@@ -253,7 +254,12 @@ TEST_F(PortDialogTest, McuVersionOutsideTheAcceptedCodes) {
             continue;
         }
         ASSERT_TRUE(waitFor([&] { return !notifier.messages.empty(); }));
-        EXPECT_EQ(notifier.messages[0], messages::warning(QStringLiteral("连接PLC失败！")));
+        EXPECT_EQ(notifier.messages[0],
+                  messages::warning(QStringLiteral("连接PLC失败！\n设备的单片机版本为“%1”，不是可接受"
+                                                   "的型号（%2）之一。可接受的型号在 %3 [单片机] "
+                                                   "版本= 中设置。")
+                                        .arg(QLatin1String(c.mcu), QLatin1String(c.codes),
+                                             settingsPath())));
         EXPECT_TRUE(idle(d.get()));
         EXPECT_TRUE(d->isVisible());
         EXPECT_TRUE(link.isOpen()); // the port stays open

@@ -607,3 +607,18 @@ TEST(Cli, APortWithoutPermissionNamesTheGroupThatGivesIt) {
                   .arg(port, group);
     EXPECT_TRUE(err.contains(expected)) << err.toStdString();
 }
+
+// A model the settings file does not accept: the device's text, then the version read, the
+// codes accepted and where they are set.
+TEST(Cli, RejectedMcuVersionNamesTheVersionTheCodesAndWhereTheyAreSet) {
+    SimThread sim;
+    sim.with([](sim::Simulator& s) { s.device().setMcuVersion("M99V1"); });
+    ASSERT_TRUE(sim.start());
+    const auto runs = runAll({{"--port", sim.portPath(), "identify"}});
+    EXPECT_EQ(runs[0].code, 5);
+    const QString& err = runs[0].err;
+    EXPECT_TRUE(err.contains(QStringLiteral("连接PLC失败！\n设备的单片机版本为“M99V1”，不是可接受的"
+                                            "型号（M11,M12,M14）之一。可接受的型号在 ")) &&
+                err.contains(QStringLiteral("系统配置.ini [单片机] 版本= 中设置。")))
+        << err.toStdString();
+}
