@@ -2376,7 +2376,7 @@
     </message>
     <message>
         <source>设备的单片机版本为“%1”，不是可接受的型号（%2）之一。可接受的型号在 %3 中设置。</source>
-        <translation>The device's MCU version is "%1", not one of the accepted codes (%2). The accepted codes are set in %3.</translation>
+        <translation>The device&apos;s MCU version is &quot;%1&quot;, not one of the accepted codes (%2). The accepted codes are set in %3.</translation>
     </message>
 </context>
 </TS>
