@@ -2378,5 +2378,9 @@
         <source>设备的单片机版本为“%1”，不是可接受的型号（%2）之一。可接受的型号在 %3 中设置。</source>
         <translation>The device&apos;s MCU version is &quot;%1&quot;, not one of the accepted codes (%2). The accepted codes are set in %3.</translation>
     </message>
+    <message>
+        <source>MODBUS地址将为0（广播地址），调试功能无法访问该设备。</source>
+        <translation>The Modbus address will be 0 (the broadcast address): the debug functions cannot reach this device.</translation>
+    </message>
 </context>
 </TS>

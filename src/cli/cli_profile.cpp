@@ -127,6 +127,17 @@ OrderedJson applyData(const ApplyReport& r, bool dryRun) {
             {"checks", checks}};
 }
 
+} // namespace
+
+QString broadcastWarning(const QString& station) {
+    return QStringLiteral("warning: station %1 gives the Modbus address 0, the broadcast "
+                          "address: the debug functions and velqo-cli's Modbus commands cannot "
+                          "reach the device there (the device takes the number)")
+        .arg(station);
+}
+
+namespace {
+
 // Where an apply is, for a signal: while a write is out (sent, not yet answered), the run
 // stops once it is answered; else at once.
 struct ApplyState {
@@ -224,6 +235,8 @@ void runApply(Session& s) {
                 for (const FieldDifference& f : step.report.changes)
                     out.step(QStringLiteral("change %1: %2 -> %3")
                                  .arg(f.path, jsonText(f.device), jsonText(f.file)));
+                if (const auto station = broadcastStationWritten(step.report))
+                    out.note(broadcastWarning(*station));
                 return;
             case ApplyStep::Kind::BackedUp:
                 out.step(QStringLiteral("backup: %1").arg(step.report.backupPath));

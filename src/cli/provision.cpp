@@ -148,6 +148,8 @@ private:
             progress(QStringLiteral("%1 fields to change, %2 ranges to write")
                          .arg(step.report.changes.size())
                          .arg(step.report.ranges.size()));
+            if (const auto station = broadcastStationWritten(step.report))
+                progress(broadcastWarning(*station));
             return;
         case ApplyStep::Kind::BackedUp:
             r.backup = step.report.backupPath;

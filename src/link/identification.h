@@ -15,6 +15,7 @@
 // on their leading bytes, and the two block reads (steps 1 and 5) also on their whole size.
 
 #include "engine.h"
+#include "held_engine.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -93,6 +94,7 @@ private:
     void finish(IdentifyResult::Status status);
 
     Engine& engine_;
+    HeldEngine held_;
     QStringList codes_;
 
     bool running_ = false;
@@ -102,7 +104,6 @@ private:
     int fullSize_ = 0;    // the least size of an accepted reply; 0 for the prefix alone
     int sends_ = 0;       // sends of this attempt, all unanswered so far
     int writeMismatches_ = 0;
-    quint64 waitTimer_ = 0; // the pending 600 ms wait, 0 when none
     IdentifyResult result_;
 };
 

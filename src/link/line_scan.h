@@ -12,6 +12,7 @@
 // 8 x (524 + 9 x 100) ms = 11.4 s when nothing answers.
 
 #include "engine.h"
+#include "held_engine.h"
 #include "line_settings.h"
 
 #include <QByteArray>
@@ -89,20 +90,16 @@ private:
     void identityGathered();
     void confirmGathered();
     void sendStation();
-    // Calls then once the engine's quiet after the last reply has passed.
-    void whenQuiet(void (LineScanner::*then)());
-    // The reply to the frame just sent, within withinMs; then calls then.
-    void awaitReply(const Request& shape, int withinMs, void (LineScanner::*then)());
     void finish(ScanResult::Status status);
 
     Engine& engine_;
+    HeldEngine held_;
     Apply apply_;
     std::vector<LineSettings> order_;
 
     bool running_ = false;
     size_t next_ = 0; // index of the setting tried next
     int confirmSends_ = 0;
-    quint64 timer_ = 0;
     quint64 started_ = 0;
     ScanResult result_;
 };

@@ -272,8 +272,13 @@ void CVelqoDlg::onReconnectFinished(int result) {
         }
         anotherDevice(now);
     };
-    if (now.mcuVersion != backup_->device().mcuVersion || mac.isEmpty()) {
-        decide(now.mcuVersion == backup_->device().mcuVersion);
+    // Another model, or another station number (another unit, or this one renumbered behind
+    // the window's back), is another device: its pages are read, so the debug page's 站点号
+    // follows the station identified.
+    const bool sameModel = now.mcuVersion == backup_->device().mcuVersion;
+    const bool sameStation = now.station == backup_->device().station;
+    if (!sameModel || !sameStation || mac.isEmpty()) {
+        decide(sameModel && sameStation);
         return;
     }
     // The same model: the MAC tells the same unit from another one. Read on its own, the

@@ -3,6 +3,7 @@
 #include "crc.h"
 #include "frames.h"
 #include "modbus_map.h"
+#include "replay.h"
 #include "scanner.h"
 #include "text.h"
 
@@ -278,6 +279,11 @@ void Device::scan(FeedResult& r, qint64 nowMs) {
 }
 
 void Device::handle(FeedResult& r, QByteArrayView frame, int kind, qint64 nowMs) {
+    if (replayer_) {
+        ++requestsHeard_;
+        replayer_->answer(r, frame, nowMs);
+        return;
+    }
     switch (FrameKind(kind)) {
     case FrameKind::Param:
         handleParam(r, frame, nowMs);

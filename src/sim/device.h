@@ -17,6 +17,8 @@
 
 namespace velqo::sim {
 
+class Replayer;
+
 // Area sizes. Area 01 covers every block of the tool (the last, the data header, ends at
 // 0x01EC); area 02 is the RTU block; area 03 holds the user-program version text.
 inline constexpr int kParamsSize = 0x200;
@@ -71,6 +73,7 @@ struct Event {
     QString what;     // "read 01 0x0006+19", "other station 2", "garbage", ...
     QByteArray reply; // the whole reply as sent, faults applied; empty when none
     QString fault;    // the fault that changed or suppressed the reply
+    QString report;   // a replayed request the trace does not hold: where it differs
 };
 
 struct FeedResult {
@@ -151,6 +154,12 @@ public:
     void setExceptionCode(quint8 code) { faults_.exceptionCode = code; }
     void muteArea(std::optional<quint8> area) { faults_.mutedArea = area; }
 
+    // Answers every whole request from a recorded trace instead of the memory (nullptr: the
+    // memory again). Silence and the line match still apply; the faults do not, as the trace
+    // holds what came back.
+    void setReplayer(Replayer* replayer) { replayer_ = replayer; }
+    Replayer* replayer() const { return replayer_; }
+
     // Requests heard and answered (or their reply dropped by a fault) since the start.
     qint64 requestsHeard() const { return requestsHeard_; }
 
@@ -179,6 +188,7 @@ private:
     quint16 handshakeRegister_ = 0; // what the handshake last wrote to its register
 
     Faults faults_;
+    Replayer* replayer_ = nullptr;
     bool requireLineMatch_ = false;
     LineState line_;
 
