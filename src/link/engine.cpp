@@ -176,7 +176,7 @@ public:
     void afterSend(Engine& e) const override {
         // Polls count from when the request has left the port: at 1200 baud a 150-byte request
         // is 1.25 s on the wire, and a poll before that could only ever find nothing.
-        e.arm(e.link_.wireTimeMs(e.request_.frame.size()) + kPollMs, &Engine::pollStep);
+        e.arm(e.link_.reachMs(e.request_.frame.size()) + kPollMs, &Engine::pollStep);
     }
     void await(Engine& e, quint64 withinMs) const override {
         e.due_ = e.scheduler_.now();
@@ -231,7 +231,7 @@ quint64 Engine::quietUntil() const {
 }
 
 int Engine::quietMs() const {
-    return qMax(kMinQuietMs, link_.wireTimeMs(kQuietChars));
+    return link_.quietGapMs();
 }
 
 bool Engine::acquire() {
@@ -300,7 +300,7 @@ void Engine::send(QByteArrayView frame, int sendNumber, int sendLimit) {
     rxCount_ = 0;
     // The reply window opens when the last byte has left the port, not when the driver took
     // the bytes: at 1200 baud a 150-byte request is 1.25 s on the wire.
-    sendTick_ = scheduler_.now() + quint64(link_.wireTimeMs(frame.size()));
+    sendTick_ = scheduler_.now() + quint64(link_.reachMs(frame.size()));
     qCDebug(lcFrames) << "tx" << frame.toByteArray().toHex(' ');
 }
 
