@@ -64,6 +64,12 @@ public:
     void start() {
         clock_.start();
         progress(QStringLiteral("identifying"));
+<<<<<<< HEAD
+        if (!link_.open(r.port, cmd_.line))
+            return fail(QStringLiteral("cannot open %1: %2")
+                            .arg(link_.location(),
+                                 portOpenFailureText(link_)));
+=======
         link_.setOptions({cmd_.netLatencyMs});
         connect(&link_, &DeviceLink::openFailed, this, [this] {
             fail(QStringLiteral("cannot open %1: %2").arg(link_.location(), openFailureText(link_)));
@@ -74,6 +80,7 @@ public:
 
     // The port is open: the engine on it, then the identification.
     void opened() {
+>>>>>>> main
         engine_ = std::make_unique<Engine>(link_, scheduler_);
         engine_->setTiming(cmd_.fixedTiming ? Timing::Fixed : Timing::Fast);
         traceEngine(*engine_, r.port);
