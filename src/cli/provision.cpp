@@ -40,6 +40,7 @@ struct UnitResult {
     int fieldsChanged = 0; // the fields written (0 when nothing was)
     double seconds = 0;
     QString backup;
+    QString line; // where the unit is after a write that moved its line; empty: not moved
 };
 
 QString rangeList(const std::vector<WriteRange>& ranges, size_t from, size_t to) {
@@ -110,6 +111,9 @@ private:
         options.verify = !cmd_.noVerify;
         options.checkModel = true;
         options.progress = [this](const ApplyStep& step) { stepped(step); };
+        options.openLine = link_.settings();
+        options.follow = followOn(*engine_, link_, this,
+                                  [this](const QString& why) { followFailure_ = why; });
         applyProfile(*engine_, notifier_, device, profile_, options, [this](const ApplyReport& report) {
             writing_ = false;
             last_ = report;
@@ -135,6 +139,8 @@ private:
             case ApplyReport::Result::NoAnswer:
                 if (stopPending_)
                     return stop();
+                if (!report.moves.empty() && !report.followedTo && !followFailure_.isEmpty())
+                    return fail(QStringLiteral("after moving the line: %1").arg(followFailure_));
                 return fail(notifier_.last.isEmpty() ? QStringLiteral("no answer")
                                                      : notifier_.last);
             }
@@ -150,6 +156,19 @@ private:
                          .arg(step.report.ranges.size()));
             if (const auto station = broadcastStationWritten(step.report))
                 progress(broadcastWarning(*station));
+            for (const QString& w : lineMoveWarnings(r.port, step.report))
+                progress(w);
+            return;
+        case ApplyStep::Kind::Following:
+            progress(QStringLiteral("reaching the device: at %1 first, then at %2")
+                         .arg(step.report.moves.front().from.text(),
+                              step.report.moves.front().to.text()));
+            return;
+        case ApplyStep::Kind::Followed:
+            if (step.report.followedTo) {
+                r.line = step.report.followedTo->text();
+                progress(QStringLiteral("device now at %1").arg(r.line));
+            }
             return;
         case ApplyStep::Kind::BackedUp:
             r.backup = step.report.backupPath;
@@ -228,6 +247,7 @@ private:
     std::unique_ptr<QObject> identification_;
     QElapsedTimer clock_;
     ApplyReport last_; // as far as the apply has come
+    QString followFailure_; // why the device was not reached after a write moved the line
     bool writing_ = false;
     bool stopPending_ = false;
     bool ended_ = false;
@@ -294,6 +314,8 @@ void report(Session& s, const std::vector<std::unique_ptr<Unit>>& units, ReportF
                           station.isEmpty() ? "-" : station, r.mcu.isEmpty() ? "-" : r.mcu)
                      .arg(r.fieldsChanged)
                      .arg(seconds);
+        if (!r.line.isEmpty())
+            lines.back() += QStringLiteral(", now at %1").arg(r.line);
         list.append(
             {{"port", r.port},
              {"ok", r.ok},
@@ -303,7 +325,8 @@ void report(Session& s, const std::vector<std::unique_ptr<Unit>>& units, ReportF
              {"mcu", r.mcu},
              {"fields_changed", r.fieldsChanged},
              {"seconds", r.seconds},
-             {"backup", r.backup.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(r.backup)}});
+             {"backup", r.backup.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(r.backup)},
+             {"line", r.line.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(r.line)}});
     }
     QString reportError;
     if (file) {

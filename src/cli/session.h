@@ -29,6 +29,7 @@ public:
     // run with exit 4. False, after a failure with exit 3, when the port cannot be opened.
     bool open();
     Engine& engine() { return *engine_; }
+    SerialLink& link() { return link_; }
 
     // Runs the exchange; its give-up ends the run with exit 5 (the message is on stderr).
     void run(Exchange exchange, std::function<void()> done);
