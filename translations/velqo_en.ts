@@ -2367,6 +2367,22 @@
         <translation>%1 disconnected</translation>
     </message>
     <message>
+        <source>无法连接 %1：%2秒内无应答。</source>
+        <translation>Cannot connect to %1: no answer within %2 s.</translation>
+    </message>
+    <message>
+        <source>无法连接 %1：连接被拒绝。</source>
+        <translation>Cannot connect to %1: the connection was refused.</translation>
+    </message>
+    <message>
+        <source>无法连接 %1：%2</source>
+        <translation>Cannot connect to %1: %2</translation>
+    </message>
+    <message>
+        <source>经原始TCP（tcp://）连接时，设备的线路设置由串口服务器决定，无法自动检测。请在服务器上设置，或改用 rfc2217:// 地址。</source>
+        <translation>Over raw TCP (tcp://) the serial device server&apos;s settings decide the device&apos;s line: it cannot be detected. Set it on the server, or use an rfc2217:// address.</translation>
+    </message>
+    <message>
         <source>MODBUS地址将为0（广播地址），调试功能无法访问该设备。</source>
         <translation>The Modbus address will be 0 (the broadcast address): the debug functions cannot reach this device.</translation>
     </message>

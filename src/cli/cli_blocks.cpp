@@ -23,8 +23,7 @@ OrderedJson blockJson(const Command& c, int length) {
 } // namespace
 
 void runRead(Session& s) {
-    if (!s.open())
-        return;
+    s.open([&s] {
     const Command& c = s.command();
     auto hex = std::make_shared<QString>();
     Exchange e = queryExchange(
@@ -42,11 +41,11 @@ void runRead(Session& s) {
         s.output().result({*hex}, data);
         s.finish(Done);
     });
+    });
 }
 
 void runWrite(Session& s) {
-    if (!s.open())
-        return;
+    s.open([&s] {
     const Command& c = s.command();
     Exchange e = setExchange({Step{[area = Area(c.area), offset = c.offset, payload = c.payload] {
                                        return writeBlock(area, offset, payload);
@@ -57,6 +56,7 @@ void runWrite(Session& s) {
         // In text the confirmation, a message, is on stdout already.
         s.output().result({}, blockJson(s.command(), int(s.command().payload.size())));
         s.finish(Done);
+    });
     });
 }
 
@@ -108,8 +108,7 @@ void identifyDevice(Session& s, std::function<void(const IdentifyResult&)> ident
 }
 
 void runIdentify(Session& s) {
-    if (!s.open())
-        return;
+    s.open([&s] {
     identifyDevice(s, [&s](const IdentifyResult& r) {
         s.output().result({QStringLiteral("station: %1").arg(r.station),
                            QStringLiteral("mcu: %1").arg(r.mcuVersion),
@@ -118,6 +117,7 @@ void runIdentify(Session& s) {
                            {QStringLiteral("mcu"), r.mcuVersion},
                            {QStringLiteral("userProgram"), r.userProgramVersion}});
         s.finish(Done);
+    });
     });
 }
 

@@ -46,9 +46,8 @@ DeviceIdentity identityOf(const IdentifyResult& r) {
 // Opens the port, identifies the device and reads every block.
 void withDevice(Session& s,
                 std::function<void(const DeviceIdentity&, const DeviceSnapshot&)> then) {
-    if (!s.open())
-        return;
-    identifyDevice(s, [&s, then = std::move(then)](const IdentifyResult& r) {
+    s.open([&s, then = std::move(then)] {
+    identifyDevice(s, [&s, then](const IdentifyResult& r) {
         const DeviceIdentity id = identityOf(r);
         readDevice(s.engine(), s.output(), PageSet::of(id), [&s, id, then](std::optional<DeviceSnapshot> snap) {
             if (!snap) {
@@ -58,6 +57,7 @@ void withDevice(Session& s,
             }
             then(id, *snap);
         });
+    });
     });
 }
 
@@ -282,8 +282,9 @@ void stopApply(Session& s, const ApplyState& st) {
 
 void runApply(Session& s) {
     const auto profile = loadProfile(s);
-    if (!profile || !s.open())
+    if (!profile)
         return;
+    s.open([&s, profile] {
     auto state = std::make_shared<ApplyState>();
     s.onInterrupt([&s, state] {
         if (state->writing)
@@ -374,6 +375,7 @@ void runApply(Session& s) {
                 return;
             }
         });
+    });
     });
 }
 

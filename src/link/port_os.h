@@ -35,6 +35,11 @@ struct Hold {
 QByteArray saveLine(qintptr handle);
 void restoreLine(qintptr handle, const QByteArray& saved);
 
+// Keepalive times on a connected TCP socket that has SO_KEEPALIVE set: a server that vanished
+// without closing (power, cable) is found after 10 s of silence and 3 probes 5 s apart, 25 s,
+// where the system default is two hours. False where the system does not take them.
+bool keepAliveTimes(qintptr socket);
+
 // Puts the character format of the settings on the port opened as handle, every bit of it
 // (speed, data bits, stop bits, parity none/odd/even/mark, no hardware flow control, receiver
 // on, modem lines ignored), after QSerialPort has applied them: Qt 6.4 sets CMSPAR for mark and

@@ -5,8 +5,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <utility>
 #include <sys/file.h>
+#include <sys/socket.h>
 
 #ifdef Q_OS_LINUX
 // termios2 carries any rate as a number (14400 has no B-constant); <termios.h> clashes with it.
@@ -129,6 +132,19 @@ Hold holdExclusive(qintptr handle) {
     if (errno == EWOULDBLOCK)
         return {false, true, {}};
     return {false, false, QString::fromLocal8Bit(std::strerror(errno))};
+}
+
+bool keepAliveTimes(qintptr socket) {
+#ifdef TCP_KEEPIDLE
+    const int idle = 10, interval = 5, count = 3;
+    const int fd = int(socket);
+    return ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle) == 0 &&
+           ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval) == 0 &&
+           ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count) == 0;
+#else
+    Q_UNUSED(socket);
+    return false;
+#endif
 }
 
 } // namespace velqo::port_os

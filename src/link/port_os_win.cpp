@@ -60,4 +60,9 @@ Hold holdExclusive(qintptr handle) {
     return {true, false, {}};
 }
 
+// SIO_KEEPALIVE_VALS needs winsock2.h before windows.h; the system's own keepalive times apply.
+bool keepAliveTimes(qintptr) {
+    return false;
+}
+
 } // namespace velqo::port_os

@@ -305,7 +305,7 @@ TEST_F(MainWindowTest, LostPortIsOneWarningAndTheWindowStaysLocked) {
         ASSERT_TRUE(waitForChain());
         ASSERT_TRUE(waitFor([&] { return w->isVisible(); }, 2000));
         notifier.messages.clear();
-        const QString port = w->link().portName();
+        const QString port = w->link().description();
         if (midQuery) {
             w->tabs()->setCurrentIndex(5);
             sim.device().setSilent(true); // the query is still waiting when the port goes

@@ -4,7 +4,7 @@
 #include "ctrl_id.h"
 #include "engine.h"
 #include "scheduler.h"
-#include "serial_link.h"
+#include "port_link.h"
 #include "sim_fixture.h"
 
 #include <QComboBox>
@@ -36,7 +36,7 @@ protected:
                list(d, 1006)->isEnabled() && okButton(d)->isEnabled();
     }
 
-    SerialLink link;
+    PortLink link;
     QtScheduler scheduler;
     Engine engine{link, scheduler};
 };
@@ -92,6 +92,7 @@ TEST_F(PortDialogTest, StoredSelectionMustMatchExactly) {
 TEST_F(PortDialogTest, OpenFailureWarnsAndWritesNothing) {
     auto d = makeDialog({"/dev/velqo-no-such-port"});
     okButton(d.get())->click();
+    ASSERT_TRUE(waitFor([&] { return !notifier.messages.empty(); }, 5000));
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_EQ(notifier.messages[0], messages::warning(QStringLiteral("无法打开当前通信串口！")));
     EXPECT_EQ(notifier.messages[0].title, QStringLiteral("警告"));
@@ -106,6 +107,7 @@ TEST_F(PortDialogTest, EmptyPortListFailsToOpen) {
     CDLGUart d(link, engine, notifier, o);
     EXPECT_EQ(list(&d, 1004)->count(), 0);
     okButton(&d)->click();
+    ASSERT_TRUE(waitFor([&] { return !notifier.messages.empty(); }, 5000));
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_EQ(notifier.messages[0].text, QStringLiteral("无法打开当前通信串口！"));
     EXPECT_TRUE(idle(&d));
