@@ -146,7 +146,7 @@ QStringList lineMoveWarnings(const QString& port, const ApplyReport& report) {
 }
 
 std::function<void(const std::vector<LineMove>&, std::function<void(std::optional<LineSettings>)>)>
-followOn(Engine& engine, SerialLink& link, QObject* owner, std::function<void(const QString&)> say) {
+followOn(Engine& engine, DeviceLink& link, QObject* owner, std::function<void(const QString&)> say) {
     return [&engine, &link, owner, say](const std::vector<LineMove>& moves,
                                         std::function<void(std::optional<LineSettings>)> done) {
         const LineSettings open = moves.front().from;
@@ -155,11 +155,18 @@ followOn(Engine& engine, SerialLink& link, QObject* owner, std::function<void(co
             ProfileFile::load(settingsFilePath()).value(kMcuSection, kMcuVersionKey);
         auto* follower = new LineFollower(
             engine, lines, [&link](const LineSettings& l) { return link.setLine(l); },
-            [&link](const LineSettings& l, QString* error) {
-                if (link.open(link.portName(), l.text()))
-                    return true;
-                *error = link.errorString();
-                return false;
+            [&link, owner](const LineSettings& l, std::function<void(const QString&)> done) {
+                auto* once = new QObject(owner); // the two answers of this open only
+                QObject::connect(&link, &DeviceLink::opened, once, [once, done] {
+                    once->deleteLater();
+                    done({});
+                });
+                QObject::connect(&link, &DeviceLink::openFailed, once,
+                                 [once, done](const QString& why) {
+                                     once->deleteLater();
+                                     done(why.isEmpty() ? QStringLiteral("not opened") : why);
+                                 });
+                link.open(l.text());
             },
             codes, owner);
         QObject::connect(

@@ -44,7 +44,7 @@ QStringList lineMoveWarnings(const QString& port, const ApplyReport& report);
 // reopened on the one that answers and the device identified there; say gets why it failed.
 // The follower is owned by owner until it ends.
 std::function<void(const std::vector<LineMove>&, std::function<void(std::optional<LineSettings>)>)>
-followOn(Engine& engine, SerialLink& link, QObject* owner, std::function<void(const QString&)> say);
+followOn(Engine& engine, DeviceLink& link, QObject* owner, std::function<void(const QString&)> say);
 
 // cli_detect.cpp: finding the line settings of the device's port.
 void runDetect(Session& s);

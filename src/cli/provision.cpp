@@ -66,10 +66,18 @@ public:
         clock_.start();
         progress(QStringLiteral("identifying"));
         link_.setOptions({cmd_.netLatencyMs});
-        connect(&link_, &DeviceLink::openFailed, this, [this] {
+        // The first open's answers only: a reopen on the line the unit moved to is the
+        // follower's.
+        refused_ = connect(&link_, &DeviceLink::openFailed, this, [this] {
             fail(QStringLiteral("cannot open %1: %2").arg(link_.location(), openFailureText(link_)));
         });
-        connect(&link_, &DeviceLink::opened, this, &Unit::opened);
+        connect(
+            &link_, &DeviceLink::opened, this,
+            [this] {
+                disconnect(refused_);
+                opened();
+            },
+            Qt::SingleShotConnection);
         link_.open(r.port, cmd_.line);
     }
 
@@ -254,6 +262,7 @@ private:
     QElapsedTimer clock_;
     ApplyReport last_; // as far as the apply has come
     QString followFailure_; // why the device was not reached after a write moved the line
+    QMetaObject::Connection refused_; // the first open's failure
     bool writing_ = false;
     bool stopPending_ = false;
     bool ended_ = false;

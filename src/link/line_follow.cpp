@@ -3,6 +3,10 @@
 #include "engine.h"
 #include "scheduler.h"
 
+#include <QPointer>
+
+#include <utility>
+
 
 
 namespace velqo {
@@ -45,14 +49,29 @@ void LineFollower::stop() {
         scanner_->stop();
     if (identifier_)
         identifier_->stop();
+    if (std::exchange(holding_, false))
+        engine_.release();
 }
 
 void LineFollower::scanned(const ScanResult& r) {
     if (r.status != ScanResult::Status::Found)
         return finish(FollowResult::Status::NotFound);
     result_.line = r.line;
-    if (!reopen_(r.line, &result_.error))
+    // Held meanwhile, so that nothing else is sent while the link is closed and opened again.
+    holding_ = engine_.acquire();
+    reopen_(r.line, [this, guard = QPointer<LineFollower>(this)](const QString& error) {
+        if (guard && running_)
+            reopened(error);
+    });
+}
+
+void LineFollower::reopened(const QString& error) {
+    if (std::exchange(holding_, false))
+        engine_.release();
+    if (!error.isEmpty()) {
+        result_.error = error;
         return finish(FollowResult::Status::ReopenFailed);
+    }
     identifier_ = std::make_unique<Identifier>(engine_, codes_);
     connect(identifier_.get(), &Identifier::finished, this, &LineFollower::identified);
     limitTimer_ = engine_.scheduler().after(kFollowIdentifyMs, [this] {
@@ -78,6 +97,8 @@ void LineFollower::finish(FollowResult::Status status) {
     if (limitTimer_)
         engine_.scheduler().cancel(limitTimer_);
     limitTimer_ = 0;
+    if (std::exchange(holding_, false))
+        engine_.release();
     result_.status = status;
     const FollowResult result = result_; // a receiver may destroy this follower
     emit finished(result);

@@ -42,8 +42,10 @@ class LineFollower final : public QObject {
 public:
     // Puts the open port on a line for one try; false when it refuses the line.
     using Apply = std::function<bool(const LineSettings&)>;
-    // Closes the port and opens it again on the line; false with the system's text.
-    using Reopen = std::function<bool(const LineSettings&, QString* error)>;
+    // Closes the link and opens it again on the line; done gets the reason it did not open
+    // (empty: opened). It may come on a later turn of the event loop.
+    using Reopen =
+        std::function<void(const LineSettings&, std::function<void(const QString& error)> done)>;
 
     // lines: what to try, the old line first. acceptedCodes: the "单片机"/"版本" setting.
     LineFollower(Engine& engine, std::vector<LineSettings> lines, Apply tryLine, Reopen reopen,
@@ -63,6 +65,7 @@ signals:
 
 private:
     void scanned(const ScanResult& r);
+    void reopened(const QString& error);
     void identified(const IdentifyResult& r);
     void finish(FollowResult::Status status);
 
@@ -75,6 +78,7 @@ private:
     std::unique_ptr<Identifier> identifier_;
     quint64 limitTimer_ = 0;
     bool running_ = false;
+    bool holding_ = false; // the engine is held while the link reopens
     FollowResult result_;
 };
 
