@@ -31,6 +31,14 @@ void Session::interrupt() {
     finish(Interrupted);
 }
 
+<<<<<<< HEAD
+bool Session::open() {
+    if (!link_.open(command_.port, command_.line)) {
+        output_.failure(OpenFailed,
+                        QStringLiteral("velqo-cli: cannot open %1: %2")
+                            .arg(link_.location(),
+                                 portOpenFailureText(link_)));
+=======
 QString openFailureText(const DeviceLink& link) {
     return link.openError() == DeviceLink::OpenError::HeldElsewhere ? portBusyText()
                                                                      : link.errorString();
@@ -45,6 +53,7 @@ void Session::open(std::function<void()> then) {
         QObject::disconnect(*refused);
         output_.failure(OpenFailed, QStringLiteral("velqo-cli: cannot open %1: %2")
                                         .arg(link_.location(), openFailureText(link_)));
+>>>>>>> main
         finish(OpenFailed);
     });
     QObject::connect(&link_, &DeviceLink::opened, &link_, [this, refused, then = std::move(then)] {

@@ -169,10 +169,26 @@ void CDLGUart::setIdle(bool idle) {
 void CDLGUart::openPort(const QString& port, const QString& line, std::function<void()> then) {
     QString spec = port;
 #ifdef Q_OS_WIN
+<<<<<<< HEAD
+    const bool opened = link_.openNumber(portNumber(port), line);
+#else
+    const bool opened = link_.open(port, line);
+#endif
+    if (!opened) {
+        ui_->statusLabel->clear();
+        // Another program on the port is said so (the user can close it and try again), and a
+        // port the user has no right to names the group that gives it.
+        QString text = link_.heldElsewhere() ? Tr::tr("无法打开当前通信串口！串口被占用。")
+                                             : Tr::tr("无法打开当前通信串口！");
+        if (link_.accessDenied())
+            text += u'\n' + portOpenFailureText(link_);
+        notifier_.notify(messages::warning(text));
+=======
     // A serial port by its number (COM1..COM1024); a network address as typed.
     if (!isNetworkPort(port)) {
         const int number = portNumber(port);
         spec = number >= 1 && number <= 1024 ? QStringLiteral("COM%1").arg(number) : QString();
+>>>>>>> main
     }
 #endif
     afterOpen_ = std::move(then);
@@ -287,7 +303,7 @@ void CDLGUart::onFinished(const IdentifyResult& result) {
     mcuVersion_ = result.mcuVersion;
     userProgramVersion_ = result.userProgramVersion;
     station_ = result.station;
-    const auto message = messageFor(result);
+    const auto message = messageFor(result, mcuCodesPlace(settingsPath_));
     switch (result.status) {
     case IdentifyResult::Status::Identified:
         closeTimer_.start(100);
