@@ -2455,8 +2455,44 @@
         <translation>The Modbus address will be 0 (the broadcast address): the debug functions cannot reach this device.</translation>
     </message>
     <message>
+        <source>设备的单片机版本为“%1”，不是可接受的型号（%2）之一。可接受的型号在 %3 中设置。</source>
+        <translation>The device&apos;s MCU version is &quot;%1&quot;, not one of the accepted codes (%2). The accepted codes are set in %3.</translation>
+    </message>
+    <message>
+        <source>没有使用该串口的权限。</source>
+        <translation>No permission to use the port.</translation>
+    </message>
+    <message>
+        <source>没有使用该串口的权限：%1 组的用户才能打开它。执行 sudo usermod -aG %1 $USER 加入该组，然后注销并重新登录。</source>
+        <translation>No permission to use the port: members of the group %1 may open it. Run sudo usermod -aG %1 $USER to join the group, then log out and in again.</translation>
+    </message>
+    <message>
+        <source>查找：</source>
+        <translation>Find:</translation>
+    </message>
+    <message>
+        <source>查找</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>只显示含此文字的记录</source>
+        <translation>Only the records holding this text</translation>
+    </message>
+    <message>
+        <source>全部复制</source>
+        <translation>Copy all</translation>
+    </message>
+    <message>
+        <source>显示的每条记录复制为文本，带列标题，每行一条</source>
+        <translation>Copies every record shown as text, one a line, after the column titles</translation>
+    </message>
+    <message>
         <source>快捷键：%1</source>
         <translation>Shortcut: %1</translation>
+    </message>
+    <message>
+        <source>文件名</source>
+        <translation>File name</translation>
     </message>
     <message>
         <source>个线圈</source>
@@ -2571,32 +2607,8 @@
         <translation>The device refused the Modbus request: exception code %1 %2</translation>
     </message>
     <message>
-        <source>查找：</source>
-        <translation>Find:</translation>
-    </message>
-    <message>
-        <source>查找</source>
-        <translation>Find</translation>
-    </message>
-    <message>
-        <source>只显示含此文字的记录</source>
-        <translation>Only the records holding this text</translation>
-    </message>
-    <message>
-        <source>全部复制</source>
-        <translation>Copy all</translation>
-    </message>
-    <message>
-        <source>显示的每条记录复制为文本，带列标题，每行一条</source>
-        <translation>Copies every record shown as text, one a line, after the column titles</translation>
-    </message>
-    <message>
         <source>Δt（毫秒）</source>
         <translation>Δt (ms)</translation>
-    </message>
-    <message>
-        <source>文件名</source>
-        <translation>File name</translation>
     </message>
 </context>
 </TS>
