@@ -39,4 +39,7 @@ void runProvision(Session& s);
 // cli_detect.cpp: finding the line settings of the device's port.
 void runDetect(Session& s);
 
+// cli_bundle.cpp: the diagnostics bundle, with the last --trace of the command line.
+void runBundle(Session& s);
+
 } // namespace velqo::cli
