@@ -44,9 +44,8 @@ DeviceIdentity identityOf(const IdentifyResult& r) {
 // Opens the port, identifies the device and reads every block.
 void withDevice(Session& s,
                 std::function<void(const DeviceIdentity&, const DeviceSnapshot&)> then) {
-    if (!s.open())
-        return;
-    identifyDevice(s, [&s, then = std::move(then)](const IdentifyResult& r) {
+    s.open([&s, then = std::move(then)] {
+    identifyDevice(s, [&s, then](const IdentifyResult& r) {
         const DeviceIdentity id = identityOf(r);
         readDevice(s.engine(), s.output(), PageSet::of(id), [&s, id, then](std::optional<DeviceSnapshot> snap) {
             if (!snap) {
@@ -56,6 +55,7 @@ void withDevice(Session& s,
             }
             then(id, *snap);
         });
+    });
     });
 }
 
@@ -126,6 +126,17 @@ OrderedJson applyData(const ApplyReport& r, bool dryRun) {
             {"verified", r.result == ApplyReport::Result::Done && !r.checks.empty()},
             {"checks", checks}};
 }
+
+} // namespace
+
+QString broadcastWarning(const QString& station) {
+    return QStringLiteral("warning: station %1 gives the Modbus address 0, the broadcast "
+                          "address: the debug functions and velqo-cli's Modbus commands cannot "
+                          "reach the device there (the device takes the number)")
+        .arg(station);
+}
+
+namespace {
 
 // Where an apply is, for a signal: while a write is out (sent, not yet answered), the run
 // stops once it is answered; else at once.
@@ -203,8 +214,9 @@ void stopApply(Session& s, const ApplyState& st) {
 
 void runApply(Session& s) {
     const auto profile = loadProfile(s);
-    if (!profile || !s.open())
+    if (!profile)
         return;
+    s.open([&s, profile] {
     auto state = std::make_shared<ApplyState>();
     s.onInterrupt([&s, state] {
         if (state->writing)
@@ -224,6 +236,8 @@ void runApply(Session& s) {
                 for (const FieldDifference& f : step.report.changes)
                     out.step(QStringLiteral("change %1: %2 -> %3")
                                  .arg(f.path, jsonText(f.device), jsonText(f.file)));
+                if (const auto station = broadcastStationWritten(step.report))
+                    out.note(broadcastWarning(*station));
                 return;
             case ApplyStep::Kind::BackedUp:
                 out.step(QStringLiteral("backup: %1").arg(step.report.backupPath));
@@ -271,6 +285,7 @@ void runApply(Session& s) {
                 return;
             }
         });
+    });
     });
 }
 

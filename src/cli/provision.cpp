@@ -64,14 +64,27 @@ public:
     void start() {
         clock_.start();
         progress(QStringLiteral("identifying"));
+<<<<<<< HEAD
         if (!link_.open(r.port, cmd_.line))
             return fail(QStringLiteral("cannot open %1: %2")
                             .arg(link_.location(),
-                                 link_.heldElsewhere() ? portBusyText() : link_.errorString()));
+                                 portOpenFailureText(link_)));
+=======
+        link_.setOptions({cmd_.netLatencyMs});
+        connect(&link_, &DeviceLink::openFailed, this, [this] {
+            fail(QStringLiteral("cannot open %1: %2").arg(link_.location(), openFailureText(link_)));
+        });
+        connect(&link_, &DeviceLink::opened, this, &Unit::opened);
+        link_.open(r.port, cmd_.line);
+    }
+
+    // The port is open: the engine on it, then the identification.
+    void opened() {
+>>>>>>> main
         engine_ = std::make_unique<Engine>(link_, scheduler_);
         engine_->setTiming(cmd_.fixedTiming ? Timing::Fixed : Timing::Fast);
         traceEngine(*engine_, r.port);
-        connect(&link_, &SerialLink::failed, this, [this](const QString& reason) {
+        connect(&link_, &DeviceLink::failed, this, [this](const QString& reason) {
             engine_->abort();
             fail(QStringLiteral("port failed: %1").arg(reason));
         });
@@ -148,6 +161,8 @@ private:
             progress(QStringLiteral("%1 fields to change, %2 ranges to write")
                          .arg(step.report.changes.size())
                          .arg(step.report.ranges.size()));
+            if (const auto station = broadcastStationWritten(step.report))
+                progress(broadcastWarning(*station));
             return;
         case ApplyStep::Kind::BackedUp:
             r.backup = step.report.backupPath;
@@ -219,7 +234,7 @@ private:
     const Command& cmd_;
     Profile profile_;
     std::function<void()> done_;
-    SerialLink link_;
+    PortLink link_;
     QtScheduler scheduler_;
     UnitNotifier notifier_;
     std::unique_ptr<Engine> engine_;
@@ -352,13 +367,17 @@ void runProvision(Session& s) {
 
     // One port under two spellings (./s1.tty and its absolute path, a link and the /dev/pts/N
     // behind it) would be opened twice: one unit then finds it busy, and which row lands is a
-    // race. Ports are told apart by the device they lead to.
+    // race. Ports are told apart by the device they lead to, a server's by its host and port
+    // (tcp:// and rfc2217:// to one server are one port).
     {
         const auto& list = std::get<std::vector<UnitRow>>(rows);
         QStringList why;
         std::vector<QString> keys;
         for (size_t i = 0; i < list.size(); ++i) {
-            keys.push_back(identifyFile(SerialLink::portLocation(list[i].port)).key);
+            const auto spec = parsePortSpec(list[i].port);
+            keys.push_back(spec && spec->network()
+                               ? QStringLiteral("%1:%2").arg(spec->host.toLower()).arg(spec->port)
+                               : identifyFile(portLocation(list[i].port)).key);
             for (size_t j = 0; j < i; ++j)
                 if (keys[j] == keys[i]) {
                     why << QStringLiteral("line %1: port %2 is the port of line %3 (%4)")

@@ -180,7 +180,7 @@ quint64 Engine::quietUntil() const {
 }
 
 int Engine::quietMs() const {
-    return qMax(kMinQuietMs, link_.wireTimeMs(kQuietChars));
+    return link_.quietGapMs();
 }
 
 bool Engine::acquire() {
@@ -252,7 +252,7 @@ void Engine::send(QByteArrayView frame, int sendNumber, int sendLimit) {
     rxCount_ = 0;
     // The reply window opens when the last byte has left the port, not when the driver took
     // the bytes: at 1200 baud a 150-byte request is 1.25 s on the wire.
-    sendTick_ = scheduler_.now() + quint64(link_.wireTimeMs(frame.size()));
+    sendTick_ = scheduler_.now() + quint64(link_.reachMs(frame.size()));
     qCDebug(lcFrames) << "tx" << frame.toByteArray().toHex(' ');
 }
 
@@ -315,7 +315,7 @@ void Engine::sendStep() {
     }
     // Polls count from when the request has left the port: at 1200 baud a 150-byte request is
     // 1.25 s on the wire, and a poll before that could only ever find nothing.
-    arm(link_.wireTimeMs(request_.frame.size()) + kPollMs, &Engine::pollStep);
+    arm(link_.reachMs(request_.frame.size()) + kPollMs, &Engine::pollStep);
 }
 
 void Engine::gather(std::function<void()> done) {

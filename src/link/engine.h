@@ -35,12 +35,6 @@ inline constexpr int kResendAfterMs = kReplyWindowMs + kPollMs + kStartDelayMs;
 // The least quiet after a reply's last byte before the next request (fast timing): the
 // shortest the fixed timers can give, a reply that arrives just before a poll.
 inline constexpr int kQuietBeforeRequestMs = kStartDelayMs;
-// A reply whose size its bytes cannot tell (a write reply without its CRC, an identity reply
-// without its zero) ends after this many character times without a byte...
-inline constexpr int kQuietChars = 4;
-// ...and never less than this: USB serial adapters hand over bytes in batches up to 16 ms apart.
-inline constexpr int kMinQuietMs = 20;
-
 // Fast: judge replies when whole. Fixed: the fixed start delay, polls and quiet gaps.
 enum class Timing { Fast, Fixed };
 

@@ -120,7 +120,8 @@ struct ApplyRun : std::enable_shared_from_this<ApplyRun> {
         if (!report.refused.isEmpty())
             return finish(ApplyReport::Result::Refused);
         report.changes = differences(*before, profile);
-        report.ranges = changedRanges(*before, overlay(*before, profile), PageSet::of(device));
+        report.wanted = overlay(*before, profile);
+        report.ranges = changedRanges(*before, *report.wanted, PageSet::of(device));
         tell(ApplyStep::Kind::Planned);
         if (options.dryRun || report.ranges.empty())
             return finish(ApplyReport::Result::Done);
@@ -170,6 +171,15 @@ struct ApplyRun : std::enable_shared_from_this<ApplyRun> {
 };
 
 } // namespace
+
+std::optional<QString> broadcastStationWritten(const ApplyReport& report) {
+    if (!report.before || !report.wanted)
+        return std::nullopt;
+    const QString& station = report.wanted->cloud.station;
+    if (station == report.before->cloud.station || !broadcastAddress(QStringView(station)))
+        return std::nullopt;
+    return station;
+}
 
 void applyProfile(Engine& engine, Notifier& notifier, const DeviceIdentity& device,
                   const Profile& profile, const ApplyOptions& options,

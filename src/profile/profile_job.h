@@ -42,6 +42,10 @@ std::vector<FieldCheck> verify(const DeviceSnapshot& readBack, const Profile& pr
 
 struct ApplyReport;
 
+// The station number the plan writes, when its Modbus address (the low byte) is 0: the
+// broadcast address, which the debug functions never send to. A warning: the device takes it.
+std::optional<QString> broadcastStationWritten(const ApplyReport& report);
+
 // A step of applyProfile as it happens.
 struct ApplyStep {
     enum class Kind {
@@ -79,6 +83,7 @@ struct ApplyReport {
     Result result = Result::Done;
     QStringList refused;                  // Refused, BackupFailed: why
     std::optional<DeviceSnapshot> before; // as read first
+    std::optional<DeviceSnapshot> wanted; // planned: the device once the profile is written
     std::optional<DeviceSnapshot> after;  // as read back
     std::vector<FieldDifference> changes; // the fields that differed
     std::vector<WriteRange> ranges;       // planned: written unless the result says otherwise
