@@ -31,6 +31,7 @@ const Entry kCommands[] = {
     {Kind::Provision, runProvision}, {Kind::Relay, runRelay}, {Kind::Inputs, runInputs},
     {Kind::Analog, runAnalog},       {Kind::Clock, runClock}, {Kind::Detect, runDetect},
     {Kind::Modbus, runModbus},
+    {Kind::Bundle, runBundle},
 };
 
 // The run's code, or exit 7 when stdout or the trace could not take what was written (a full
