@@ -510,8 +510,10 @@ QString usage() {
              Command{}.line, n(kDefaultTimeoutSeconds), n(kProvisionTimeoutSeconds),
              n(kModbusLastStation), n(kMaxPayload), n(kStartDelayMs), n(kPollMs),
              n(kIdentifyWaitMs), n(kQuietBeforeRequestMs), n(kResendAfterMs),
-             n(kQueryResends + 1), n(kSetResends + 1))
-        .arg(n(modbusQuantityLimit(kReadCoils)), n(modbusQuantityLimit(kReadHoldingRegisters)),
+             n(kQueryResends + 1), n(kSetResends + 1),
+             // One call for every figure: "%0.02f" put in by a first call would be taken for
+             // a placeholder by a second.
+             n(modbusQuantityLimit(kReadCoils)), n(modbusQuantityLimit(kReadHoldingRegisters)),
              n(modbusQuantityLimit(kWriteMultipleCoils)),
              n(modbusQuantityLimit(kWriteMultipleRegisters)));
 }

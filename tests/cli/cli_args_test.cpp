@@ -323,3 +323,13 @@ TEST(CliArgs, ModbusRefusesWhatTheProtocolCannotCarryNamingTheLimit) {
         EXPECT_TRUE(parseArgs((QStringLiteral("--port p ") + line).split(u' ')).command);
     }
 }
+
+TEST(CliArgs, UsageNamesTheModbusLimitsAndLeavesNoPlaceholder) {
+    const QString text = usage();
+    for (const char* line :
+         {"2 discrete inputs (COUNT 1..2000)", "4 input registers (COUNT 1..125)",
+          "(0 or 1 each, at most 1968)", "write registers (at most 123)", "AI0..AI7 (\"%0.02f\")"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line;
+    // "%0.02f" is the one percent sign the text shows.
+    EXPECT_EQ(text.count(u'%'), 1);
+}
