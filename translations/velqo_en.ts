@@ -2386,5 +2386,29 @@
         <source>MODBUS地址将为0（广播地址），调试功能无法访问该设备。</source>
         <translation>The Modbus address will be 0 (the broadcast address): the debug functions cannot reach this device.</translation>
     </message>
+    <message>
+        <source>溢出错误</source>
+        <translation>overrun</translation>
+    </message>
+    <message>
+        <source>奇偶校验错误</source>
+        <translation>parity error</translation>
+    </message>
+    <message>
+        <source>帧错误</source>
+        <translation>framing error</translation>
+    </message>
+    <message>
+        <source>中断信号</source>
+        <translation>break</translation>
+    </message>
+    <message>
+        <source>串口服务器报告：%1</source>
+        <translation>reported by the serial server: %1</translation>
+    </message>
+    <message>
+        <source>线路错误</source>
+        <translation>line error</translation>
+    </message>
 </context>
 </TS>
