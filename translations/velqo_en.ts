@@ -2410,5 +2410,17 @@
         <source>线路错误</source>
         <translation>line error</translation>
     </message>
+    <message>
+        <source>设备的单片机版本为“%1”，不是可接受的型号（%2）之一。可接受的型号在 %3 中设置。</source>
+        <translation>The device&apos;s MCU version is &quot;%1&quot;, not one of the accepted codes (%2). The accepted codes are set in %3.</translation>
+    </message>
+    <message>
+        <source>没有使用该串口的权限。</source>
+        <translation>No permission to use the port.</translation>
+    </message>
+    <message>
+        <source>没有使用该串口的权限：%1 组的用户才能打开它。执行 sudo usermod -aG %1 $USER 加入该组，然后注销并重新登录。</source>
+        <translation>No permission to use the port: members of the group %1 may open it. Run sudo usermod -aG %1 $USER to join the group, then log out and in again.</translation>
+    </message>
 </context>
 </TS>

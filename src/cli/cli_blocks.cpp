@@ -64,14 +64,15 @@ std::unique_ptr<QObject>
 identifyOn(Engine& engine, int seconds,
            std::function<void(const IdentifyResult*, const QString&)> done) {
     // The accepted MCU codes come from the settings file the port dialog reads.
-    const QString codes = ProfileFile::load(settingsFilePath())
-                              .value(kMcuSection, kMcuVersionKey);
+    const QString settingsFile = settingsFilePath();
+    const QString codes = ProfileFile::load(settingsFile).value(kMcuSection, kMcuVersionKey);
     auto identifier = std::make_unique<Identifier>(engine, codes);
     auto* limit = new QTimer(identifier.get());
     Identifier* raw = identifier.get();
-    QObject::connect(raw, &Identifier::finished, raw, [limit, done](const IdentifyResult& r) {
+    QObject::connect(raw, &Identifier::finished, raw,
+                     [limit, done, settingsFile](const IdentifyResult& r) {
         limit->stop();
-        const auto message = messageFor(r);
+        const auto message = messageFor(r, mcuCodesPlace(settingsFile));
         done(&r, message ? message->text : QString());
     });
     limit->setSingleShot(true);

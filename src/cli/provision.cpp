@@ -66,7 +66,7 @@ public:
         progress(QStringLiteral("identifying"));
         link_.setOptions({cmd_.netLatencyMs});
         connect(&link_, &DeviceLink::openFailed, this, [this] {
-            fail(QStringLiteral("cannot open %1: %2").arg(link_.location(), openFailureText(link_)));
+            fail(QStringLiteral("cannot open %1: %2").arg(link_.location(), portOpenFailureText(link_)));
         });
         connect(&link_, &DeviceLink::opened, this, &Unit::opened);
         link_.open(r.port, cmd_.line);

@@ -31,16 +31,11 @@ void Session::interrupt() {
     finish(Interrupted);
 }
 
-QString openFailureText(const DeviceLink& link) {
-    return link.openError() == DeviceLink::OpenError::HeldElsewhere ? portBusyText()
-                                                                     : link.errorString();
-}
-
 void Session::open(std::function<void()> then) {
     link_.setOptions({command_.netLatencyMs});
     QObject::connect(&link_, &DeviceLink::openFailed, &link_, [this] {
         output_.failure(OpenFailed, QStringLiteral("velqo-cli: cannot open %1: %2")
-                                        .arg(link_.location(), openFailureText(link_)));
+                                        .arg(link_.location(), portOpenFailureText(link_)));
         finish(OpenFailed);
     });
     QObject::connect(&link_, &DeviceLink::opened, &link_, [this, then = std::move(then)] {

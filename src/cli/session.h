@@ -17,10 +17,6 @@ class QObject;
 
 namespace velqo::cli {
 
-// Why the link did not open: "串口被占用" for a port another program holds, else the
-// link's own reason.
-QString openFailureText(const DeviceLink& link);
-
 class Session {
 public:
     Session(const Command& command, Output& output);

@@ -26,9 +26,8 @@ public:
     // Calls then once the engine's quiet after the last byte received has passed (fast timing:
     // 100 ms; fixed timing has none). Bytes that come meanwhile push it later.
     void whenQuiet(std::function<void()> then);
-    // The reply to the frame just sent: fast timing takes it the moment it is whole (as
-    // shape tells) within withinMs; fixed timing gathers what came once withinMs have passed.
-    // Then calls then; the engine's receive buffer holds the bytes.
+    // The reply to the frame just sent, in the engine's timing (Engine::awaitReply); then
+    // calls then, the engine's receive buffer holding the bytes.
     void awaitReply(const Request& shape, int withinMs, std::function<void()> then);
 
     Engine& engine() { return engine_; }

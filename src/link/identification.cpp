@@ -204,6 +204,7 @@ void Identifier::judge() {
             return;
         }
         result_.mcuVersion = receivedText(engine_, kIdentitySize, kMcuVersionChars);
+        result_.acceptedCodes = codes_;
         if (!acceptsMcu(result_.mcuVersion, codes_)) {
             finish(IdentifyResult::Status::McuRejected);
             return;

@@ -118,6 +118,10 @@ QString PortLink::description() const {
     return link_ ? link_->description() : spec_;
 }
 
+QString PortLink::accessGroup() const {
+    return link_ ? link_->accessGroup() : QString();
+}
+
 QString PortLink::location() const {
     return link_ ? link_->location() : spec_;
 }

@@ -23,6 +23,11 @@ bool isPseudoTerminal(const QString& location);
 // port (rather than the user lacking the right to it).
 bool permissionErrorMeansBusy(const QString& location);
 
+// The group whose members may open the device at location: its file's group ("dialout" for
+// Debian's serial adapters). Empty where the system has no such rule (Windows) or the file
+// cannot be looked at.
+QString accessGroup(const QString& location);
+
 struct Hold {
     bool ok = false;
     bool busy = false; // another program holds the port

@@ -30,6 +30,10 @@ bool permissionErrorMeansBusy(const QString&) {
     return true;
 }
 
+QString accessGroup(const QString&) {
+    return {};
+}
+
 QByteArray saveLine(qintptr handle) {
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;

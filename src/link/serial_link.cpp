@@ -77,6 +77,8 @@ bool SerialLink::openNow(const QString& settings) {
                           port_os::permissionErrorMeansBusy(location_);
         if (held)
             openError_ = OpenError::HeldElsewhere;
+        else if (port_.error() == QSerialPort::PermissionError)
+            openError_ = OpenError::AccessDenied;
         error_ = port_.errorString();
         return false;
     }
@@ -98,6 +100,10 @@ bool SerialLink::openNow(const QString& settings) {
     failing_ = false;
     qCInfo(lcSerial) << "opened" << port_.portName() << settings_.text();
     return true;
+}
+
+QString SerialLink::accessGroup() const {
+    return port_os::accessGroup(location_);
 }
 
 bool SerialLink::applySettings(const LineSettings& s, QString* why) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device_link.h"
+
 // What exchanges and the handshake say to the user: the engine ends every exchange with an
 // outcome and the handshake with a result; these turn them into the program's messages, the
 // same in the window and on the command line.
@@ -33,9 +35,16 @@ Exchange toldOnGiveUp(Exchange e, Notifier& notifier, Message message);
 Exchange queryExchange(std::vector<Step> steps, Notifier& notifier);
 // Why a port did not open when another program holds it: "串口被占用".
 QString portBusyText();
+// Why a port did not open, for the window and velqo-cli: portBusyText() when another program
+// holds it; when the user has no right to it, the group that gives it and how to join it;
+// otherwise the system's text.
+QString portOpenFailureText(bool busy, bool denied, const QString& group,
+                            const QString& systemText);
+QString portOpenFailureText(const DeviceLink& link);
 Exchange setExchange(std::vector<Step> steps, Notifier& notifier);
 // The warning the port dialog shows for a handshake's result; none when the device was
-// identified.
-std::optional<Message> messageFor(const IdentifyResult& result);
+// identified. A rejected MCU version adds the version read, the accepted codes and where they
+// are set (codesSetIn: the settings file and its key, mcuCodesPlace()).
+std::optional<Message> messageFor(const IdentifyResult& result, const QString& codesSetIn);
 
 } // namespace velqo

@@ -193,6 +193,10 @@ void CDLGUart::onOpenFailed() {
     case DeviceLink::OpenError::HeldElsewhere:
         text = Tr::tr("无法打开当前通信串口！串口被占用。");
         break;
+    case DeviceLink::OpenError::AccessDenied:
+        // A port the user has no right to names the group that gives it.
+        text += u'\n' + portOpenFailureText(link_);
+        break;
     case DeviceLink::OpenError::NoAnswer:
         text = Tr::tr("无法连接 %1：%2秒内无应答。").arg(link_.spec()).arg(kConnectTimeoutMs / 1000);
         break;
@@ -287,7 +291,7 @@ void CDLGUart::onFinished(const IdentifyResult& result) {
     mcuVersion_ = result.mcuVersion;
     userProgramVersion_ = result.userProgramVersion;
     station_ = result.station;
-    const auto message = messageFor(result);
+    const auto message = messageFor(result, mcuCodesPlace(settingsPath_));
     switch (result.status) {
     case IdentifyResult::Status::Identified:
         closeTimer_.start(100);
