@@ -67,7 +67,7 @@ public:
         connect(&link_, &DeviceLink::openFailed, this, [this] {
             Session& s = session_;
             s.output().failure(OpenFailed, QStringLiteral("velqo-cli: cannot open %1: %2")
-                                               .arg(s.command().port, portOpenFailureText(link_)));
+                                               .arg(s.command().port, openFailureText(link_)));
             s.finish(OpenFailed);
         });
         connect(&link_, &DeviceLink::opened, this, [this, order] { scan(order); });

@@ -17,6 +17,10 @@ class QObject;
 
 namespace velqo::cli {
 
+// Why the link did not open: "串口被占用" for a port another program holds, else the
+// link's own reason.
+QString openFailureText(const DeviceLink& link);
+
 class Session {
 public:
     Session(const Command& command, Output& output);
@@ -29,6 +33,7 @@ public:
     // later ends the run with exit 4. A port that cannot be opened ends it with exit 3.
     void open(std::function<void()> then);
     Engine& engine() { return *engine_; }
+    PortLink& link() { return link_; }
 
     // Runs the exchange; its give-up ends the run with exit 5 (the message is on stderr).
     void run(Exchange exchange, std::function<void()> done);

@@ -32,7 +32,9 @@ public:
     // TCP the server's own settings decide, and the settings serve the timing only.
     enum class LineControl { Sets, TimingOnly };
     // Why an open failed, where the window and velqo-cli have a text of their own for it.
-    enum class OpenError { Other, HeldElsewhere, AccessDenied, NoAnswer, Refused };
+    // NoPermission: the user has no right to the port; accessGroup() names the group that
+    // gives it (empty when the system has none to name).
+    enum class OpenError { Other, HeldElsewhere, NoPermission, NoAnswer, Refused };
 
     explicit DeviceLink(QObject* parent = nullptr) : QObject(parent) {}
 
@@ -52,13 +54,11 @@ public:
     virtual QString description() const = 0;
     // What was opened, for messages: a serial port's path, a server's address.
     virtual QString location() const { return description(); }
-    // After OpenError::AccessDenied: the group that gives the right to the port (empty when
-    // the system has none to name).
-    virtual QString accessGroup() const { return {}; }
 
     LineSettings settings() const { return settings_; }
     QString errorString() const { return error_; }
     OpenError openError() const { return openError_; }
+    QString accessGroup() const { return accessGroup_; }
 
 signals:
     void opened();
@@ -71,6 +71,7 @@ protected:
     LineSettings settings_;
     QString error_;
     OpenError openError_ = OpenError::Other;
+    QString accessGroup_;
 };
 
 } // namespace velqo

@@ -75,6 +75,7 @@ void PortLink::open(const QString& spec, const QString& settings) {
     connect(l, &DeviceLink::openFailed, this, [this](const QString& reason) {
         error_ = link_->errorString();
         openError_ = link_->openError();
+        accessGroup_ = link_->accessGroup();
         emit openFailed(reason);
     });
     connect(l, &DeviceLink::failed, this, &DeviceLink::failed);
@@ -116,10 +117,6 @@ DeviceLink::LineControl PortLink::lineControl() const {
 
 QString PortLink::description() const {
     return link_ ? link_->description() : spec_;
-}
-
-QString PortLink::accessGroup() const {
-    return link_ ? link_->accessGroup() : QString();
 }
 
 QString PortLink::location() const {

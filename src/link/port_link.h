@@ -42,7 +42,6 @@ public:
     LineControl lineControl() const override;
     QString description() const override;
     QString location() const override;
-    QString accessGroup() const override;
     // The spec last given to open, as given.
     QString spec() const { return spec_; }
     // The spec names a network link.

@@ -58,6 +58,7 @@ bool SerialLink::openNow(const QString& settings) {
     ++openSerial_;
     error_.clear();
     openError_ = OpenError::Other;
+    accessGroup_.clear();
     const auto parsed = parseLineSettings(settings);
     if (!parsed) {
         error_ = QStringLiteral("invalid line settings: %1").arg(settings);
@@ -77,8 +78,10 @@ bool SerialLink::openNow(const QString& settings) {
                           port_os::permissionErrorMeansBusy(location_);
         if (held)
             openError_ = OpenError::HeldElsewhere;
-        else if (port_.error() == QSerialPort::PermissionError)
-            openError_ = OpenError::AccessDenied;
+        if (port_.error() == QSerialPort::PermissionError && !held) {
+            openError_ = OpenError::NoPermission;
+            accessGroup_ = port_os::accessGroup(location_);
+        }
         error_ = port_.errorString();
         return false;
     }
@@ -100,10 +103,6 @@ bool SerialLink::openNow(const QString& settings) {
     failing_ = false;
     qCInfo(lcSerial) << "opened" << port_.portName() << settings_.text();
     return true;
-}
-
-QString SerialLink::accessGroup() const {
-    return port_os::accessGroup(location_);
 }
 
 bool SerialLink::applySettings(const LineSettings& s, QString* why) {

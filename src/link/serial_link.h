@@ -30,8 +30,6 @@ public:
     void close() override;
     bool isOpen() const override;
     QString description() const override { return name_; }
-    // The group that gives the right to the port (empty when the system has none to name).
-    QString accessGroup() const override;
 
     void write(QByteArrayView bytes) override;
     QByteArray read(qsizetype max) override;

@@ -90,11 +90,4 @@ QString portOpenFailureText(bool busy, bool denied, const QString& group,
         .arg(group);
 }
 
-QString portOpenFailureText(const DeviceLink& link) {
-    using E = DeviceLink::OpenError;
-    return portOpenFailureText(link.openError() == E::HeldElsewhere,
-                               link.openError() == E::AccessDenied, link.accessGroup(),
-                               link.errorString());
-}
-
 } // namespace velqo

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "device_link.h"
-
 // What exchanges and the handshake say to the user: the engine ends every exchange with an
 // outcome and the handshake with a result; these turn them into the program's messages, the
 // same in the window and on the command line.
@@ -40,7 +38,7 @@ QString portBusyText();
 // otherwise the system's text.
 QString portOpenFailureText(bool busy, bool denied, const QString& group,
                             const QString& systemText);
-QString portOpenFailureText(const DeviceLink& link);
+
 Exchange setExchange(std::vector<Step> steps, Notifier& notifier);
 // The warning the port dialog shows for a handshake's result; none when the device was
 // identified. A rejected MCU version adds the version read, the accepted codes and where they

@@ -193,9 +193,9 @@ void CDLGUart::onOpenFailed() {
     case DeviceLink::OpenError::HeldElsewhere:
         text = Tr::tr("无法打开当前通信串口！串口被占用。");
         break;
-    case DeviceLink::OpenError::AccessDenied:
-        // A port the user has no right to names the group that gives it.
-        text += u'\n' + portOpenFailureText(link_);
+    case DeviceLink::OpenError::NoPermission:
+        // The group that gives the right to the port, and how to join it.
+        text += u'\n' + portOpenFailureText(false, true, link_.accessGroup(), {});
         break;
     case DeviceLink::OpenError::NoAnswer:
         text = Tr::tr("无法连接 %1：%2秒内无应答。").arg(link_.spec()).arg(kConnectTimeoutMs / 1000);
