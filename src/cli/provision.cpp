@@ -40,6 +40,7 @@ struct UnitResult {
     int fieldsChanged = 0; // the fields written (0 when nothing was)
     double seconds = 0;
     QString backup;
+    QString line; // where the unit is after a write that moved its line; empty: not moved
 };
 
 QString rangeList(const std::vector<WriteRange>& ranges, size_t from, size_t to) {
@@ -64,23 +65,24 @@ public:
     void start() {
         clock_.start();
         progress(QStringLiteral("identifying"));
-<<<<<<< HEAD
-        if (!link_.open(r.port, cmd_.line))
-            return fail(QStringLiteral("cannot open %1: %2")
-                            .arg(link_.location(),
-                                 portOpenFailureText(link_)));
-=======
         link_.setOptions({cmd_.netLatencyMs});
-        connect(&link_, &DeviceLink::openFailed, this, [this] {
+        // The first open's answers only: a reopen on the line the unit moved to is the
+        // follower's.
+        refused_ = connect(&link_, &DeviceLink::openFailed, this, [this] {
             fail(QStringLiteral("cannot open %1: %2").arg(link_.location(), openFailureText(link_)));
         });
-        connect(&link_, &DeviceLink::opened, this, &Unit::opened);
+        connect(
+            &link_, &DeviceLink::opened, this,
+            [this] {
+                disconnect(refused_);
+                opened();
+            },
+            Qt::SingleShotConnection);
         link_.open(r.port, cmd_.line);
     }
 
     // The port is open: the engine on it, then the identification.
     void opened() {
->>>>>>> main
         engine_ = std::make_unique<Engine>(link_, scheduler_);
         engine_->setTiming(cmd_.fixedTiming ? Timing::Fixed : Timing::Fast);
         traceEngine(*engine_, r.port);
@@ -123,6 +125,9 @@ private:
         options.verify = !cmd_.noVerify;
         options.checkModel = true;
         options.progress = [this](const ApplyStep& step) { stepped(step); };
+        options.openLine = link_.settings();
+        options.follow = followOn(*engine_, link_, this,
+                                  [this](const QString& why) { followFailure_ = why; });
         applyProfile(*engine_, notifier_, device, profile_, options, [this](const ApplyReport& report) {
             writing_ = false;
             last_ = report;
@@ -148,6 +153,8 @@ private:
             case ApplyReport::Result::NoAnswer:
                 if (stopPending_)
                     return stop();
+                if (!report.moves.empty() && !report.followedTo && !followFailure_.isEmpty())
+                    return fail(QStringLiteral("after moving the line: %1").arg(followFailure_));
                 return fail(notifier_.last.isEmpty() ? QStringLiteral("no answer")
                                                      : notifier_.last);
             }
@@ -163,6 +170,19 @@ private:
                          .arg(step.report.ranges.size()));
             if (const auto station = broadcastStationWritten(step.report))
                 progress(broadcastWarning(*station));
+            for (const QString& w : lineMoveWarnings(r.port, step.report))
+                progress(w);
+            return;
+        case ApplyStep::Kind::Following:
+            progress(QStringLiteral("reaching the device: at %1 first, then at %2")
+                         .arg(step.report.moves.front().from.text(),
+                              step.report.moves.front().to.text()));
+            return;
+        case ApplyStep::Kind::Followed:
+            if (step.report.followedTo) {
+                r.line = step.report.followedTo->text();
+                progress(QStringLiteral("device now at %1").arg(r.line));
+            }
             return;
         case ApplyStep::Kind::BackedUp:
             r.backup = step.report.backupPath;
@@ -241,6 +261,8 @@ private:
     std::unique_ptr<QObject> identification_;
     QElapsedTimer clock_;
     ApplyReport last_; // as far as the apply has come
+    QString followFailure_; // why the device was not reached after a write moved the line
+    QMetaObject::Connection refused_; // the first open's failure
     bool writing_ = false;
     bool stopPending_ = false;
     bool ended_ = false;
@@ -307,6 +329,8 @@ void report(Session& s, const std::vector<std::unique_ptr<Unit>>& units, ReportF
                           station.isEmpty() ? "-" : station, r.mcu.isEmpty() ? "-" : r.mcu)
                      .arg(r.fieldsChanged)
                      .arg(seconds);
+        if (!r.line.isEmpty())
+            lines.back() += QStringLiteral(", now at %1").arg(r.line);
         list.append(
             {{"port", r.port},
              {"ok", r.ok},
@@ -316,7 +340,8 @@ void report(Session& s, const std::vector<std::unique_ptr<Unit>>& units, ReportF
              {"mcu", r.mcu},
              {"fields_changed", r.fieldsChanged},
              {"seconds", r.seconds},
-             {"backup", r.backup.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(r.backup)}});
+             {"backup", r.backup.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(r.backup)},
+             {"line", r.line.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(r.line)}});
     }
     QString reportError;
     if (file) {

@@ -31,28 +31,25 @@ void Session::interrupt() {
     finish(Interrupted);
 }
 
-<<<<<<< HEAD
-bool Session::open() {
-    if (!link_.open(command_.port, command_.line)) {
-        output_.failure(OpenFailed,
-                        QStringLiteral("velqo-cli: cannot open %1: %2")
-                            .arg(link_.location(),
-                                 portOpenFailureText(link_)));
-=======
 QString openFailureText(const DeviceLink& link) {
-    return link.openError() == DeviceLink::OpenError::HeldElsewhere ? portBusyText()
-                                                                     : link.errorString();
+    return portOpenFailureText(link.openError() == DeviceLink::OpenError::HeldElsewhere,
+                               link.openError() == DeviceLink::OpenError::NoPermission,
+                               link.accessGroup(), link.errorString());
 }
 
 void Session::open(std::function<void()> then) {
     link_.setOptions({command_.netLatencyMs});
-    QObject::connect(&link_, &DeviceLink::openFailed, &link_, [this] {
+    // The first open's answers only: a later open (the link reopened on the line a device
+    // moved to) is its opener's.
+    auto refused = std::make_shared<QMetaObject::Connection>();
+    *refused = QObject::connect(&link_, &DeviceLink::openFailed, &link_, [this, refused] {
+        QObject::disconnect(*refused);
         output_.failure(OpenFailed, QStringLiteral("velqo-cli: cannot open %1: %2")
                                         .arg(link_.location(), openFailureText(link_)));
->>>>>>> main
         finish(OpenFailed);
     });
-    QObject::connect(&link_, &DeviceLink::opened, &link_, [this, then = std::move(then)] {
+    QObject::connect(&link_, &DeviceLink::opened, &link_, [this, refused, then = std::move(then)] {
+        QObject::disconnect(*refused);
         engine_ = std::make_unique<Engine>(link_, scheduler_);
         engine_->setTiming(command_.fixedTiming ? Timing::Fixed : Timing::Fast);
         traceEngine(*engine_);
@@ -64,7 +61,7 @@ void Session::open(std::function<void()> then) {
                              finish(PortFailed);
                          });
         then();
-    });
+    }, Qt::SingleShotConnection);
     link_.open(command_.port, command_.line);
 }
 

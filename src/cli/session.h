@@ -33,6 +33,7 @@ public:
     // later ends the run with exit 4. A port that cannot be opened ends it with exit 3.
     void open(std::function<void()> then);
     Engine& engine() { return *engine_; }
+    PortLink& link() { return link_; }
 
     // Runs the exchange; its give-up ends the run with exit 5 (the message is on stderr).
     void run(Exchange exchange, std::function<void()> done);
