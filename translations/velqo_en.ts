@@ -2411,6 +2411,30 @@
         <translation>The Modbus address will be 0 (the broadcast address): the debug functions cannot reach this device.</translation>
     </message>
     <message>
+        <source>溢出错误</source>
+        <translation>overrun</translation>
+    </message>
+    <message>
+        <source>奇偶校验错误</source>
+        <translation>parity error</translation>
+    </message>
+    <message>
+        <source>帧错误</source>
+        <translation>framing error</translation>
+    </message>
+    <message>
+        <source>中断信号</source>
+        <translation>break</translation>
+    </message>
+    <message>
+        <source>串口服务器报告：%1</source>
+        <translation>reported by the serial server: %1</translation>
+    </message>
+    <message>
+        <source>线路错误</source>
+        <translation>line error</translation>
+    </message>
+    <message>
         <source>设备的单片机版本为“%1”，不是可接受的型号（%2）之一。可接受的型号在 %3 中设置。</source>
         <translation>The device&apos;s MCU version is &quot;%1&quot;, not one of the accepted codes (%2). The accepted codes are set in %3.</translation>
     </message>
