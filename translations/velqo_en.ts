@@ -2418,5 +2418,9 @@
         <source>在 %1 上都没有找到设备。请按“重新连接”，用“自动检测”查找设备。</source>
         <translation>The device was found at none of %1. Press “Reconnect” and use “Auto-detect” to find it.</translation>
     </message>
+    <message>
+        <source>广播地址，调试功能无法访问</source>
+        <translation>broadcast: Debug cannot reach it</translation>
+    </message>
 </context>
 </TS>
