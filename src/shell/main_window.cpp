@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "reconnect_check.h"
 #include "outcome_texts.h"
 
 #include "about_dialog.h"
@@ -282,7 +283,6 @@ void CVelqoDlg::onReconnectFinished(int result) {
     const DeviceIdentity now = identified(*dialog);
     status_->setConnection(link_.description(), link_.settings(), now);
     const auto pending = dialog->pendingMessage();
-    const QByteArray mac = connection_->mac();
     auto decide = [this, now, pending](bool same) {
         if (pending)
             notifier_.notify(*pending);
@@ -296,20 +296,7 @@ void CVelqoDlg::onReconnectFinished(int result) {
     // Another model, or another station number (another unit, or this one renumbered behind
     // the window's back), is another device: its pages are read, so the debug page's 站点号
     // follows the station identified.
-    const bool sameModel = now.mcuVersion == backup_->device().mcuVersion;
-    const bool sameStation = now.station == backup_->device().station;
-    if (!sameModel || !sameStation || mac.isEmpty()) {
-        decide(sameModel && sameStation);
-        return;
-    }
-    // The same model: the MAC tells the same unit from another one. Read on its own, the
-    // network block changes no page.
-    Exchange e = queryExchange(
-        {Step{[] { return readBlock(kCommArea, kNetOffset, kNetLength); }, nullptr}}, notifier_);
-    alsoWhenFinished(e, [this, mac, decide](const Outcome& o) {
-        decide(!o.accepted || connection_->mac() == mac);
-    });
-    engine_->start(std::move(e));
+    checkSameDevice(*engine_, notifier_, backup_->device(), connection_->mac(), now, decide);
 }
 
 void CVelqoDlg::anotherDevice(const DeviceIdentity& device) {
