@@ -5,6 +5,7 @@
 #include "about_dialog.h"
 #include "backup_store.h"
 #include "bundle_export.h"
+#include "line_guard.h"
 #include "settings_file.h"
 #include "translation.h"
 #include "changed_marker.h"
@@ -119,6 +120,20 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     monitorButton->setAutoDefault(false);
     connect(monitorButton, &QPushButton::clicked, monitor_, &TrafficMonitor::show);
     status_ = new StatusBar(*engine_, this);
+    lineGuard_ = new LineGuard(*engine_, link_, notifier_, portOptions_.settingsPath, this);
+    // Followed to the device's new line: the status bar and the port text show it, and what
+    // identified it there (the station may have been set too) is the window's device.
+    connect(lineGuard_, &LineGuard::followed, this,
+            [this](const LineSettings&, const IdentifyResult& r) {
+                const DeviceIdentity device{r.mcuVersion, r.userProgramVersion, r.station};
+                backup_->setDevice(device);
+                status_->setConnection(link_.description(), link_.settings(), device);
+                showVersions(device);
+            });
+    connect(lineGuard_, &LineGuard::lost, this, [this] {
+        connection_->setLost(link_.description());
+        status_->setDisconnected(link_.description());
+    });
     connect(backup_, &SessionBackup::backupSaved, status_, &StatusBar::backupSaved);
 
     auto* bottom = new QHBoxLayout;
@@ -462,9 +477,23 @@ void CVelqoDlg::syncTick() {
 void CVelqoDlg::dispatchSet() {
     if (Page* p = currentPage(); p && p->hasSet() && !engine_->busy())
         backup_->beforeWrite([this, p] {
-            p->StartSet([this, p](const Outcome& o) {
+            auto done = [this, p](const Outcome& o) {
                 if (o.accepted)
                     changed_->baseline(p->view());
+            };
+            const Exchange planned = p->describeSet();
+            if (planned.steps.empty())
+                return; // refused, and said so
+            if (lineGuard_->movesOf(planned).empty()) {
+                p->StartSet(done);
+                return;
+            }
+            // It moves the line the window talks on: asked first, written last, followed.
+            lineGuard_->ask(lineGuard_->movesOf(planned), [this, p, done] {
+                p->StartSet(done, [this](Exchange& e) {
+                    lineGuard_->guard(e, lineGuard_->movesOf(e));
+                    return true;
+                });
             });
         });
 }
