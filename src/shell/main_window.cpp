@@ -112,6 +112,7 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
                                     [this] { return changed_->changedCount(); }});
     connection_ = new ConnectionState(*engine_, this);
     connect(connection_, &ConnectionState::reconnectRequested, this, &CVelqoDlg::reconnect);
+    connect(connection_, &ConnectionState::disconnectRequested, this, &CVelqoDlg::disconnectPort);
 
     monitor_ = new TrafficMonitor(*engine_, this);
     auto* monitorButton = new QPushButton(Tr::tr("通信监视"), this);
@@ -140,6 +141,7 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     bottom->addWidget(versionLabel_, 1);
     bottom->addWidget(connection_->label());
     bottom->addWidget(connection_->button());
+    bottom->addWidget(connection_->disconnectButton());
     bottom->addWidget(about);
     bottom->addWidget(monitorButton);
     bottom->addSpacing(24);
@@ -151,7 +153,7 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     layout->addWidget(tabs_, 1);
     layout->addLayout(bottom);
     layout->addWidget(status_);
-    bottomRow_ = {connection_->button(), about, monitorButton, saveProfileButton_,
+    bottomRow_ = {connection_->button(), connection_->disconnectButton(), about, monitorButton, saveProfileButton_,
                   loadProfileButton_, setButton_, queryButton_};
     addTabSwitchKeys(this, tabs_);
     setButtonKey(queryButton_, QKeySequence(Qt::Key_F5));
@@ -262,6 +264,16 @@ std::vector<QWidget*> CVelqoDlg::pageViews() const {
 
 bool CVelqoDlg::connectedToDevice() const {
     return connected_ && connection_->connected();
+}
+
+void CVelqoDlg::disconnectPort() {
+    if (portDialog_ || !connection_->connected() || engine_->busy())
+        return;
+    chainTimer_.stop();
+    const QString port = link_.description();
+    link_.close();
+    connection_->setDisconnected(port);
+    status_->setDisconnected(port);
 }
 
 void CVelqoDlg::reconnect() {

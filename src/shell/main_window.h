@@ -90,6 +90,8 @@ private:
     std::vector<QWidget*> pageViews() const;
     // 重新连接: the port dialog over the window; the window is connected again once it closes
     // with OK, and reads the pages afresh only for another device.
+    // 断开: the port closed, the pages kept as they are, locked until 连接设备.
+    void disconnectPort();
     void reconnect();
     void onReconnectFinished(int result);
     void anotherDevice(const DeviceIdentity& device);
