@@ -269,7 +269,7 @@ bool CVelqoDlg::connectedToDevice() const {
 void CVelqoDlg::disconnectPort() {
     if (portDialog_ || !connection_->connected() || engine_->busy())
         return;
-    chainTimer_.stop();
+    chain_->stop();
     const QString port = link_.description();
     link_.close();
     connection_->setDisconnected(port);
