@@ -5,6 +5,7 @@
 // visible page, runs the start-up query chain and asks before closing.
 
 #include "page_table.h"
+#include "startup_chain.h"
 #include "port_dialog.h"
 #include "profile_actions.h"
 #include "session_backup.h"
@@ -104,8 +105,7 @@ private:
     // write, whose own box has said what was written).
     void startChain(bool announce = true);
     void updateButtons();
-    void startChainStep();
-    void chainTick();
+    void chainEnded(bool completed);
     void syncTick();
     void askToClose();
     // The settings in use, for the diagnostics bundle: "name: value" each.
@@ -142,13 +142,8 @@ private:
     bool connected_ = false; // the port dialog closed with OK: the window is up
     bool systemMenuAdded_ = false; // Windows: the About entry is in the system menu
 
-    QTimer chainTimer_; // timers 1..5: the 10 ms watch on the current chain step
-    std::vector<Page*> chain_;
-    std::vector<QString> chainNames_; // the tab texts of chain_
-    size_t chainPos_ = 0;
+    StartupChain* chain_ = nullptr;
     bool chainAnnounces_ = true;
-    bool chainStartPending_ = false;       // the engine was busy: start the step on the next tick
-    std::optional<bool> chainStepOutcome_; // the current step's query ended: accepted or not
 
     QTimer syncTimer_; // timer 100: values carried between pages
     std::map<std::string, QVariant> lastShared_; // the on-change values the last tick passed on
