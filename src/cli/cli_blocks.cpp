@@ -63,7 +63,7 @@ identifyOn(Engine& engine, int seconds,
            std::function<void(const IdentifyResult*, const QString&)> done) {
     // The accepted MCU codes come from the settings file in the current directory, as the
     // port dialog reads them.
-    const QString codes = ProfileFile::load(QDir::current().filePath(kSettingsFileName))
+    const QString codes = ProfileFile::load(settingsFilePath())
                               .value(kMcuSection, kMcuVersionKey);
     auto identifier = std::make_unique<Identifier>(engine, codes);
     auto* limit = new QTimer(identifier.get());

@@ -70,7 +70,7 @@ int CVelqoApp::run(int argc, char** argv) {
         std::fprintf(stderr, "velqo: the English translation is missing from this build\n");
 
     CDLGUart::Options options;
-    options.settingsPath = QDir::current().filePath(kSettingsFileName);
+    options.settingsPath = settingsFilePath();
     options.extraPorts = parser.values(portOption);
     if (!options.extraPorts.isEmpty())
         options.selectPort = options.extraPorts.first();

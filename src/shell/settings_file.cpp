@@ -2,9 +2,13 @@
 
 #include "text.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -340,6 +344,29 @@ bool ProfileFile::save(QString* error) const {
     if (!file.commit())
         return fail(file.errorString());
     return true;
+}
+
+QString settingsFileIn(const QString& programDir, const QString& fallbackDir) {
+    const QString beside = QDir(programDir).filePath(kSettingsFileName);
+    // Opening is the test: a folder's permission bits and ACLs say less than the open does.
+    if (QFile existing(beside); existing.exists()) {
+        if (existing.open(QIODevice::ReadWrite))
+            return beside;
+    } else if (QTemporaryFile probe(QDir(programDir).filePath(QStringLiteral("velqo-XXXXXX")));
+               probe.open()) {
+        return beside;
+    }
+    QDir().mkpath(fallbackDir);
+    return QDir(fallbackDir).filePath(kSettingsFileName);
+}
+
+QString settingsFilePath() {
+#ifdef Q_OS_WIN
+    return settingsFileIn(QCoreApplication::applicationDirPath(),
+                          QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+#else
+    return QDir::current().filePath(kSettingsFileName);
+#endif
 }
 
 } // namespace velqo

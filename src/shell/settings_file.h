@@ -13,8 +13,15 @@
 
 namespace velqo {
 
-// The file lives in the current directory.
 inline const QString kSettingsFileName = QStringLiteral("系统配置.ini");
+
+// Where this run keeps the file. On Windows beside the program, as the Windows tool keeps it,
+// when that folder takes the file (an installation under Program Files does not), otherwise in
+// the user's AppData folder for the program; elsewhere in the current directory.
+QString settingsFilePath();
+// The choice between two folders: programDir's file when it opens for writing there (an
+// existing file) or a new file can be made there, otherwise fallbackDir's, that folder made.
+QString settingsFileIn(const QString& programDir, const QString& fallbackDir);
 
 // Last used line settings, written after the port opened.
 inline const QString kPortSection = QStringLiteral("通信口");
