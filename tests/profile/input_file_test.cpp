@@ -20,10 +20,11 @@ using namespace velqo;
 namespace {
 
 #ifdef Q_OS_WIN
-// What the system says of a missing file (FormatMessage of ERROR_FILE_NOT_FOUND).
-const char* const kNoSuchFile = "The system cannot find the file specified.";
+// What the system says of a missing file: its message for ERROR_FILE_NOT_FOUND (2), in the
+// system's language.
+const QString kNoSuchFile = qt_error_string(2);
 #else
-const char* const kNoSuchFile = "No such file or directory";
+const QString kNoSuchFile = QStringLiteral("No such file or directory");
 
 mode_t modeOf(const QString& path) {
     struct stat st {};
@@ -53,7 +54,7 @@ TEST(InputFile, RefusedBeforeReading) {
     }
     struct Case {
         QString path;
-        const char* error;
+        QString error;
     };
     QList<Case> cases = {
         {dir.path(), "不是普通文件"},
@@ -68,7 +69,7 @@ TEST(InputFile, RefusedBeforeReading) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         const InputFile f = readInputFile(c.path);
-        EXPECT_EQ(f.error, QString::fromUtf8(c.error));
+        EXPECT_EQ(f.error, c.error);
         EXPECT_TRUE(f.bytes.isEmpty());
     }
     const InputFile atLimit = readInputFile(limit);

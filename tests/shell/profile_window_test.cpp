@@ -402,14 +402,18 @@ TEST_F(ActionsTest, SavesWhatThePagesShow) {
     const QString path = dir.filePath("saved.json");
     // A profile the user saves is the user's file: the umask decides who reads it (a backup,
     // by contrast, is always 0600).
+#ifndef Q_OS_WIN
     const mode_t mask = ::umask(027);
+#endif
     actions_->saveTo(path);
     ASSERT_TRUE(test::waitFor([&] { return !notifier.messages.empty(); }, 5000));
-    ::umask(mask);
     EXPECT_EQ(notifier.messages[0].title, QStringLiteral("完成"));
+#ifndef Q_OS_WIN
+    ::umask(mask);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+#endif
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     auto read = readProfile(f.readAll());
