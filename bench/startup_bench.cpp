@@ -9,7 +9,7 @@
 #include "main_window.h"
 #include "page_table.h"
 #include "scheduler.h"
-#include "serial_link.h"
+#include "port_link.h"
 #include "sim_thread.h"
 #include "simulator.h"
 
@@ -56,14 +56,14 @@ constexpr int kDeviceLatencyMs = 5; // the simulated device's delay before every
 // The reads of the start-up chain, from the pages' own query sequences.
 std::vector<WireExchange> chainBlocks() {
     NullNotifier notifier;
-    SerialLink link;
+    PortLink link;
     QtScheduler scheduler;
-    Engine engine(link, scheduler, notifier);
+    Engine engine(link, scheduler);
     std::vector<WireExchange> blocks;
     for (const PageEntry& entry : pageTable()) {
         if (!entry.inChain || !entry.make)
             continue;
-        const auto page = entry.make(engine);
+        const auto page = entry.make(engine, notifier);
         for (const Step& step : page->describeQuery().steps) {
             const QByteArray frame = step.build().frame;
             ParamHeader h;

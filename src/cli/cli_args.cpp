@@ -1,6 +1,10 @@
 #include "cli_args.h"
 
+#include "engine.h"
+#include "identification.h"
+#include "line_scan.h"
 #include "line_settings.h"
+#include "modbus_map.h"
 
 #include <QRegularExpression>
 
@@ -53,29 +57,130 @@ constexpr std::initializer_list<Kind> kOnPort = {
 constexpr std::initializer_list<Kind> kModbus = {Kind::Relay, Kind::Inputs, Kind::Analog,
                                                  Kind::Clock};
 
+// Checks an option's value into the command; the reason when it is no good.
+using OptionParse = std::optional<QString> (*)(Command& c, const QString& value);
+
 struct Option {
     const char* name;
     bool takesValue;
     std::initializer_list<Kind> commands; // empty: every command
+    OptionParse parse;
 };
+
+std::optional<QString> parsePort(Command& c, const QString& value) {
+    if (value.isEmpty())
+        return QStringLiteral("--port needs a port name or path");
+    QString why;
+    if (!parsePortSpec(value, &why))
+        return QStringLiteral("--port %1").arg(why);
+    c.port = value;
+    return std::nullopt;
+}
+
+std::optional<QString> parseNetLatency(Command& c, const QString& value) {
+    const auto n = parseNumber(value, kMaxNetLatencyMs);
+    if (!n)
+        return QStringLiteral("--net-latency needs milliseconds 0..%1, not '%2'")
+            .arg(kMaxNetLatencyMs)
+            .arg(value);
+    c.netLatencyMs = int(*n);
+    return std::nullopt;
+}
+
+std::optional<QString> parseLine(Command& c, const QString& value) {
+    if (!parseLineSettings(value))
+        return QStringLiteral("invalid line settings '%1' (expected e.g. 9600,E,8,1)").arg(value);
+    c.line = value;
+    return std::nullopt;
+}
+
+std::optional<QString> parseTimeout(Command& c, const QString& value) {
+    const auto n = parseNumber(value, kMaxTimeoutSeconds);
+    if (!n || *n == 0)
+        return QStringLiteral("--timeout needs a number of seconds, 1..%1").arg(kMaxTimeoutSeconds);
+    c.timeoutSeconds = int(*n);
+    return std::nullopt;
+}
+
+std::optional<QString> parseStation(Command& c, const QString& value) {
+    const auto n = parseNumber(value, 255);
+    if (n && *n == 0)
+        return QStringLiteral("--station 0 is the broadcast address, which no device "
+                              "answers: give 1..%1")
+            .arg(kModbusLastStation);
+    if (!n || *n > kModbusLastStation)
+        return QStringLiteral("--station needs a Modbus station 1..%1, not '%2'")
+            .arg(kModbusLastStation)
+            .arg(value);
+    c.station = quint8(*n);
+    return std::nullopt;
+}
+
+// A file the option names, which must not be empty.
+template <QString Command::*field>
+std::optional<QString> fileOption(Command& c, const QString& value, const char* need) {
+    if (value.isEmpty())
+        return QLatin1String(need);
+    c.*field = value;
+    return std::nullopt;
+}
+
+std::optional<QString> parseClockSet(Command& c, const QString& value) {
+    if (value == QLatin1String("now")) {
+        c.clockSet = Command::ClockSet::Now;
+    } else if (const auto t = parseIsoClock(value)) {
+        c.clockSet = Command::ClockSet::At;
+        c.clockTime = *t;
+    } else {
+        return QStringLiteral("--set needs now or a time YYYY-MM-DDTHH:MM:SS that exists, "
+                              "the year %1..%2, not '%3'")
+            .arg(kYearBase)
+            .arg(kYearLast)
+            .arg(value);
+    }
+    return std::nullopt;
+}
 
 // --line on provision is the line of the units whose row names none.
 const Option kOptions[] = {
-    {"--port", true, kOnPort},
+    {"--port", true, kOnPort, parsePort},
     {"--line",
      true,
      {Kind::Read, Kind::Write, Kind::Identify, Kind::Dump, Kind::Diff, Kind::Apply, Kind::Provision,
-      Kind::Relay, Kind::Inputs, Kind::Analog, Kind::Clock}},
-    {"--json", false, {}},
-    {"--spec-timing", false, {}},
-    {"--timeout", true, {Kind::Identify, Kind::Dump, Kind::Diff, Kind::Apply, Kind::Provision}},
-    {"--station", true, kModbus},
-    {"--dry-run", false, {Kind::Apply}},
-    {"--no-verify", false, {Kind::Apply}},
-    {"--units", true, {Kind::Provision}},
-    {"--report", true, {Kind::Provision}},
-    {"--set", true, {Kind::Clock}},
-    {"--trace", true, {}},
+      Kind::Relay, Kind::Inputs, Kind::Analog, Kind::Clock},
+     parseLine},
+    {"--json", false, {}, [](Command& c, const QString&) -> std::optional<QString> {
+         c.json = true;
+         return std::nullopt;
+     }},
+    {"--spec-timing", false, {}, [](Command& c, const QString&) -> std::optional<QString> {
+         c.fixedTiming = true;
+         return std::nullopt;
+     }},
+    {"--net-latency", true, kOnPort, parseNetLatency},
+    {"--timeout",
+     true,
+     {Kind::Identify, Kind::Dump, Kind::Diff, Kind::Apply, Kind::Provision},
+     parseTimeout},
+    {"--station", true, kModbus, parseStation},
+    {"--dry-run", false, {Kind::Apply}, [](Command& c, const QString&) -> std::optional<QString> {
+         c.dryRun = true;
+         return std::nullopt;
+     }},
+    {"--no-verify", false, {Kind::Apply}, [](Command& c, const QString&) -> std::optional<QString> {
+         c.noVerify = true;
+         return std::nullopt;
+     }},
+    {"--units", true, {Kind::Provision}, [](Command& c, const QString& v) {
+         return fileOption<&Command::units>(c, v, "--units needs a CSV file");
+     }},
+    {"--report", true, {Kind::Provision}, [](Command& c, const QString& v) {
+         return fileOption<&Command::report>(c, v, "--report needs a CSV file to write");
+     }},
+    {"--set", true, {Kind::Clock}, parseClockSet},
+    {"--trace", true, {}, [](Command& c, const QString& v) {
+         return fileOption<&Command::trace>(c, v, "--trace needs a file to write, or - for stderr");
+     }},
 };
 
 const Option* optionNamed(const QString& name) {
@@ -132,72 +237,13 @@ std::optional<QString> parseBlock(Command& c, const QStringList& operands) {
 std::optional<QString> parseRelay(Command& c, const QStringList& operands) {
     const auto k = parseNumber(operands[0], kRelayCount - 1);
     if (!k)
-        return QStringLiteral("K must be a relay number 0..7 (DO0..DO7), not '%1'")
+        return QStringLiteral("K must be a relay number 0..%1 (DO0..DO%1), not '%2'")
+            .arg(kRelayCount - 1)
             .arg(operands[0]);
     if (operands[1] != QLatin1String("on") && operands[1] != QLatin1String("off"))
         return QStringLiteral("relay %1 needs on or off, not '%2'").arg(*k).arg(operands[1]);
     c.relay = int(*k);
     c.relayOn = operands[1] == QLatin1String("on");
-    return std::nullopt;
-}
-
-// The value of each option given, checked; nullopt when all are good.
-std::optional<QString> parseOption(Command& c, const Option& o, const QString& value) {
-    const QString name = QLatin1String(o.name);
-    if (name == QLatin1String("--port")) {
-        if (value.isEmpty())
-            return QStringLiteral("--port needs a port name or path");
-        c.port = value;
-    } else if (name == QLatin1String("--line")) {
-        if (!parseLineSettings(value))
-            return QStringLiteral("invalid line settings '%1' (expected e.g. 9600,E,8,1)")
-                .arg(value);
-        c.line = value;
-    } else if (name == QLatin1String("--json")) {
-        c.json = true;
-    } else if (name == QLatin1String("--spec-timing")) {
-        c.fixedTiming = true;
-    } else if (name == QLatin1String("--timeout")) {
-        const auto n = parseNumber(value, 86400);
-        if (!n || *n == 0)
-            return QStringLiteral("--timeout needs a number of seconds, 1..86400");
-        c.timeoutSeconds = int(*n);
-    } else if (name == QLatin1String("--station")) {
-        const auto n = parseNumber(value, 255);
-        if (n && *n == 0)
-            return QStringLiteral("--station 0 is the broadcast address, which no device "
-                                  "answers: give 1..247");
-        if (!n || *n > 247)
-            return QStringLiteral("--station needs a Modbus station 1..247, not '%1'").arg(value);
-        c.station = quint8(*n);
-    } else if (name == QLatin1String("--dry-run")) {
-        c.dryRun = true;
-    } else if (name == QLatin1String("--no-verify")) {
-        c.noVerify = true;
-    } else if (name == QLatin1String("--units")) {
-        if (value.isEmpty())
-            return QStringLiteral("--units needs a CSV file");
-        c.units = value;
-    } else if (name == QLatin1String("--report")) {
-        if (value.isEmpty())
-            return QStringLiteral("--report needs a CSV file to write");
-        c.report = value;
-    } else if (name == QLatin1String("--trace")) {
-        if (value.isEmpty())
-            return QStringLiteral("--trace needs a file to write, or - for stderr");
-        c.trace = value;
-    } else if (name == QLatin1String("--set")) {
-        if (value == QLatin1String("now")) {
-            c.clockSet = Command::ClockSet::Now;
-        } else if (const auto t = parseIsoClock(value)) {
-            c.clockSet = Command::ClockSet::At;
-            c.clockTime = *t;
-        } else {
-            return QStringLiteral("--set needs now or a time YYYY-MM-DDTHH:MM:SS that exists, "
-                                  "the year 2000..2255, not '%1'")
-                .arg(value);
-        }
-    }
     return std::nullopt;
 }
 
@@ -261,6 +307,12 @@ QString commandName(Command::Kind kind) {
 }
 
 QString usage() {
+    const auto n = [](qint64 v) { return QString::number(v); };
+    // A scan of a silent device: every setting waits out its whole try.
+    qint64 scanMs = 0;
+    const std::vector<LineSettings> order = scanOrder();
+    for (const LineSettings& line : order)
+        scanMs += scanWaitMs(line.baud, int(identityQuery().size()), kIdentityReplyBytes);
     return QStringLiteral(
         "Usage: velqo-cli COMMAND [OPERANDS] [OPTIONS]   (options before or after the command)\n"
         "\n"
@@ -283,36 +335,39 @@ QString usage() {
         "                               identified, checked against the template's model,\n"
         "                               backed up, written and verified, all at once\n"
         "Live I/O, over Modbus RTU:\n"
-        "  relay K on|off               switch relay DOK (K 0..7), then print DO0..DO7\n"
-        "  inputs                       print the digital inputs DI0..DI15\n"
-        "  analog                       print the analogue inputs AI0..AI7 (\"%0.02f\")\n"
+        "  relay K on|off               switch relay DOK (K 0..%1), then print DO0..DO%1\n"
+        "  inputs                       print the digital inputs DI0..DI%2\n"
+        "  analog                       print the analogue inputs AI0..AI%3 (\"%4\")\n"
         "  clock [--set now|YYYY-MM-DDTHH:MM:SS]\n"
         "                               set the device clock (now: the PC's local time),\n"
         "                               then print the device clock\n"
         "Line settings:\n"
         "  detect                       find the port's line settings: the identity query at\n"
         "                               every baud rate and format of the port dialog, most\n"
-        "                               common first (at most 72 tries, about 12 s), the\n"
+        "                               common first (at most %5 tries, about %6 s), the\n"
         "                               answer confirmed by the station read; prints the line\n"
         "                               as --line takes it and the MCU version (no --line)\n"
         "\n"
         "Options:\n"
         "  --port PATH       serial port: with a slash a path from the current folder\n"
         "                    (s1/tty, /dev/pts/3), else a device name (ttyUSB0 is\n"
-        "                    /dev/ttyUSB0; COM3 on Windows)\n"
+        "                    /dev/ttyUSB0; COM3 on Windows); or a serial device server:\n"
+        "                    tcp://HOST:PORT (raw: the server's line settings decide, --line\n"
+        "                    gives the far line's speed for the timing only) or\n"
+        "                    rfc2217://HOST:PORT (--line sets the far line)\n"
         "  --line SETTINGS   baud,parity,data bits,stop bits; parity N, O, E or M\n"
-        "                    (default 115200,N,8,1)\n"
+        "                    (default %7)\n"
         "  --json            stdout holds exactly one JSON document, {\"ok\": true, ...} or\n"
         "                    {\"ok\": false, \"exit\": N, \"error\": TEXT}; messages go to stderr\n"
         "  --timeout SECONDS identification gives up after this long (identify, dump, diff,\n"
-        "                    apply: default 30; provision: default 5 per unit)\n"
-        "  --station N       Modbus commands: address station N (1..247) directly, with no\n"
+        "                    apply: default %8; provision: default %9 per unit)\n"
+        "  --station N       Modbus commands: address station N (1..%10) directly, with no\n"
         "                    handshake; without it the station is the one the device reports\n"
         "  --trace FILE      every frame sent, every reply with its verdict, and no reply,\n"
         "                    resend and give-up, as JSON Lines to FILE (- for stderr);\n"
         "                    provision adds each unit's \"port\"\n"
         "  AREA              1, 2 or 3\n"
-        "  OFFSET, LENGTH    decimal or 0x-hex; LENGTH 1..984\n"
+        "  OFFSET, LENGTH    decimal or 0x-hex; LENGTH 1..%11\n"
         "  HEX               payload bytes in hex, with or without spaces (one argument)\n"
         "  --lang en|zh      the language of the device's and the checks' messages (default:\n"
         "                    English for an English locale, Chinese otherwise); --json keys,\n"
@@ -320,13 +375,16 @@ QString usage() {
         "  --help, -h        print this text and exit\n"
         "  --version         print the version and exit\n"
         "\n"
-        "  --spec-timing     the tool's fixed timers: first send 100 ms after start, a poll\n"
-        "                    every 100 ms, 600 ms per handshake step (for a device that needs\n"
+        "  --net-latency MS  over tcp:// and rfc2217://, the time a request and its reply may\n"
+        "                    spend on the network, added to their time on the line\n"
+        "                    (default 100, 0..60000)\n"
+        "  --spec-timing     the tool's fixed timers: first send %12 ms after start, a poll\n"
+        "                    every %13 ms, %14 ms per handshake step (for a device that needs\n"
         "                    them; by default a reply is taken as soon as it is whole)\n"
         "\n"
-        "Every exchange keeps the tool's rules: a request goes at least 100 ms after the last\n"
-        "reply, a resend when no good reply came within 1200 ms of the request leaving the\n"
-        "port; a read or Modbus request is sent at most 5 times, a write at most 3 times.\n"
+        "Every exchange keeps the tool's rules: a request goes at least %15 ms after the last\n"
+        "reply, a resend when no good reply came within %16 ms of the request leaving the\n"
+        "port; a read or Modbus request is sent at most %17 times, a write at most %18 times.\n"
         "No command reads stdin.\n"
         "\n"
         "Backups: apply and provision save the device's profile before their first write to\n"
@@ -345,7 +403,13 @@ QString usage() {
         "     identification\n"
         "  6  interrupted (SIGINT, SIGTERM): stopped between exchanges; what was written, what\n"
         "     was not and the backup are named\n"
-        "  7  stdout or the report could not be written\n");
+        "  7  stdout, the report or the trace could not be written\n")
+        .arg(n(kRelayCount - 1), n(kDigitalInputCount - 1), n(kAnalogueCount - 1),
+             QStringLiteral("%0.02f"), n(qint64(order.size())), n((scanMs + 999) / 1000),
+             Command{}.line, n(kDefaultTimeoutSeconds), n(kProvisionTimeoutSeconds),
+             n(kModbusLastStation), n(kMaxPayload), n(kStartDelayMs), n(kPollMs),
+             n(kIdentifyWaitMs), n(kQuietBeforeRequestMs), n(kResendAfterMs),
+             n(kQueryResends + 1), n(kSetResends + 1));
 }
 
 Parsed parseArgs(const QStringList& args) {
@@ -394,7 +458,7 @@ Parsed parseArgs(const QStringList& args) {
         if (!applies(*o, c.kind))
             return fail(
                 QStringLiteral("%1 does not apply to %2").arg(QLatin1String(o->name), word));
-        if (const auto why = parseOption(c, *o, value))
+        if (const auto why = o->parse(c, value))
             return fail(*why);
     }
 

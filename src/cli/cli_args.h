@@ -3,6 +3,8 @@
 // velqo-cli's argument grammar, as a pure function of the argument list.
 
 #include "debug_modbus.h"
+#include "device_link.h"
+#include "frames.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,6 +13,13 @@
 #include <optional>
 
 namespace velqo::cli {
+
+// Largest payload one exchange can carry: a read reply must fit the 1000-byte receive buffer.
+inline constexpr int kMaxPayload = kRxFrameSize - kHeaderSize - kCrcSize;
+inline constexpr int kDefaultTimeoutSeconds = 30;
+inline constexpr int kMaxTimeoutSeconds = 86400; // a day
+inline constexpr int kMaxNetLatencyMs = 60000;
+inline constexpr int kProvisionTimeoutSeconds = 5;
 
 struct Command {
     enum class Kind {
@@ -36,7 +45,8 @@ struct Command {
     QString line = QStringLiteral("115200,N,8,1");
     bool json = false;
     bool fixedTiming = false; // --spec-timing: the fixed start delay, polls and waits
-    int timeoutSeconds = 30;       // identification limit
+    int netLatencyMs = kDefaultNetLatencyMs; // --net-latency: tcp:// and rfc2217:// allowance
+    int timeoutSeconds = kDefaultTimeoutSeconds; // identification limit
     std::optional<quint8> station; // Modbus commands: address it directly, with no handshake
     quint8 area = 1;
     quint16 offset = 0;
@@ -61,10 +71,6 @@ struct Parsed {
     QString error; // set when command is empty
 };
 
-// Largest payload one exchange can carry: a read reply must fit the 1000-byte receive buffer.
-inline constexpr int kMaxPayload = 1000 - 16;
-inline constexpr int kDefaultTimeoutSeconds = 30;
-inline constexpr int kProvisionTimeoutSeconds = 5;
 
 // Parses the arguments after the program name. Options may stand before or after the command,
 // as --opt value or --opt=value.

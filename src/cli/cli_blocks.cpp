@@ -23,8 +23,7 @@ OrderedJson blockJson(const Command& c, int length) {
 } // namespace
 
 void runRead(Session& s) {
-    if (!s.open())
-        return;
+    s.open([&s] {
     const Command& c = s.command();
     auto hex = std::make_shared<QString>();
     Exchange e = queryExchange(
@@ -34,43 +33,46 @@ void runRead(Session& s) {
               [hex, length = c.length](QByteArrayView rx) {
                   *hex = QString::fromLatin1(
                       rx.sliced(kHeaderSize, length).toByteArray().toHex(' ').toUpper());
-              }}});
+              }}},
+        s.output());
     s.run(std::move(e), [&s, hex] {
         OrderedJson data = blockJson(s.command(), s.command().length);
         data.insert(QStringLiteral("hex"), *hex);
         s.output().result({*hex}, data);
         s.finish(Done);
     });
+    });
 }
 
 void runWrite(Session& s) {
-    if (!s.open())
-        return;
+    s.open([&s] {
     const Command& c = s.command();
     Exchange e = setExchange({Step{[area = Area(c.area), offset = c.offset, payload = c.payload] {
                                        return writeBlock(area, offset, payload);
                                    },
-                                   nullptr}});
+                                   nullptr}},
+                             s.output());
     s.run(std::move(e), [&s] {
         // In text the confirmation, a message, is on stdout already.
         s.output().result({}, blockJson(s.command(), int(s.command().payload.size())));
         s.finish(Done);
+    });
     });
 }
 
 std::unique_ptr<QObject>
 identifyOn(Engine& engine, int seconds,
            std::function<void(const IdentifyResult*, const QString&)> done) {
-    // The accepted MCU codes come from the settings file in the current directory, as the
-    // port dialog reads them.
-    const QString codes = ProfileFile::load(settingsFilePath())
-                              .value(kMcuSection, kMcuVersionKey);
+    // The accepted MCU codes come from the settings file the port dialog reads.
+    const QString settingsFile = settingsFilePath();
+    const QString codes = ProfileFile::load(settingsFile).value(kMcuSection, kMcuVersionKey);
     auto identifier = std::make_unique<Identifier>(engine, codes);
     auto* limit = new QTimer(identifier.get());
     Identifier* raw = identifier.get();
-    QObject::connect(raw, &Identifier::finished, raw, [limit, done](const IdentifyResult& r) {
+    QObject::connect(raw, &Identifier::finished, raw,
+                     [limit, done, settingsFile](const IdentifyResult& r) {
         limit->stop();
-        const auto message = messageFor(r);
+        const auto message = messageFor(r, mcuCodesPlace(settingsFile));
         done(&r, message ? message->text : QString());
     });
     limit->setSingleShot(true);
@@ -107,8 +109,7 @@ void identifyDevice(Session& s, std::function<void(const IdentifyResult&)> ident
 }
 
 void runIdentify(Session& s) {
-    if (!s.open())
-        return;
+    s.open([&s] {
     identifyDevice(s, [&s](const IdentifyResult& r) {
         s.output().result({QStringLiteral("station: %1").arg(r.station),
                            QStringLiteral("mcu: %1").arg(r.mcuVersion),
@@ -117,6 +118,7 @@ void runIdentify(Session& s) {
                            {QStringLiteral("mcu"), r.mcuVersion},
                            {QStringLiteral("userProgram"), r.userProgramVersion}});
         s.finish(Done);
+    });
     });
 }
 

@@ -30,7 +30,9 @@ std::unique_ptr<QObject> watchInterrupts(std::function<void()> onInterrupt) {
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    // No SA_RESTART: a write blocked on a pipe nobody reads returns (EINTR) at the signal, so
+    // the event loop sees it and the run ends; Qt retries its own calls on EINTR.
+    action.sa_flags = SA_RESETHAND;
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
     auto notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);

@@ -5,10 +5,11 @@
 #include "console.h"
 #include "exit_codes.h"
 #include "output.h"
+#include "output_file.h"
 #include "session.h"
+#include "trace.h"
 #include "translation.h"
 #include "velqo_version.h"
-#include "trace.h"
 
 #include <QCoreApplication>
 
@@ -29,15 +30,15 @@ const Entry kCommands[] = {
     {Kind::Read, runRead},           {Kind::Write, runWrite}, {Kind::Identify, runIdentify},
     {Kind::Dump, runDump},           {Kind::Diff, runDiff},   {Kind::Apply, runApply},
     {Kind::Provision, runProvision}, {Kind::Relay, runRelay}, {Kind::Inputs, runInputs},
-    {Kind::Analog, runAnalog},       {Kind::Clock, runClock},
-    {Kind::Detect, runDetect},
+    {Kind::Analog, runAnalog},       {Kind::Clock, runClock}, {Kind::Detect, runDetect},
 };
 
-// The run's code, or exit 7 when stdout could not take what was printed (a full disk, a closed
-// pipe): a script must not take an empty or cut file for a result.
+// The run's code, or exit 7 when stdout or the trace could not take what was written (a full
+// disk, a closed pipe): a script must not take an empty or cut file for a result.
 int ended(int code) {
+    const bool traced = traceFailure().isEmpty(); // its message is on stderr already
     if (closeOutput())
-        return code;
+        return traced || (code != Done && code != Differs) ? code : int(OutputFailed);
     printLine(stderr, QStringLiteral("velqo-cli: cannot write the output: %1").arg(outputFailed()));
     return code == Done || code == Differs ? int(OutputFailed) : code;
 }
@@ -81,6 +82,17 @@ int main(int argc, char** argv) {
         return ended(Done);
     }
     Output out(cmd.json, commandName(cmd.kind));
+    // The files the run writes are checked against those it reads before any is opened.
+    const QStringList refused = outputRefusals(
+        {{cmd.kind == Kind::Provision ? QStringLiteral("TEMPLATE") : QStringLiteral("FILE"),
+          cmd.file},
+         {QStringLiteral("--units"), cmd.units}},
+        {{QStringLiteral("--trace"), cmd.trace}, {QStringLiteral("--report"), cmd.report}});
+    if (!refused.isEmpty()) {
+        out.failure(BadArgs,
+                    QStringLiteral("velqo-cli: %1").arg(refused.join(QStringLiteral("\n  "))));
+        return ended(BadArgs);
+    }
     if (QString why; !openTrace(cmd.trace, &why)) {
         out.failure(BadArgs,
                     QStringLiteral("velqo-cli: --trace: cannot write %1: %2").arg(cmd.trace, why));

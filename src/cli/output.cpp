@@ -1,6 +1,7 @@
 #include "output.h"
 
 #include "tr.h"
+#include "trace.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -83,6 +84,15 @@ void Output::result(const QStringList& lines, const OrderedJson& data) {
     if (!json_) {
         for (const QString& line : lines)
             printLine(stdout, line);
+        return;
+    }
+    // A trace that stopped part way fails the run (exit 7): the document says so, with the
+    // result after it.
+    if (const QString lost = traceFailure(); !lost.isEmpty()) {
+        document({{QStringLiteral("ok"), false},
+                  {QStringLiteral("exit"), 7},
+                  {QStringLiteral("error"), lost}},
+                 data);
         return;
     }
     document({{QStringLiteral("ok"), true}}, data);

@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "outcome_texts.h"
+#include "output_file.h"
 #include "profile_job.h"
 #include "text.h"
 #include "trace.h"
@@ -39,6 +40,7 @@ struct UnitResult {
     int fieldsChanged = 0; // the fields written (0 when nothing was)
     double seconds = 0;
     QString backup;
+    QString line; // where the unit is after a write that moved its line; empty: not moved
 };
 
 QString rangeList(const std::vector<WriteRange>& ranges, size_t from, size_t to) {
@@ -63,14 +65,35 @@ public:
     void start() {
         clock_.start();
         progress(QStringLiteral("identifying"));
+<<<<<<< HEAD
         if (!link_.open(r.port, cmd_.line))
             return fail(QStringLiteral("cannot open %1: %2")
                             .arg(link_.location(),
-                                 link_.heldElsewhere() ? portBusyText() : link_.errorString()));
-        engine_ = std::make_unique<Engine>(link_, scheduler_, notifier_);
+                                 portOpenFailureText(link_)));
+=======
+        link_.setOptions({cmd_.netLatencyMs});
+        // The first open's answers only: a reopen on the line the unit moved to is the
+        // follower's.
+        refused_ = connect(&link_, &DeviceLink::openFailed, this, [this] {
+            fail(QStringLiteral("cannot open %1: %2").arg(link_.location(), openFailureText(link_)));
+        });
+        connect(
+            &link_, &DeviceLink::opened, this,
+            [this] {
+                disconnect(refused_);
+                opened();
+            },
+            Qt::SingleShotConnection);
+        link_.open(r.port, cmd_.line);
+    }
+
+    // The port is open: the engine on it, then the identification.
+    void opened() {
+>>>>>>> main
+        engine_ = std::make_unique<Engine>(link_, scheduler_);
         engine_->setTiming(cmd_.fixedTiming ? Timing::Fixed : Timing::Fast);
         traceEngine(*engine_, r.port);
-        connect(&link_, &SerialLink::failed, this, [this](const QString& reason) {
+        connect(&link_, &DeviceLink::failed, this, [this](const QString& reason) {
             engine_->abort();
             fail(QStringLiteral("port failed: %1").arg(reason));
         });
@@ -109,7 +132,10 @@ private:
         options.verify = !cmd_.noVerify;
         options.checkModel = true;
         options.progress = [this](const ApplyStep& step) { stepped(step); };
-        applyProfile(*engine_, device, profile_, options, [this](const ApplyReport& report) {
+        options.openLine = link_.settings();
+        options.follow = followOn(*engine_, link_, this,
+                                  [this](const QString& why) { followFailure_ = why; });
+        applyProfile(*engine_, notifier_, device, profile_, options, [this](const ApplyReport& report) {
             writing_ = false;
             last_ = report;
             if (report.after) // the station the unit has now
@@ -134,6 +160,8 @@ private:
             case ApplyReport::Result::NoAnswer:
                 if (stopPending_)
                     return stop();
+                if (!report.moves.empty() && !report.followedTo && !followFailure_.isEmpty())
+                    return fail(QStringLiteral("after moving the line: %1").arg(followFailure_));
                 return fail(notifier_.last.isEmpty() ? QStringLiteral("no answer")
                                                      : notifier_.last);
             }
@@ -147,6 +175,21 @@ private:
             progress(QStringLiteral("%1 fields to change, %2 ranges to write")
                          .arg(step.report.changes.size())
                          .arg(step.report.ranges.size()));
+            if (const auto station = broadcastStationWritten(step.report))
+                progress(broadcastWarning(*station));
+            for (const QString& w : lineMoveWarnings(r.port, step.report))
+                progress(w);
+            return;
+        case ApplyStep::Kind::Following:
+            progress(QStringLiteral("reaching the device: at %1 first, then at %2")
+                         .arg(step.report.moves.front().from.text(),
+                              step.report.moves.front().to.text()));
+            return;
+        case ApplyStep::Kind::Followed:
+            if (step.report.followedTo) {
+                r.line = step.report.followedTo->text();
+                progress(QStringLiteral("device now at %1").arg(r.line));
+            }
             return;
         case ApplyStep::Kind::BackedUp:
             r.backup = step.report.backupPath;
@@ -218,13 +261,15 @@ private:
     const Command& cmd_;
     Profile profile_;
     std::function<void()> done_;
-    SerialLink link_;
+    PortLink link_;
     QtScheduler scheduler_;
     UnitNotifier notifier_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<QObject> identification_;
     QElapsedTimer clock_;
     ApplyReport last_; // as far as the apply has come
+    QString followFailure_; // why the device was not reached after a write moved the line
+    QMetaObject::Connection refused_; // the first open's failure
     bool writing_ = false;
     bool stopPending_ = false;
     bool ended_ = false;
@@ -250,10 +295,10 @@ const QStringList kReportColumns = {"port",  "station",        "mcu",     "resul
 // The report file, opened and its header written before any port opens.
 class ReportFile {
 public:
-    explicit ReportFile(const QString& path) : file_(path) {}
+    explicit ReportFile(const QString& path) : path_(path) {}
     QString open() {
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return file_.errorString();
+        if (QString why; !openOutputFile(file_, path_, &why))
+            return why;
         return write({csvLine(kReportColumns)});
     }
     QString write(const QStringList& lines) {
@@ -266,9 +311,10 @@ public:
         file_.close();
         return file_.error() == QFileDevice::NoError ? QString() : file_.errorString();
     }
-    QString path() const { return file_.fileName(); }
+    QString path() const { return path_; }
 
 private:
+    QString path_;
     QFile file_;
 };
 
@@ -290,6 +336,8 @@ void report(Session& s, const std::vector<std::unique_ptr<Unit>>& units, ReportF
                           station.isEmpty() ? "-" : station, r.mcu.isEmpty() ? "-" : r.mcu)
                      .arg(r.fieldsChanged)
                      .arg(seconds);
+        if (!r.line.isEmpty())
+            lines.back() += QStringLiteral(", now at %1").arg(r.line);
         list.append(
             {{"port", r.port},
              {"ok", r.ok},
@@ -299,7 +347,8 @@ void report(Session& s, const std::vector<std::unique_ptr<Unit>>& units, ReportF
              {"mcu", r.mcu},
              {"fields_changed", r.fieldsChanged},
              {"seconds", r.seconds},
-             {"backup", r.backup.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(r.backup)}});
+             {"backup", r.backup.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(r.backup)},
+             {"line", r.line.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(r.line)}});
     }
     QString reportError;
     if (file) {
@@ -348,6 +397,33 @@ void runProvision(Session& s) {
     if (auto* why = std::get_if<QString>(&rows))
         return refuse(s, QStringLiteral("%1: %2").arg(cmd.units, *why));
 
+    // One port under two spellings (./s1.tty and its absolute path, a link and the /dev/pts/N
+    // behind it) would be opened twice: one unit then finds it busy, and which row lands is a
+    // race. Ports are told apart by the device they lead to, a server's by its host and port
+    // (tcp:// and rfc2217:// to one server are one port).
+    {
+        const auto& list = std::get<std::vector<UnitRow>>(rows);
+        QStringList why;
+        std::vector<QString> keys;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const auto spec = parsePortSpec(list[i].port);
+            keys.push_back(spec && spec->network()
+                               ? QStringLiteral("%1:%2").arg(spec->host.toLower()).arg(spec->port)
+                               : identifyFile(portLocation(list[i].port)).key);
+            for (size_t j = 0; j < i; ++j)
+                if (keys[j] == keys[i]) {
+                    why << QStringLiteral("line %1: port %2 is the port of line %3 (%4)")
+                               .arg(list[i].line)
+                               .arg(quoted(list[i].port))
+                               .arg(list[j].line)
+                               .arg(quoted(list[j].port));
+                    break;
+                }
+        }
+        if (!why.isEmpty())
+            return refuse(
+                s, QStringLiteral("%1: %2").arg(cmd.units, why.join(QStringLiteral("\n  "))));
+    }
     // Every unit's profile is checked before any port is opened.
     auto units = std::make_shared<std::vector<std::unique_ptr<Unit>>>();
     auto oneDone = std::make_shared<std::function<void()>>();

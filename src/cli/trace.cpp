@@ -1,6 +1,8 @@
 #include "trace.h"
 
 #include "engine.h"
+#include "output.h"
+#include "output_file.h"
 #include "traffic_json.h"
 #include "traffic_store.h"
 
@@ -13,9 +15,41 @@ namespace velqo::cli {
 
 namespace {
 
-std::unique_ptr<QFile>& traceFile() {
-    static std::unique_ptr<QFile> file;
-    return file;
+struct Trace {
+    std::unique_ptr<QFile> file;
+    QString path;
+    QString failure;
+};
+
+Trace& trace() {
+    static Trace t;
+    return t;
+}
+
+void write(const QByteArray& line) {
+    Trace& t = trace();
+    if (!t.file)
+        return;
+    QFile& file = *t.file;
+    // Unbuffered: a line reaches the file in one write, so a reader that follows it (tail -f)
+    // or the run's end never sees half a record; one the disk took only part of is cut off.
+    const qint64 at = file.isSequential() ? -1 : file.pos();
+    qint64 written = 0;
+    while (written < line.size()) {
+        // A write the disk took only part of returns the part; the next one says why.
+        const qint64 n = file.write(line.constData() + written, line.size() - written);
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    if (written == line.size())
+        return;
+    const QString why = file.errorString();
+    if (at >= 0)
+        file.resize(at);
+    t.failure = QStringLiteral("velqo-cli: cannot write the trace %1: %2").arg(t.path, why);
+    t.file.reset();
+    printLine(stderr, t.failure);
 }
 
 } // namespace
@@ -24,29 +58,29 @@ bool openTrace(const QString& path, QString* error) {
     if (path.isEmpty())
         return true;
     auto file = std::make_unique<QFile>();
-    const bool ok =
-        path == QLatin1String("-")
-            ? file->open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered)
-            : (file->setFileName(path), file->open(QIODevice::WriteOnly | QIODevice::Truncate));
-    if (!ok) {
-        *error = file->errorString();
+    if (path == QLatin1String("-")) {
+        if (!file->open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            *error = file->errorString();
+            return false;
+        }
+    } else if (!openOutputFile(*file, path, error)) {
         return false;
     }
-    traceFile() = std::move(file);
+    trace() = {std::move(file), path == QLatin1String("-") ? QStringLiteral("(stderr)") : path, {}};
     return true;
 }
 
 void traceEngine(Engine& engine, const QString& port) {
-    if (!traceFile())
+    if (!trace().file)
         return;
     auto clock = std::make_shared<TickClock>();
     QObject::connect(&engine, &Engine::traffic, &engine, [clock, port](const TrafficRecord& r) {
-        QFile& file = *traceFile();
-        // A line is written whole and flushed, so that a reader that follows
-        // the file (tail -f) or the run's end never sees half a record.
-        file.write(trafficJsonLine(r, clock->wallMs(r.tick), port));
-        file.flush();
+        write(trafficJsonLine(r, clock->wallMs(r.tick), port));
     });
+}
+
+QString traceFailure() {
+    return trace().failure;
 }
 
 } // namespace velqo::cli

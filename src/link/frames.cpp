@@ -71,15 +71,6 @@ bool replyBeginsWith(QByteArrayView buffer, qsizetype count, QByteArrayView pref
     return count > 0 && buffer.startsWith(prefix);
 }
 
-bool acceptReadReply(QByteArrayView buffer, qsizetype count, QByteArrayView header) {
-    return replyBeginsWith(buffer, count, header) && count <= buffer.size() &&
-           crcOk(buffer.first(count));
-}
-
-bool acceptWriteReply(QByteArrayView buffer, qsizetype count, QByteArrayView header) {
-    return count >= header.size() && replyBeginsWith(buffer, count, header);
-}
-
 bool parseParamHeader(QByteArrayView bytes, ParamHeader* out) {
     if (bytes.size() < kHeaderSize || !bytes.startsWith(paramMagic()))
         return false;

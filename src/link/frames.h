@@ -62,11 +62,6 @@ QByteArray modbusRequest(quint8 station, quint8 function, QByteArrayView data);
 // than the prefix is compared against the zeros after it.
 // Something arrived and the buffer begins with the prefix.
 bool replyBeginsWith(QByteArrayView buffer, qsizetype count, QByteArrayView prefix);
-// Read reply and Modbus reply: begins with the header, and the CRC checks over the received
-// bytes (the count is not compared with the size the header announces).
-bool acceptReadReply(QByteArrayView buffer, qsizetype count, QByteArrayView header);
-// Write reply: its whole header came and matches; what follows it is not examined (no CRC).
-bool acceptWriteReply(QByteArrayView buffer, qsizetype count, QByteArrayView header);
 
 // Decoded parameter-frame header.
 struct ParamHeader {

@@ -1,5 +1,7 @@
 #include "identification.h"
 
+#include "link.h"
+
 #include "engine.h"
 #include "frames.h"
 #include "modbus_map.h"
@@ -54,14 +56,14 @@ bool Identifier::acceptsMcu(const QString& mcuVersion, const QStringList& codes)
 }
 
 Identifier::Identifier(Engine& engine, QString acceptedCodesSetting, QObject* parent)
-    : QObject(parent), engine_(engine), codes_(acceptedCodes(acceptedCodesSetting)) {}
+    : QObject(parent), engine_(engine), held_(engine), codes_(acceptedCodes(acceptedCodesSetting)) {}
 
 Identifier::~Identifier() {
     stop();
 }
 
 bool Identifier::start() {
-    if (running_ || !engine_.acquire())
+    if (running_ || !held_.acquire())
         return false;
     running_ = true;
     result_ = IdentifyResult{};
@@ -74,12 +76,7 @@ void Identifier::stop() {
     if (!running_)
         return;
     running_ = false;
-    if (waitTimer_)
-        engine_.scheduler().cancel(waitTimer_);
-    waitTimer_ = 0;
-    // Cancels a gather in progress, timer and callback, and releases busy. No exchange can be
-    // running: this identifier holds the engine.
-    engine_.abort();
+    held_.stop();
 }
 
 void Identifier::begin(Stage stage) {
@@ -121,15 +118,7 @@ void Identifier::begin(Stage stage) {
 
 void Identifier::sendRequest() {
     // Fast timing: 100 ms after the last byte of the previous reply.
-    const quint64 now = engine_.scheduler().now();
-    if (const quint64 at = engine_.quietUntil(); at > now) {
-        waitTimer_ = engine_.scheduler().after(int(at - now), [this] {
-            waitTimer_ = 0;
-            sendRequest(); // bytes that came meanwhile push it later
-        });
-        return;
-    }
-    sendNow();
+    held_.whenQuiet([this] { sendNow(); });
 }
 
 void Identifier::sendNow() {
@@ -137,16 +126,10 @@ void Identifier::sendNow() {
         engine_.recordEvent(TrafficEvent::Resend, sends_ + 1, sendLimit());
     engine_.send(request_, sends_ + 1, sendLimit());
     ++sends_;
-    if (engine_.timing() == Timing::Fast) {
-        // Judged when whole; the request goes again when the 600 ms wait has passed.
-        engine_.awaitReply(Request{request_, expected_, Request::Check::HeaderAndCrc, fullSize_},
-                           kIdentifyWaitMs, [this] { gathered(); });
-    } else {
-        waitTimer_ = engine_.scheduler().after(kIdentifyWaitMs, [this] {
-            waitTimer_ = 0;
-            engine_.gather([this] { gathered(); });
-        });
-    }
+    // The request goes again when the 600 ms wait has passed without its reply, and over a
+    // network the link's allowance after it.
+    held_.awaitReply(Request{request_, expected_, Request::Check::HeaderAndCrc, fullSize_},
+                     kIdentifyWaitMs + engine_.link().reachMs(0), [this] { gathered(); });
     // Last: a receiver may stop or destroy this identifier.
     emit progress(stage_, sends_ - 1);
 }
@@ -221,6 +204,7 @@ void Identifier::judge() {
             return;
         }
         result_.mcuVersion = receivedText(engine_, kIdentitySize, kMcuVersionChars);
+        result_.acceptedCodes = codes_;
         if (!acceptsMcu(result_.mcuVersion, codes_)) {
             finish(IdentifyResult::Status::McuRejected);
             return;
@@ -246,7 +230,7 @@ void Identifier::finish(IdentifyResult::Status status) {
     result_.status = status;
     if (status != IdentifyResult::Status::Identified)
         result_.userProgramVersion.clear();
-    engine_.release();
+    held_.release();
     // A copy: a receiver may destroy this identifier.
     const IdentifyResult result = result_;
     emit finished(result);

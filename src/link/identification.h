@@ -15,6 +15,7 @@
 // on their leading bytes, and the two block reads (steps 1 and 5) also on their whole size.
 
 #include "engine.h"
+#include "held_engine.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -45,6 +46,7 @@ struct IdentifyResult {
     quint8 station = 0;
     QString mcuVersion;         // at most 6 characters
     QString userProgramVersion; // at most 18 characters, empty unless Identified
+    QStringList acceptedCodes;  // the codes the MCU version was checked against
 };
 
 // Step 1 on its own, as an exchange can run it: the station-number read and the station in its
@@ -92,6 +94,7 @@ private:
     void finish(IdentifyResult::Status status);
 
     Engine& engine_;
+    HeldEngine held_;
     QStringList codes_;
 
     bool running_ = false;
@@ -101,7 +104,6 @@ private:
     int fullSize_ = 0;    // the least size of an accepted reply; 0 for the prefix alone
     int sends_ = 0;       // sends of this attempt, all unanswered so far
     int writeMismatches_ = 0;
-    quint64 waitTimer_ = 0; // the pending 600 ms wait, 0 when none
     IdentifyResult result_;
 };
 

@@ -9,9 +9,11 @@
 // that rate, counted at 12 bits a character (start bit, 8 data bits, parity bit and 2 stop
 // bits: the longest character of any format), plus the device's 100 ms quiet gap as margin.
 // 9 + 16 bytes at 1200 baud: 250 ms + 100 ms; at 115200: 3 ms + 100 ms. The 72 settings take
-// 8 x (524 + 9 x 100) ms = 11.4 s when nothing answers.
+// 8 x (524 + 9 x 100) ms = 11.4 s when nothing answers. Over a network each wait adds the
+// link's allowance (Link::reachMs(0)).
 
 #include "engine.h"
+#include "held_engine.h"
 #include "line_settings.h"
 
 #include <QByteArray>
@@ -89,20 +91,16 @@ private:
     void identityGathered();
     void confirmGathered();
     void sendStation();
-    // Calls then once the engine's quiet after the last reply has passed.
-    void whenQuiet(void (LineScanner::*then)());
-    // The reply to the frame just sent, within withinMs; then calls then.
-    void awaitReply(const Request& shape, int withinMs, void (LineScanner::*then)());
     void finish(ScanResult::Status status);
 
     Engine& engine_;
+    HeldEngine held_;
     Apply apply_;
     std::vector<LineSettings> order_;
 
     bool running_ = false;
     size_t next_ = 0; // index of the setting tried next
     int confirmSends_ = 0;
-    quint64 timer_ = 0;
     quint64 started_ = 0;
     ScanResult result_;
 };

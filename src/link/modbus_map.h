@@ -13,16 +13,21 @@
 //
 // Pure: constants and constexpr functions only.
 
-#include <QtGlobal>
+#include "frames.h"
+
+#include <QByteArrayView>
 
 namespace velqo {
 
-// The Modbus functions the device answers.
+// The Modbus functions of RTU frames: the ones the device answers (01..04, 0F, 10) and the
+// single writes, which the traffic view also names.
 enum ModbusFunction : quint8 {
     kReadCoils = 0x01,
     kReadDiscreteInputs = 0x02,
     kReadHoldingRegisters = 0x03,
     kReadInputRegisters = 0x04,
+    kWriteSingleCoil = 0x05,
+    kWriteSingleRegister = 0x06,
     kWriteMultipleCoils = 0x0F,
     kWriteMultipleRegisters = 0x10,
 };
@@ -37,6 +42,80 @@ constexpr bool bitFunction(quint8 function) {
 // bits packed eight a byte, registers two bytes each.
 constexpr int modbusDataBytes(quint8 function, int quantity) {
     return bitFunction(function) ? (quantity + 7) / 8 : 2 * quantity;
+}
+
+// The stations a request addresses one device at: 0 is the broadcast, which no device answers;
+// 248..255 are reserved.
+inline constexpr int kModbusLastStation = 247;
+
+// What a function's frames carry after station and function, and so how long they are.
+//   shape     request                                           reply
+//   Read      address, quantity (8 bytes)                       byte count, data (5 + count)
+//   Single    address, value (8 bytes)                          its echo (8 bytes)
+//   Multiple  address, quantity, byte count, data (9 + count)   address, quantity (8 bytes)
+// Every exception reply is station, function | 0x80, code, CRC: 5 bytes.
+enum class ModbusShape { Unknown, Read, Single, Multiple };
+
+constexpr ModbusShape modbusShape(quint8 function) {
+    switch (function) {
+    case kReadCoils:
+    case kReadDiscreteInputs:
+    case kReadHoldingRegisters:
+    case kReadInputRegisters:
+        return ModbusShape::Read;
+    case kWriteSingleCoil:
+    case kWriteSingleRegister:
+        return ModbusShape::Single;
+    case kWriteMultipleCoils:
+    case kWriteMultipleRegisters:
+        return ModbusShape::Multiple;
+    }
+    return ModbusShape::Unknown;
+}
+
+inline constexpr quint8 kModbusExceptionFlag = 0x80;
+// Station, function | 0x80, code, CRC.
+inline constexpr int kModbusExceptionSize = 5;
+// Station, function, address and quantity or value, CRC.
+inline constexpr int kModbusFixedSize = 8;
+
+// Whether front (station, function, ...) begins an exception reply to the function.
+constexpr bool modbusException(quint8 function, QByteArrayView front) {
+    return front.size() >= 2 && quint8(front[1]) == (function | kModbusExceptionFlag);
+}
+
+// The whole size of a request whose first bytes are front (station, function, ...): 0 while
+// its size depends on a byte not yet there, -1 for a function of unknown shape.
+constexpr int modbusRequestSize(QByteArrayView front) {
+    if (front.size() < 2)
+        return 0;
+    switch (modbusShape(quint8(front[1]))) {
+    case ModbusShape::Read:
+    case ModbusShape::Single:
+        return kModbusFixedSize;
+    case ModbusShape::Multiple: // the byte count at 6 after address and quantity
+        return front.size() > 6 ? 7 + quint8(front[6]) + kCrcSize : 0;
+    case ModbusShape::Unknown:
+        break;
+    }
+    return -1;
+}
+
+// The whole size of a reply to a request of the function whose first bytes are front: 0
+// while its size depends on a byte not yet there, -1 for a function of unknown shape.
+constexpr int modbusReplySize(quint8 function, QByteArrayView front) {
+    if (modbusException(function, front))
+        return kModbusExceptionSize;
+    switch (modbusShape(function)) {
+    case ModbusShape::Read: // the byte count at 2 after station and function
+        return front.size() > 2 ? 3 + quint8(front[2]) + kCrcSize : 0;
+    case ModbusShape::Single:
+    case ModbusShape::Multiple:
+        return kModbusFixedSize;
+    case ModbusShape::Unknown:
+        break;
+    }
+    return -1;
 }
 
 // One item of the map: quantity bits or registers from start, read by one function and

@@ -30,6 +30,10 @@ bool permissionErrorMeansBusy(const QString&) {
     return true;
 }
 
+QString accessGroup(const QString&) {
+    return {};
+}
+
 QByteArray saveLine(qintptr handle) {
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
@@ -46,12 +50,23 @@ void restoreLine(qintptr handle, const QByteArray& saved) {
     SetCommState(reinterpret_cast<HANDLE>(handle), &dcb);
 }
 
+// QSerialPort keeps the line in one DCB whose Parity and fParity each setParity replaces
+// whole: nothing of an earlier setting is left to clear.
+bool applyLine(qintptr, const LineSettings&, QString*) {
+    return true;
+}
+
 // The handle was created with share mode 0 (above): while it is open the system refuses every
 // other CreateFile on the port, so the hold is already taken and nothing more is needed.
 Hold holdExclusive(qintptr handle) {
     if (handle == 0 || handle == qintptr(-1)) // INVALID_HANDLE_VALUE
         return {false, false, QStringLiteral("no port handle")};
     return {true, false, {}};
+}
+
+// SIO_KEEPALIVE_VALS needs winsock2.h before windows.h; the system's own keepalive times apply.
+bool keepAliveTimes(qintptr) {
+    return false;
 }
 
 } // namespace velqo::port_os

@@ -26,7 +26,8 @@ QSerialPort::Parity toQt(LineSettings::Parity p) {
 
 } // namespace
 
-SerialLink::SerialLink(QObject* parent) : QObject(parent) {
+SerialLink::SerialLink(const QString& port, QObject* parent)
+    : DeviceLink(parent), name_(port), location_(portLocation(port)) {
     port_.setReadBufferSize(0);
     connect(&port_, &QSerialPort::errorOccurred, this, &SerialLink::onError);
     connect(&port_, &QIODevice::readyRead, this, [this] { bytesArrived(); });
@@ -36,44 +37,70 @@ SerialLink::~SerialLink() {
     close();
 }
 
-bool SerialLink::open(const QString& port, const QString& settings) {
+void SerialLink::open(const QString& settings) {
+    const bool ok = openNow(settings);
+    const quint64 serial = openSerial_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, ok, serial] {
+            if (serial != openSerial_)
+                return;
+            if (ok)
+                emit opened();
+            else
+                emit openFailed(error_);
+        },
+        Qt::QueuedConnection);
+}
+
+bool SerialLink::openNow(const QString& settings) {
     close();
+    ++openSerial_;
     error_.clear();
+<<<<<<< HEAD
     heldElsewhere_ = false;
+    accessDenied_ = false;
+=======
+    openError_ = OpenError::Other;
+>>>>>>> main
     const auto parsed = parseLineSettings(settings);
     if (!parsed) {
         error_ = QStringLiteral("invalid line settings: %1").arg(settings);
         return false;
     }
-    if (port.isEmpty()) {
+    if (name_.isEmpty()) {
         error_ = QStringLiteral("no port");
         return false;
     }
-    name_ = port;
-    location_ = portLocation(port);
 #ifdef Q_OS_WIN
-    port_.setPortName(port);
+    port_.setPortName(name_);
 #else
     port_.setPortName(location_);
 #endif
     if (!port_.open(QIODevice::ReadWrite)) {
         const bool held = port_.error() == QSerialPort::PermissionError &&
                           port_os::permissionErrorMeansBusy(location_);
+<<<<<<< HEAD
         heldElsewhere_ = held;
+        accessDenied_ = port_.error() == QSerialPort::PermissionError && !held;
+=======
+        if (held)
+            openError_ = OpenError::HeldElsewhere;
+>>>>>>> main
         error_ = port_.errorString();
         return false;
     }
     const port_os::Hold hold = port_os::holdExclusive(qintptr(port_.handle()));
     if (!hold.ok) {
-        heldElsewhere_ = hold.busy;
+        if (hold.busy)
+            openError_ = OpenError::HeldElsewhere;
         error_ = hold.busy ? QStringLiteral("held by another program") : hold.reason;
         port_.close();
         return false;
     }
     // The settings the port had, put back on close: the next program finds the port as it was.
     savedLine_ = port_os::saveLine(qintptr(port_.handle()));
-    if (!applySettings(*parsed)) {
-        error_ = port_.errorString();
+    if (!applySettings(*parsed, &error_)) {
         close(); // and its settings put back
         return false;
     }
@@ -81,6 +108,11 @@ bool SerialLink::open(const QString& port, const QString& settings) {
     failing_ = false;
     qCInfo(lcSerial) << "opened" << port_.portName() << settings_.text();
     return true;
+}
+
+<<<<<<< HEAD
+QString SerialLink::accessGroup() const {
+    return port_os::accessGroup(location_);
 }
 
 bool SerialLink::openNumber(int number, const QString& settings) {
@@ -92,17 +124,27 @@ bool SerialLink::openNumber(int number, const QString& settings) {
     return open(QStringLiteral("COM%1").arg(number), settings);
 }
 
-bool SerialLink::applySettings(const LineSettings& s) {
+=======
+>>>>>>> main
+bool SerialLink::applySettings(const LineSettings& s, QString* why) {
     if (!port_.setBaudRate(s.baud) || !port_.setDataBits(QSerialPort::DataBits(s.dataBits)) ||
         !port_.setStopBits(s.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop) ||
-        !port_.setFlowControl(QSerialPort::NoFlowControl))
+        !port_.setFlowControl(QSerialPort::NoFlowControl)) {
+        *why = port_.errorString();
         return false;
+    }
     if (!port_.setParity(toQt(s.parity))) {
         // The simulated device sits on a pty, which refuses parity settings (EINVAL).
-        if (!port_os::isPseudoTerminal(location_))
+        if (!port_os::isPseudoTerminal(location_)) {
+            *why = port_.errorString();
             return false;
-        qCInfo(lcSerial) << "pseudo-terminal: parity not applied";
+        }
+        qCInfo(lcSerial) << "pseudo-terminal: parity not applied by Qt";
         port_.clearError();
+    }
+    if (!port_os::applyLine(qintptr(port_.handle()), s, why)) {
+        qCWarning(lcSerial) << "line settings refused:" << *why;
+        return false;
     }
     return true;
 }
@@ -114,8 +156,7 @@ bool SerialLink::setLine(const LineSettings& s) {
         return false;
     }
     port_.clear();
-    if (!applySettings(s)) {
-        error_ = port_.errorString();
+    if (!applySettings(s, &error_)) {
         port_.clearError();
         return false;
     }
@@ -124,6 +165,7 @@ bool SerialLink::setLine(const LineSettings& s) {
 }
 
 void SerialLink::close() {
+    ++openSerial_;
     if (!port_.isOpen())
         return;
     port_.clear();
@@ -135,10 +177,6 @@ void SerialLink::close() {
 
 bool SerialLink::isOpen() const {
     return port_.isOpen();
-}
-
-QString SerialLink::portName() const {
-    return name_;
 }
 
 QString SerialLink::portLocation(const QString& port) {
@@ -156,8 +194,12 @@ QByteArray SerialLink::read(qsizetype max) {
     return port_.read(max);
 }
 
-int SerialLink::wireTimeMs(qsizetype bytes) const {
+int SerialLink::reachMs(qsizetype bytes) const {
     return settings_.wireTimeMs(bytes);
+}
+
+int SerialLink::quietGapMs() const {
+    return settings_.quietGapMs();
 }
 
 void SerialLink::onError(QSerialPort::SerialPortError error) {
@@ -174,9 +216,12 @@ void SerialLink::onError(QSerialPort::SerialPortError error) {
     failing_ = true;
     const QString reason = port_.errorString();
     qCWarning(lcSerial) << "port failed:" << reason;
+    const quint64 serial = openSerial_;
     QMetaObject::invokeMethod(
         this,
-        [this, reason] {
+        [this, reason, serial] {
+            if (serial != openSerial_)
+                return; // closed meanwhile: nothing is emitted after close
             close();
             emit failed(reason);
         },

@@ -2,6 +2,7 @@
 
 #include "crc.h"
 #include "frames.h"
+#include "modbus_map.h"
 #include "text.h"
 #include "tr.h"
 
@@ -23,21 +24,21 @@ quint16 be16(QByteArrayView b, qsizetype at) {
 
 QString functionName(quint8 fn) {
     switch (fn) {
-    case 0x01:
+    case kReadCoils:
         return Tr::tr("读线圈");
-    case 0x02:
+    case kReadDiscreteInputs:
         return Tr::tr("读离散输入");
-    case 0x03:
+    case kReadHoldingRegisters:
         return Tr::tr("读保持寄存器");
-    case 0x04:
+    case kReadInputRegisters:
         return Tr::tr("读输入寄存器");
-    case 0x05:
+    case kWriteSingleCoil:
         return Tr::tr("写单线圈");
-    case 0x06:
+    case kWriteSingleRegister:
         return Tr::tr("写单寄存器");
-    case 0x0F:
+    case kWriteMultipleCoils:
         return Tr::tr("写多个线圈");
-    case 0x10:
+    case kWriteMultipleRegisters:
         return Tr::tr("写多个寄存器");
     }
     return Tr::tr("功能码%1").arg(hex2(fn));
@@ -64,18 +65,15 @@ QString decodeModbus(QByteArrayView b, bool reply) {
     const quint8 fn = quint8(b[1]);
     // The fields lie between the function and the CRC.
     const QByteArrayView body = b.size() >= 4 ? b.sliced(2, b.size() - 4) : b.sliced(2);
-    QString line = Tr::tr("站%1 %2").arg(station).arg(functionName(fn & 0x7F));
-    if (reply && (fn & 0x80)) {
+    QString line = Tr::tr("站%1 %2").arg(station).arg(functionName(fn & ~kModbusExceptionFlag));
+    if (reply && (fn & kModbusExceptionFlag)) {
         if (body.isEmpty())
             return line + QLatin1Char(' ') + trShown(kIncomplete);
         return line + Tr::tr(" 异常码%1").arg(hex2(quint8(body[0])));
     }
     const auto address = [&] { return Tr::tr(" 地址%1").arg(hex4(be16(body, 0))); };
-    switch (fn) {
-    case 0x01:
-    case 0x02:
-    case 0x03:
-    case 0x04:
+    switch (modbusShape(fn)) {
+    case ModbusShape::Read:
         if (!reply) {
             if (body.size() < 4)
                 return line + QLatin1Char(' ') + trShown(kIncomplete);
@@ -89,9 +87,11 @@ QString decodeModbus(QByteArrayView b, bool reply) {
         if (body.size() - 1 < quint8(body[0]))
             line += trShown(kIncomplete);
         return line;
-    case 0x05:
+    case ModbusShape::Single:
         if (body.size() < 4)
             return line + QLatin1Char(' ') + trShown(kIncomplete);
+        if (fn == kWriteSingleRegister)
+            return line + address() + Tr::tr(" 值%1").arg(hex4(be16(body, 2)));
         switch (be16(body, 2)) {
         case 0xFF00:
             return line + address() + Tr::tr(" 通");
@@ -100,12 +100,7 @@ QString decodeModbus(QByteArrayView b, bool reply) {
         default:
             return line + address() + Tr::tr(" 值%1").arg(hex4(be16(body, 2)));
         }
-    case 0x06:
-        if (body.size() < 4)
-            return line + QLatin1Char(' ') + trShown(kIncomplete);
-        return line + address() + Tr::tr(" 值%1").arg(hex4(be16(body, 2)));
-    case 0x0F:
-    case 0x10: {
+    case ModbusShape::Multiple: {
         if (body.size() < 4)
             return line + QLatin1Char(' ') + trShown(kIncomplete);
         const quint16 count = be16(body, 2);
@@ -115,10 +110,12 @@ QString decodeModbus(QByteArrayView b, bool reply) {
         if (body.size() < 5 || body.size() - 5 < quint8(body[4]) || quint8(body[4]) == 0)
             return line + QLatin1Char(' ') + trShown(kIncomplete);
         const QByteArrayView data = body.sliced(5, quint8(body[4]));
-        if (fn == 0x0F && count == 1)
+        if (fn == kWriteMultipleCoils && count == 1)
             return line + ((quint8(data[0]) & 1) ? Tr::tr(" 通") : Tr::tr(" 断"));
         return line + Tr::tr(" 数据 ") + dataText(data);
     }
+    case ModbusShape::Unknown:
+        break;
     }
     return body.isEmpty() ? line : line + Tr::tr(" 数据 ") + dataText(body);
 }

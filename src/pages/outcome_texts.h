@@ -21,17 +21,31 @@ Message error(const QString& text);   // title "错误", error icon
 Message warning(const QString& text); // title "警告", warning icon
 } // namespace messages
 
-// A report that shows message when the exchange gave up, and nothing when it was accepted.
-std::function<void(const Outcome&, Notifier&)> sayOnGiveUp(Message message);
+// Runs then with the outcome after what the exchange already does when it finishes.
+void alsoWhenFinished(Exchange& e, std::function<void(const Outcome&)> then);
+// The exchange, message told through notifier when it gives up (first, before what it does
+// when finished); nothing told when it is accepted.
+Exchange toldOnGiveUp(Exchange e, Notifier& notifier, Message message);
 
-// The parameter pages' exchanges: a query (at most 5 sends of a block) whose give-up says
-// "无法查询参数！"; a set (at most 3 sends) that says "设置参数失败！" or "设置参数完成！".
-Exchange queryExchange(std::vector<Step> steps);
+// The parameter pages' exchanges, their outcome told through notifier: a query (at most 5
+// sends of a block) whose give-up says "无法查询参数！"; a set (at most 3 sends) that says
+// "设置参数失败！" or "设置参数完成！".
+Exchange queryExchange(std::vector<Step> steps, Notifier& notifier);
 // Why a port did not open when another program holds it: "串口被占用".
 QString portBusyText();
-Exchange setExchange(std::vector<Step> steps);
+// Why a port did not open, for the window and velqo-cli: portBusyText() when another program
+// holds it; when the user has no right to it, the group that gives it and how to join it;
+// otherwise the system's text.
+QString portOpenFailureText(bool busy, bool denied, const QString& group,
+                            const QString& systemText);
+template <class PortLink> QString portOpenFailureText(const PortLink& link) {
+    return portOpenFailureText(link.heldElsewhere(), link.accessDenied(), link.accessGroup(),
+                               link.errorString());
+}
+Exchange setExchange(std::vector<Step> steps, Notifier& notifier);
 // The warning the port dialog shows for a handshake's result; none when the device was
-// identified.
-std::optional<Message> messageFor(const IdentifyResult& result);
+// identified. A rejected MCU version adds the version read, the accepted codes and where they
+// are set (codesSetIn: the settings file and its key, mcuCodesPlace()).
+std::optional<Message> messageFor(const IdentifyResult& result, const QString& codesSetIn);
 
 } // namespace velqo

@@ -5,8 +5,11 @@
 // and the window alike.
 
 #include "backup_store.h"
+#include "line_move.h"
 #include "engine.h"
 #include "profile.h"
+
+#include "notifier.h"
 
 #include <functional>
 #include <optional>
@@ -14,14 +17,14 @@
 namespace velqo {
 
 // Every block of the pages into a snapshot; none when the device gave up on a block (the
-// engine's give-up message has then been shown).
-void readDevice(Engine& engine, const PageSet& pages,
+// query's give-up message has then been told through notifier).
+void readDevice(Engine& engine, Notifier& notifier, const PageSet& pages,
                 std::function<void(std::optional<DeviceSnapshot>)> done);
 
-// The ranges in order, with the set's resend limit and message; done(true) when every one was
-// accepted. No success message: the caller reports. sending(i) as range i is first sent and
-// wrote(i) as it is accepted, when given.
-void writeDevice(Engine& engine, const std::vector<WriteRange>& ranges,
+// The ranges in order, with the set's resend limit and its give-up message told through
+// notifier; done(true) when every one was accepted. No success message: the caller reports.
+// sending(i) as range i is first sent and wrote(i) as it is accepted, when given.
+void writeDevice(Engine& engine, Notifier& notifier, const std::vector<WriteRange>& ranges,
                  std::function<void(bool)> done, std::function<void(size_t)> wrote = {},
                  std::function<void(size_t)> sending = {});
 
@@ -40,6 +43,10 @@ std::vector<FieldCheck> verify(const DeviceSnapshot& readBack, const Profile& pr
 
 struct ApplyReport;
 
+// The station number the plan writes, when its Modbus address (the low byte) is 0: the
+// broadcast address, which the debug functions never send to. A warning: the device takes it.
+std::optional<QString> broadcastStationWritten(const ApplyReport& report);
+
 // A step of applyProfile as it happens.
 struct ApplyStep {
     enum class Kind {
@@ -47,6 +54,8 @@ struct ApplyStep {
         BackedUp,  // report.backupPath is set
         Sending,   // report.ranges[range] is sent (a first time)
         Wrote,     // report.ranges[range] was accepted
+        Following, // the ranges moving the line were sent: report.moves, reaching the device
+        Followed,  // report.followedTo is where the device answered (none: nowhere)
         Verifying, // every range written; reading back
     };
     Kind kind;
@@ -64,6 +73,14 @@ struct ApplyOptions {
     // reading it again.
     std::optional<DeviceSnapshot> known;
     std::function<void(const ApplyStep&)> progress;
+    // The line the port is open on. With it, a range that gives the port holding it other
+    // settings (report.moves) is written last, and once it has been sent follow reaches the
+    // device: done gets the line it answered on, none when it answered on none. Verification
+    // then reads on that line.
+    std::optional<LineSettings> openLine;
+    std::function<void(const std::vector<LineMove>& moves,
+                       std::function<void(std::optional<LineSettings>)> done)>
+        follow;
 };
 
 struct ApplyReport {
@@ -77,9 +94,12 @@ struct ApplyReport {
     Result result = Result::Done;
     QStringList refused;                  // Refused, BackupFailed: why
     std::optional<DeviceSnapshot> before; // as read first
+    std::optional<DeviceSnapshot> wanted; // planned: the device once the profile is written
     std::optional<DeviceSnapshot> after;  // as read back
     std::vector<FieldDifference> changes; // the fields that differed
     std::vector<WriteRange> ranges;       // planned: written unless the result says otherwise
+    std::vector<LineMove> moves;          // planned: the ranges that move the open line (last)
+    std::optional<LineSettings> followedTo; // Followed: the line the device answered on
     size_t written = 0;                   // how many of ranges were accepted
     QString backupPath;
     std::vector<FieldCheck> checks; // when verified
@@ -87,7 +107,8 @@ struct ApplyReport {
 
 // Reads the device, plans the writes of the profile's changed ranges, backs up, writes and
 // verifies, as options say; done gets the report. The engine must be idle.
-void applyProfile(Engine& engine, const DeviceIdentity& device, const Profile& profile,
-                  const ApplyOptions& options, std::function<void(ApplyReport)> done);
+void applyProfile(Engine& engine, Notifier& notifier, const DeviceIdentity& device,
+                  const Profile& profile, const ApplyOptions& options,
+                  std::function<void(ApplyReport)> done);
 
 } // namespace velqo

@@ -14,6 +14,24 @@
 
 namespace velqo {
 
+QString settingsFilePath() {
+#ifdef Q_OS_WIN
+    return settingsFileIn(QCoreApplication::applicationDirPath(),
+                          QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+#else
+    const QString here = QDir::current().filePath(kSettingsFileName);
+    if (QFileInfo::exists(here))
+        return here;
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("velqo/") + kSettingsFileName);
+#endif
+}
+
+QString mcuCodesPlace(const QString& settingsFile) {
+    return QStringLiteral("%1 [%2] %3=").arg(QDir::toNativeSeparators(settingsFile), kMcuSection,
+                                            kMcuVersionKey);
+}
+
 namespace {
 
 using Encoding = ProfileFile::Encoding;
@@ -358,15 +376,6 @@ QString settingsFileIn(const QString& programDir, const QString& fallbackDir) {
     }
     QDir().mkpath(fallbackDir);
     return QDir(fallbackDir).filePath(kSettingsFileName);
-}
-
-QString settingsFilePath() {
-#ifdef Q_OS_WIN
-    return settingsFileIn(QCoreApplication::applicationDirPath(),
-                          QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-#else
-    return QDir::current().filePath(kSettingsFileName);
-#endif
 }
 
 } // namespace velqo

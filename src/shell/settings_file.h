@@ -15,9 +15,12 @@ namespace velqo {
 
 inline const QString kSettingsFileName = QStringLiteral("系统配置.ini");
 
-// Where this run keeps the file. On Windows beside the program, as the Windows tool keeps it,
-// when that folder takes the file (an installation under Program Files does not), otherwise in
-// the user's AppData folder for the program; elsewhere in the current directory.
+// Where the programs read and write 系统配置.ini. On Windows beside the program, as the
+// Windows tool keeps it, when that folder takes the file (an installation under Program Files
+// does not), otherwise in the user's AppData folder for the program (%APPDATA%\velqo).
+// Elsewhere the current directory's file where one is there (a folder per installation works
+// the way the Windows tool's does), otherwise the user's config folder, beside the window's
+// geometry (~/.config/velqo/系统配置.ini, $XDG_CONFIG_HOME when set).
 QString settingsFilePath();
 // The choice between two folders: programDir's file when it opens for writing there (an
 // existing file) or a new file can be made there, otherwise fallbackDir's, that folder made.
@@ -32,6 +35,8 @@ inline const QString kFormatKey = QStringLiteral("通信格式");
 // Accepted MCU codes ("M11,M12,M14"); read only.
 inline const QString kMcuSection = QStringLiteral("单片机");
 inline const QString kMcuVersionKey = QStringLiteral("版本");
+// Where a user sets them: "/home/me/.config/velqo/系统配置.ini [单片机] 版本=".
+QString mcuCodesPlace(const QString& settingsFile);
 
 // A private-profile (INI) file held in memory as its lines.
 //

@@ -2,6 +2,7 @@
 
 #include "crc.h"
 #include "frames.h"
+#include "modbus_map.h"
 
 namespace velqo::sim {
 namespace {
@@ -51,26 +52,12 @@ Scan scanMagic(QByteArrayView bytes) {
 }
 
 Scan scanModbus(QByteArrayView bytes) {
-    if (bytes.size() < 2)
-        return needMore();
-    switch (quint8(bytes[1])) {
-    case 0x01:
-    case 0x02:
-    case 0x03:
-    case 0x04:
-    case 0x05:
-    case 0x06:
-        // station, function, address, quantity or value, CRC
-        return whole(bytes, FrameKind::Modbus, 8, true);
-    case 0x0F:
-    case 0x10:
-        // station, function, address, quantity, byte count, data, CRC
-        if (bytes.size() < 7)
-            return needMore();
-        return whole(bytes, FrameKind::Modbus, 7 + quint8(bytes[6]) + 2, true);
-    default:
+    const int size = modbusRequestSize(bytes);
+    if (size < 0)
         return garbage();
-    }
+    if (size == 0)
+        return needMore();
+    return whole(bytes, FrameKind::Modbus, size, true);
 }
 
 } // namespace

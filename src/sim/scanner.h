@@ -28,8 +28,8 @@ struct Scan {
 // Looks at the frame at the front of bytes.
 //   4F 3F 2F 1F 5F 6F FF FE ...  parameter frame, size from its header (paramFrameSize)
 //   4F 3F 2F 1F 5F 6F 00 07 FA   identity query, 9 bytes, no CRC
-//   st fn ...                    Modbus RTU: fn 01..06 are 8 bytes; 0F and 10 are
-//                                7 + byte count (byte 6) + 2
+//   st fn ...                    Modbus RTU, its size by the function's shape
+//                                (modbusRequestSize)
 // A frame whose CRC fails is Garbage: the caller drops one byte and looks again.
 Scan scanFrame(QByteArrayView bytes);
 

@@ -13,10 +13,15 @@
 #include <QString>
 #include <QTimer>
 
+#include <memory>
+
 namespace velqo::sim {
 
 class ControlFifo;
+class NetTransport;
 class PtyTransport;
+class Transport;
+class Replayer;
 
 class Simulator : public QObject {
     Q_OBJECT
@@ -26,6 +31,10 @@ public:
 
     // Options; those of the pty take effect at the next start.
     void setLinkPath(const QString& path) { linkPath_ = path; }
+    // Serves the device as a serial device server instead of a pty, from the next start:
+    // "tcp://127.0.0.1:PORT" (raw) or "rfc2217://127.0.0.1:PORT"; PORT 0 takes a free one.
+    // False with a reason for anything else.
+    bool setListen(const QString& address, QString* error = nullptr);
     void setPacing(bool on);
     bool pacing() const { return pacing_; }
     // Every request and reply, with a timestamp and the bytes in hex.
@@ -34,6 +43,8 @@ public:
     void setSaveFile(const QString& path) { saveFile_ = path; }
     bool loadMemory(const QString& path, QString* error = nullptr);
     bool saveMemory(const QString& path, QString* error = nullptr) const;
+    // Answers from a recorded trace (see replay.h) instead of the memory.
+    void setReplayer(std::unique_ptr<Replayer> replayer);
     // Run-time commands from a named pipe (see control.h).
     bool listenControl(const QString& fifoPath, QString* error = nullptr);
 
@@ -43,7 +54,8 @@ public:
     // Closes the pty as an unplugged device would; start() again gives a new one.
     void hangUp();
     bool isRunning() const;
-    // The path the tool opens: the link when one was asked for, else the slave.
+    // The port the tool opens: the link when one was asked for, else the slave; when
+    // listening, the address with its scheme and the port listened on.
     QString portPath() const;
     QString slavePath() const;
 
@@ -60,6 +72,8 @@ signals:
     void portChanged(const QString& path); // a new pty after reopen
     void hungUp();
     void memoryWritten();
+    // A replayed request the trace does not hold: where it differs, one line.
+    void replayMissed(const QString& report);
 
 private:
     void onReceived(const QByteArray& bytes);
@@ -70,8 +84,15 @@ private:
 
     Device device_;
     QElapsedTimer clock_;
+    Transport* transport() const;
+
     PtyTransport* pty_ = nullptr;
+    NetTransport* net_ = nullptr; // listening instead of the pty
+    QString listenHost_;
+    quint16 listenPort_ = 0;
+    bool listenRfc2217_ = false;
     ControlFifo* fifo_ = nullptr;
+    std::unique_ptr<Replayer> replayer_;
     QString linkPath_;
     QString saveFile_;
     QFile logFile_;

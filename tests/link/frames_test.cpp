@@ -81,32 +81,3 @@ TEST(Frames, RepliesAndHeaderParse) {
     EXPECT_FALSE(parseParamHeader(hex("4F3F2F1F5F6FFFFE0102"), &h));
 }
 
-TEST(Frames, AcceptRules) {
-    const QByteArray header = expectedReplyHeader(Area::Params, Command::ReadReply, 0x0126, 26);
-    auto buffer = [](const QByteArray& rx) {
-        QByteArray b(kRxFrameSize, '\0');
-        std::copy(rx.begin(), rx.end(), b.begin());
-        return b;
-    };
-    const QByteArray good = readReply(Area::Params, 0x0126, QByteArray(26, '\x07'));
-    EXPECT_TRUE(acceptReadReply(buffer(good), good.size(), header));
-
-    QByteArray badCrc = good;
-    badCrc[20] = char(badCrc[20] ^ 0xFF);
-    EXPECT_FALSE(acceptReadReply(buffer(badCrc), badCrc.size(), header));
-
-    // Short reply whose last two bytes are the CRC of what precedes them.
-    const QByteArray shortReply = withCrc(header + hex("0102"));
-    EXPECT_TRUE(acceptReadReply(buffer(shortReply), shortReply.size(), header));
-
-    // Nothing received: rejected even though a zero buffer has a "CRC" over zero bytes.
-    EXPECT_FALSE(acceptReadReply(buffer({}), 0, header));
-
-    // A write reply is judged on its header alone.
-    const QByteArray wh = expectedReplyHeader(Area::Params, Command::WriteReply, 0x0126, 26);
-    EXPECT_TRUE(acceptWriteReply(buffer(wh + hex("0000")), 16, wh));
-    EXPECT_TRUE(acceptWriteReply(buffer(wh), 14, wh));
-    EXPECT_FALSE(acceptWriteReply(buffer(header), 14, wh));
-    // Cut inside the header: the zeros of the cleared buffer do not stand in for its last byte.
-    EXPECT_FALSE(acceptWriteReply(buffer(wh.first(13)), 13, wh));
-}

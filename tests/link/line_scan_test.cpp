@@ -30,7 +30,7 @@ struct Rig {
     ManualScheduler clock;
     ScriptedLink link{clock};
     RecordingNotifier notifier;
-    Engine engine{link, clock, notifier};
+    Engine engine{link, clock};
     sim::Device device;
     std::optional<LineSettings> deviceLine; // none: a silent device
     LineSettings applied;

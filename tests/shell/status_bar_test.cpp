@@ -39,7 +39,7 @@ struct Fixture {
     ManualScheduler clock;
     ScriptedLink link{clock};
     RecordingNotifier notifier;
-    Engine engine{link, clock, notifier};
+    Engine engine{link, clock};
     StatusBar bar{engine};
     // The replies the device gives, one a send; "" for none.
     std::vector<QByteArray> replies;
@@ -58,7 +58,7 @@ struct Fixture {
         sends = 0;
         Step step;
         step.build = [] { return readBlock(Area::Params, 0x0126, 26); };
-        ASSERT_TRUE(engine.start(queryExchange({step})));
+        ASSERT_TRUE(engine.start(queryExchange({step}, notifier)));
     }
 };
 
