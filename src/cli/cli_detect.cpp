@@ -53,12 +53,6 @@ public:
     void start() {
         const std::vector<LineSettings> order = scanOrder();
         Session& s = session_;
-<<<<<<< HEAD
-        if (!link_.open(s.command().port, order.front().text())) {
-            s.output().failure(OpenFailed, QStringLiteral("velqo-cli: cannot open %1: %2")
-                                               .arg(link_.location(), portOpenFailureText(link_)));
-            s.finish(OpenFailed);
-=======
         const auto spec = parsePortSpec(s.command().port);
         if (spec && spec->kind == PortSpec::Kind::Tcp) {
             s.output().failure(BadArgs,
@@ -67,7 +61,6 @@ public:
                                               "them there, or use rfc2217://")
                                    .arg(s.command().port));
             s.finish(BadArgs);
->>>>>>> main
             return;
         }
         link_.setOptions({s.command().netLatencyMs});

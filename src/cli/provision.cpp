@@ -65,12 +65,6 @@ public:
     void start() {
         clock_.start();
         progress(QStringLiteral("identifying"));
-<<<<<<< HEAD
-        if (!link_.open(r.port, cmd_.line))
-            return fail(QStringLiteral("cannot open %1: %2")
-                            .arg(link_.location(),
-                                 portOpenFailureText(link_)));
-=======
         link_.setOptions({cmd_.netLatencyMs});
         // The first open's answers only: a reopen on the line the unit moved to is the
         // follower's.
@@ -89,7 +83,6 @@ public:
 
     // The port is open: the engine on it, then the identification.
     void opened() {
->>>>>>> main
         engine_ = std::make_unique<Engine>(link_, scheduler_);
         engine_->setTiming(cmd_.fixedTiming ? Timing::Fixed : Timing::Fast);
         traceEngine(*engine_, r.port);

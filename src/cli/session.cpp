@@ -31,17 +31,10 @@ void Session::interrupt() {
     finish(Interrupted);
 }
 
-<<<<<<< HEAD
-bool Session::open() {
-    if (!link_.open(command_.port, command_.line)) {
-        output_.failure(OpenFailed,
-                        QStringLiteral("velqo-cli: cannot open %1: %2")
-                            .arg(link_.location(),
-                                 portOpenFailureText(link_)));
-=======
 QString openFailureText(const DeviceLink& link) {
-    return link.openError() == DeviceLink::OpenError::HeldElsewhere ? portBusyText()
-                                                                     : link.errorString();
+    return portOpenFailureText(link.openError() == DeviceLink::OpenError::HeldElsewhere,
+                               link.openError() == DeviceLink::OpenError::NoPermission,
+                               link.accessGroup(), link.errorString());
 }
 
 void Session::open(std::function<void()> then) {
@@ -53,7 +46,6 @@ void Session::open(std::function<void()> then) {
         QObject::disconnect(*refused);
         output_.failure(OpenFailed, QStringLiteral("velqo-cli: cannot open %1: %2")
                                         .arg(link_.location(), openFailureText(link_)));
->>>>>>> main
         finish(OpenFailed);
     });
     QObject::connect(&link_, &DeviceLink::opened, &link_, [this, refused, then = std::move(then)] {

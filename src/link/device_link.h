@@ -32,7 +32,9 @@ public:
     // TCP the server's own settings decide, and the settings serve the timing only.
     enum class LineControl { Sets, TimingOnly };
     // Why an open failed, where the window and velqo-cli have a text of their own for it.
-    enum class OpenError { Other, HeldElsewhere, NoAnswer, Refused };
+    // NoPermission: the user has no right to the port; accessGroup() names the group that
+    // gives it (empty when the system has none to name).
+    enum class OpenError { Other, HeldElsewhere, NoPermission, NoAnswer, Refused };
 
     explicit DeviceLink(QObject* parent = nullptr) : QObject(parent) {}
 
@@ -56,6 +58,7 @@ public:
     LineSettings settings() const { return settings_; }
     QString errorString() const { return error_; }
     OpenError openError() const { return openError_; }
+    QString accessGroup() const { return accessGroup_; }
 
 signals:
     void opened();
@@ -71,6 +74,7 @@ protected:
     LineSettings settings_;
     QString error_;
     OpenError openError_ = OpenError::Other;
+    QString accessGroup_;
 };
 
 } // namespace velqo

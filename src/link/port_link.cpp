@@ -73,6 +73,7 @@ void PortLink::open(const QString& spec, const QString& settings) {
     connect(l, &DeviceLink::openFailed, this, [this](const QString& reason) {
         error_ = link_->errorString();
         openError_ = link_->openError();
+        accessGroup_ = link_->accessGroup();
         emit openFailed(reason);
     });
     connect(l, &DeviceLink::failed, this, &DeviceLink::failed);

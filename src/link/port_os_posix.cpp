@@ -9,16 +9,13 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <utility>
+#include <vector>
 #include <fcntl.h>
 #include <grp.h>
-#include <sys/file.h>
-<<<<<<< HEAD
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
-=======
+#include <sys/file.h>
 #include <sys/socket.h>
->>>>>>> main
 
 #ifdef Q_OS_LINUX
 // termios2 carries any rate as a number (14400 has no B-constant); <termios.h> clashes with it.
@@ -40,9 +37,9 @@ bool isPseudoTerminal(const QString& location) {
 }
 
 // A device we may read and write that still refuses us is held: by its lock or by the
-// terminal's exclusive mode (TIOCEXCL) of another opener.
-// The rights are those of the effective user and its effective capabilities (AT_EACCESS), as
-// open() judged them: access() asks for the real user's, and root's always pass.
+// terminal's exclusive mode (TIOCEXCL) of another opener. The rights are those of the
+// effective user and its effective capabilities (AT_EACCESS), as open() judged them: access()
+// asks for the real user's, and root's always pass.
 bool permissionErrorMeansBusy(const QString& location) {
     return ::faccessat(AT_FDCWD, QFile::encodeName(location).constData(), R_OK | W_OK,
                        AT_EACCESS) == 0;

@@ -57,12 +57,8 @@ bool SerialLink::openNow(const QString& settings) {
     close();
     ++openSerial_;
     error_.clear();
-<<<<<<< HEAD
-    heldElsewhere_ = false;
-    accessDenied_ = false;
-=======
     openError_ = OpenError::Other;
->>>>>>> main
+    accessGroup_.clear();
     const auto parsed = parseLineSettings(settings);
     if (!parsed) {
         error_ = QStringLiteral("invalid line settings: %1").arg(settings);
@@ -80,13 +76,12 @@ bool SerialLink::openNow(const QString& settings) {
     if (!port_.open(QIODevice::ReadWrite)) {
         const bool held = port_.error() == QSerialPort::PermissionError &&
                           port_os::permissionErrorMeansBusy(location_);
-<<<<<<< HEAD
-        heldElsewhere_ = held;
-        accessDenied_ = port_.error() == QSerialPort::PermissionError && !held;
-=======
         if (held)
             openError_ = OpenError::HeldElsewhere;
->>>>>>> main
+        if (port_.error() == QSerialPort::PermissionError && !held) {
+            openError_ = OpenError::NoPermission;
+            accessGroup_ = port_os::accessGroup(location_);
+        }
         error_ = port_.errorString();
         return false;
     }
@@ -110,22 +105,6 @@ bool SerialLink::openNow(const QString& settings) {
     return true;
 }
 
-<<<<<<< HEAD
-QString SerialLink::accessGroup() const {
-    return port_os::accessGroup(location_);
-}
-
-bool SerialLink::openNumber(int number, const QString& settings) {
-    if (number < 1 || number > 1024) {
-        close();
-        error_ = QStringLiteral("port number %1 outside 1..1024").arg(number);
-        return false;
-    }
-    return open(QStringLiteral("COM%1").arg(number), settings);
-}
-
-=======
->>>>>>> main
 bool SerialLink::applySettings(const LineSettings& s, QString* why) {
     if (!port_.setBaudRate(s.baud) || !port_.setDataBits(QSerialPort::DataBits(s.dataBits)) ||
         !port_.setStopBits(s.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop) ||

@@ -27,25 +27,9 @@ public:
     bool setLine(const LineSettings& s) override;
     LineControl lineControl() const override { return LineControl::Sets; }
     // Discards pending input and output and closes.
-<<<<<<< HEAD
-    void close();
-    bool isOpen() const;
-    QString errorString() const { return error_; }
-    // The last open failed because another program holds the port (errorString() then says
-    // so in the system's words; the window and velqo-cli have their own text for it).
-    bool heldElsewhere() const { return heldElsewhere_; }
-    // The last open failed because the user has no right to the port; accessGroup() is the
-    // group that gives it (empty when the system has none to name).
-    bool accessDenied() const { return accessDenied_; }
-    QString accessGroup() const;
-    // The name as open was given it.
-    QString portName() const;
-    LineSettings settings() const { return settings_; }
-=======
     void close() override;
     bool isOpen() const override;
     QString description() const override { return name_; }
->>>>>>> main
 
     void write(QByteArrayView bytes) override;
     QByteArray read(qsizetype max) override;
@@ -62,12 +46,7 @@ private:
     QString location_; // the path the port is opened by
     QByteArray savedLine_; // the port's own settings before open, restored on close
     bool failing_ = false;
-<<<<<<< HEAD
-    bool heldElsewhere_ = false;
-    bool accessDenied_ = false;
-=======
     quint64 openSerial_ = 0; // counts opens and closes: a queued result of an earlier one is dropped
->>>>>>> main
 };
 
 } // namespace velqo

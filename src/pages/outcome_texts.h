@@ -38,10 +38,7 @@ QString portBusyText();
 // otherwise the system's text.
 QString portOpenFailureText(bool busy, bool denied, const QString& group,
                             const QString& systemText);
-template <class PortLink> QString portOpenFailureText(const PortLink& link) {
-    return portOpenFailureText(link.heldElsewhere(), link.accessDenied(), link.accessGroup(),
-                               link.errorString());
-}
+
 Exchange setExchange(std::vector<Step> steps, Notifier& notifier);
 // The warning the port dialog shows for a handshake's result; none when the device was
 // identified. A rejected MCU version adds the version read, the accepted codes and where they

@@ -169,26 +169,10 @@ void CDLGUart::setIdle(bool idle) {
 void CDLGUart::openPort(const QString& port, const QString& line, std::function<void()> then) {
     QString spec = port;
 #ifdef Q_OS_WIN
-<<<<<<< HEAD
-    const bool opened = link_.openNumber(portNumber(port), line);
-#else
-    const bool opened = link_.open(port, line);
-#endif
-    if (!opened) {
-        ui_->statusLabel->clear();
-        // Another program on the port is said so (the user can close it and try again), and a
-        // port the user has no right to names the group that gives it.
-        QString text = link_.heldElsewhere() ? Tr::tr("无法打开当前通信串口！串口被占用。")
-                                             : Tr::tr("无法打开当前通信串口！");
-        if (link_.accessDenied())
-            text += u'\n' + portOpenFailureText(link_);
-        notifier_.notify(messages::warning(text));
-=======
     // A serial port by its number (COM1..COM1024); a network address as typed.
     if (!isNetworkPort(port)) {
         const int number = portNumber(port);
         spec = number >= 1 && number <= 1024 ? QStringLiteral("COM%1").arg(number) : QString();
->>>>>>> main
     }
 #endif
     afterOpen_ = std::move(then);
@@ -208,6 +192,10 @@ void CDLGUart::onOpenFailed() {
     switch (link_.openError()) {
     case DeviceLink::OpenError::HeldElsewhere:
         text = Tr::tr("无法打开当前通信串口！串口被占用。");
+        break;
+    case DeviceLink::OpenError::NoPermission:
+        // The group that gives the right to the port, and how to join it.
+        text += u'\n' + portOpenFailureText(false, true, link_.accessGroup(), {});
         break;
     case DeviceLink::OpenError::NoAnswer:
         text = Tr::tr("无法连接 %1：%2秒内无应答。").arg(link_.spec()).arg(kConnectTimeoutMs / 1000);

@@ -137,7 +137,9 @@ TEST_F(PortDialogTest, PortWithoutPermissionNamesTheGroupThatGivesIt) {
     ASSERT_TRUE(setFileRightsOverride(false));
     auto d = makeDialog({port});
     okButton(d.get())->click();
+    const bool told = waitFor([&] { return !notifier.messages.empty(); }, 5000);
     ASSERT_TRUE(setFileRightsOverride(true));
+    ASSERT_TRUE(told);
     ASSERT_EQ(notifier.messages.size(), 1u);
     const QString why =
         group == QLatin1String("root")
