@@ -102,7 +102,9 @@ windows: windows-qt
 	cmake --build $(WINDOWS) -j $(JOBS)
 	scripts/windows-dist $(WINDOWS) $$(scripts/windows-qt --prefix)
 
-windows-test: windows build
+# The Linux simulator and velqo-cli are the other end and the yardstick of the wine runs.
+windows-test: windows configure
+	cmake --build $(BUILD) -j $(JOBS) --target velqo-sim velqo-cli
 	scripts/windows-test $(WINDOWS) $(BUILD)
 
 clean:
