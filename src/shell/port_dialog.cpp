@@ -90,6 +90,11 @@ CDLGUart::CDLGUart(PortLink& link, Engine& engine, Notifier& notifier, Options o
     ui_->stopButton->hide();
     fillLists(options);
     ui_->refreshButton->setAccessibleName(Tr::tr("刷新"));
+    ui_->offlineButton->setVisible(options.offlineButton);
+    connect(ui_->offlineButton, &QPushButton::clicked, this, [this] {
+        if (ui_->okButton->isEnabled())
+            done(kOffline);
+    });
     connect(ui_->refreshButton, &QPushButton::clicked, this, &CDLGUart::refreshPorts);
     portWatch_.setInterval(500);
     connect(&portWatch_, &QTimer::timeout, this, [this] {
@@ -216,6 +221,7 @@ void CDLGUart::setIdle(bool idle) {
     ui_->okButton->setEnabled(idle);
     ui_->detectButton->setEnabled(idle);
     ui_->refreshButton->setEnabled(idle);
+    ui_->offlineButton->setEnabled(idle);
     ui_->stopButton->setVisible(!idle);
     ui_->stopButton->setEnabled(!idle);
 }
