@@ -40,7 +40,7 @@ struct Options {
     QCommandLineOption offline{
         QStringLiteral("offline"),
         QStringLiteral("Edit without a device: the pages from PROFILE (empty without one); "
-                       "连接设备 connects later and writes what differs.")};
+                       "connect later to write what differs.")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, {}};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")}, {}};
 

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QMessageBox>
 #include <QSaveFile>
 
@@ -209,7 +210,9 @@ void ProfileActions::compareShownWithDevice() {
             return;
         }
         for (const QString& error : std::get<QStringList>(read)) {
-            const QStringList path = error.section(QStringLiteral("："), 0, 0).split(u'.');
+            // Each reason leads with its field's path and a colon (full-width U+FF1A in Chinese).
+            static const QRegularExpression colon(QStringLiteral(u"[:\uFF1A]"));
+            const QStringList path = error.section(colon, 0, 0).trimmed().split(u'.');
             removePath(doc, path);
         }
     }
