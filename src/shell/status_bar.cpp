@@ -78,7 +78,7 @@ void StatusBar::setConnection(const QString& port, const LineSettings& line,
     showCounters();
     if (disconnected_) {
         disconnected_ = false;
-        sticky_.clear();
+        failure_.clear();
         showMessage();
     }
 }
@@ -87,8 +87,7 @@ void StatusBar::setDisconnected(const QString& port) {
     disconnected_ = true;
     chain_.clear();
     waiting_.clear();
-    sticky_ = Tr::tr("已断开：%1，请点击“重新连接”").arg(shownPort(port));
-    stickyIsFailure_ = true;
+    failure_ = Tr::tr("已断开：%1，请点击“重新连接”").arg(shownPort(port));
     port_->setText(Tr::tr("%1 已断开").arg(shownPort(port)));
     port_->setToolTip(port_->text());
     showMessage();
@@ -106,8 +105,7 @@ void StatusBar::chainEnded() {
 }
 
 void StatusBar::backupSaved(const QString& path) {
-    sticky_ = Tr::tr("已自动备份到 %1").arg(QDir::toNativeSeparators(path));
-    stickyIsFailure_ = false;
+    backup_ = Tr::tr("已自动备份到 %1").arg(QDir::toNativeSeparators(path));
     showMessage();
 }
 
@@ -139,8 +137,8 @@ void StatusBar::onTraffic(const TrafficRecord& r) {
         last.direction = Direction::Rx;
         last.verdict = lastRefusal_;
         const QString why = lastRefusal_ == Verdict::None ? Tr::tr("无应答") : resultText(last);
-        sticky_ = Tr::tr("通信失败：%1，已发送%2次。详情请看“通信监视”").arg(why).arg(r.send);
-        stickyIsFailure_ = true;
+        failure_ = Tr::tr("通信失败：%1，已发送%2次。详情请看“通信监视”").arg(why).arg(r.send);
+        gaveUpSinceBusy_ = true;
         waiting_.clear();
         showCounters();
         showMessage();
@@ -154,14 +152,14 @@ void StatusBar::onTraffic(const TrafficRecord& r) {
 void StatusBar::onBusy(bool busy) {
     if (busy) {
         acceptedSinceBusy_ = false;
+        gaveUpSinceBusy_ = false;
         return;
     }
     waiting_.clear();
-    // An exchange that went through takes a give-up's hint away.
-    if (acceptedSinceBusy_ && stickyIsFailure_) {
-        sticky_.clear();
-        stickyIsFailure_ = false;
-    }
+    // An exchange that went through takes a give-up's hint away; one that gave up after some of
+    // its steps were accepted (a set whose later range got no reply) keeps its own.
+    if (acceptedSinceBusy_ && !gaveUpSinceBusy_ && !disconnected_)
+        failure_.clear();
     showMessage();
 }
 
@@ -171,7 +169,13 @@ void StatusBar::showMessage() {
         parts << chain_;
     if (!waiting_.isEmpty())
         parts << waiting_;
-    const QString text = parts.isEmpty() ? sticky_ : parts.join(Tr::tr("，"));
+    if (parts.isEmpty()) {
+        // The failure first: it is what the user has to act on; the backup's place beside it.
+        for (const QString& s : {failure_, backup_})
+            if (!s.isEmpty())
+                parts << s;
+    }
+    const QString text = parts.join(Tr::tr("，"));
     message_->setText(text);
     message_->setToolTip(text);
 }

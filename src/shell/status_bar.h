@@ -54,11 +54,12 @@ private:
 
     QString chain_;   // the chain's step while it runs
     QString waiting_; // the resend of the exchange under way
-    QString sticky_;  // a give-up's hint or the backup's place, until something replaces it
-    bool stickyIsFailure_ = false;
+    QString failure_; // a give-up's hint or the lost port, until an exchange goes through
+    QString backup_;  // the backup's place, once the connection's first write saved it
     bool disconnected_ = false;
     Verdict lastRefusal_ = Verdict::None; // of the exchange under way
     bool acceptedSinceBusy_ = false;
+    bool gaveUpSinceBusy_ = false;
     int resends_ = 0;
     int failures_ = 0;
 };
