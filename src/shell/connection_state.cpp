@@ -1,6 +1,7 @@
 #include "connection_state.h"
 
 #include "comm_block.h"
+#include "elided_label.h"
 #include "tr.h"
 
 #include <QLabel>
@@ -24,7 +25,7 @@ QByteArray ConnectionState::macInReply(QByteArrayView reply) {
 
 ConnectionState::ConnectionState(Engine& engine, QWidget* window)
     : QObject(window), engine_(engine), window_(window), title_(window->windowTitle()),
-      label_(new QLabel(window)), button_(new QPushButton(Tr::tr("重新连接"), window)) {
+      label_(new ElidedLabel(window)), button_(new QPushButton(Tr::tr("重新连接"), window)) {
     label_->setObjectName(QStringLiteral("connectionLabel"));
     label_->hide();
     button_->setObjectName(QStringLiteral("reconnectButton"));
@@ -41,7 +42,7 @@ ConnectionState::ConnectionState(Engine& engine, QWidget* window)
 void ConnectionState::setLost(const QString& port) {
     connected_ = false;
     lostPort_ = port;
-    label_->setText(Tr::tr("通信串口已断开：%1").arg(port));
+    label_->setFullText(Tr::tr("通信串口已断开：%1").arg(port));
     label_->show();
     button_->show();
     button_->setEnabled(true);

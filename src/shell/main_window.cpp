@@ -117,7 +117,7 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(versionLabel_, 1);
-    bottom->addWidget(connection_->label());
+    bottom->addWidget(connection_->label(), 1);
     bottom->addWidget(connection_->button());
     bottom->addWidget(about);
     bottom->addWidget(monitorButton);

@@ -1,6 +1,7 @@
 #include "status_bar.h"
 
 #include "device_link.h"
+#include "elided_label.h"
 #include "engine.h"
 #include "tr.h"
 #include "traffic_decode.h"
@@ -15,8 +16,8 @@ namespace velqo {
 
 namespace {
 
-QLabel* segment(QWidget* parent, const char* name) {
-    auto* label = new QLabel(parent);
+ElidedLabel* segment(QWidget* parent, const char* name) {
+    auto* label = new ElidedLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
 }
@@ -33,7 +34,6 @@ StatusBar::StatusBar(Engine& engine, QWidget* parent) : QStatusBar(parent) {
     auto* box = new QWidget(this);
     message_ = segment(box, "statusMessage");
     message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    message_->setMinimumHeight(fontMetrics().height());
     last_ = segment(box, "statusLast");
     counters_ = segment(box, "statusCounters");
     device_ = segment(box, "statusDevice");
@@ -45,8 +45,6 @@ StatusBar::StatusBar(Engine& engine, QWidget* parent) : QStatusBar(parent) {
     facts->addStretch(1);
     facts->addWidget(device_);
     facts->addWidget(port_);
-    for (QLabel* l : {last_, counters_, device_, port_})
-        l->setMinimumWidth(1);
     auto* rows = new QVBoxLayout(box);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(2);
@@ -69,10 +67,8 @@ QString shownPort(const QString& port) {
 
 void StatusBar::setConnection(const QString& port, const LineSettings& line,
                               const DeviceIdentity& device) {
-    port_->setText(QStringLiteral("%1 %2").arg(shownPort(port), line.text()));
-    port_->setToolTip(port_->text());
-    device_->setText(Tr::tr("站号%1 单片机%2").arg(device.station).arg(device.mcuVersion));
-    device_->setToolTip(device_->text());
+    port_->setFullText(QStringLiteral("%1 %2").arg(shownPort(port), line.text()));
+    device_->setFullText(Tr::tr("站号%1 单片机%2").arg(device.station).arg(device.mcuVersion));
     resends_ = 0;
     failures_ = 0;
     showCounters();
@@ -88,8 +84,7 @@ void StatusBar::setDisconnected(const QString& port) {
     chain_.clear();
     waiting_.clear();
     failure_ = Tr::tr("已断开：%1，请点击“重新连接”").arg(shownPort(port));
-    port_->setText(Tr::tr("%1 已断开").arg(shownPort(port)));
-    port_->setToolTip(port_->text());
+    port_->setFullText(Tr::tr("%1 已断开").arg(shownPort(port)));
     showMessage();
 }
 
@@ -116,7 +111,7 @@ void StatusBar::onTraffic(const TrafficRecord& r) {
     }
     const QString time = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz"));
     if (r.direction == Direction::Rx && r.verdict != Verdict::Unexpected) {
-        last_->setText(Tr::tr("上次通信 %1 %2").arg(time, resultText(r)));
+        last_->setFullText(Tr::tr("上次通信 %1 %2").arg(time, resultText(r)));
         if (r.verdict == Verdict::Accepted)
             acceptedSinceBusy_ = true;
         else
@@ -132,7 +127,7 @@ void StatusBar::onTraffic(const TrafficRecord& r) {
         return;
     case TrafficEvent::GaveUp: {
         ++failures_;
-        last_->setText(Tr::tr("上次通信 %1 %2").arg(time, resultText(r)));
+        last_->setFullText(Tr::tr("上次通信 %1 %2").arg(time, resultText(r)));
         TrafficRecord last;
         last.direction = Direction::Rx;
         last.verdict = lastRefusal_;
@@ -176,28 +171,27 @@ void StatusBar::showMessage() {
                 parts << s;
     }
     const QString text = parts.join(Tr::tr("，"));
-    message_->setText(text);
-    message_->setToolTip(text);
+    message_->setFullText(text);
 }
 
 void StatusBar::showCounters() {
-    counters_->setText(Tr::tr("重发%1次 失败%2次").arg(resends_).arg(failures_));
+    counters_->setFullText(Tr::tr("重发%1次 失败%2次").arg(resends_).arg(failures_));
 }
 
 QString StatusBar::messageText() const {
-    return message_->text();
+    return message_->fullText();
 }
 QString StatusBar::lastText() const {
-    return last_->text();
+    return last_->fullText();
 }
 QString StatusBar::countersText() const {
-    return counters_->text();
+    return counters_->fullText();
 }
 QString StatusBar::deviceText() const {
-    return device_->text();
+    return device_->fullText();
 }
 QString StatusBar::portText() const {
-    return port_->text();
+    return port_->fullText();
 }
 
 } // namespace velqo

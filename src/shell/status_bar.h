@@ -13,11 +13,11 @@
 
 #include <QStatusBar>
 
-class QLabel;
 
 namespace velqo {
 
 class Engine;
+class ElidedLabel;
 
 class StatusBar final : public QStatusBar {
     Q_OBJECT
@@ -46,11 +46,11 @@ private:
     void showMessage();
     void showCounters();
 
-    QLabel* message_;
-    QLabel* last_;
-    QLabel* counters_;
-    QLabel* device_;
-    QLabel* port_;
+    ElidedLabel* message_;
+    ElidedLabel* last_;
+    ElidedLabel* counters_;
+    ElidedLabel* device_;
+    ElidedLabel* port_;
 
     QString chain_;   // the chain's step while it runs
     QString waiting_; // the resend of the exchange under way
