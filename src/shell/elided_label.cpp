@@ -27,7 +27,12 @@ QSize ElidedLabel::minimumSizeHint() const {
 }
 
 QSize ElidedLabel::sizeHint() const {
-    return {fontMetrics().horizontalAdvance(full_), fontMetrics().height()};
+    return {fullWidth(), fontMetrics().height()};
+}
+
+// Tabs as the label draws them (the version line has one).
+int ElidedLabel::fullWidth() const {
+    return fontMetrics().size(Qt::TextSingleLine | Qt::TextExpandTabs, full_).width();
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
@@ -36,7 +41,9 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
 }
 
 void ElidedLabel::elide() {
-    const QString shown = fontMetrics().elidedText(full_, mode_, contentsRect().width());
+    const int room = contentsRect().width();
+    const QString shown =
+        fullWidth() <= room ? full_ : fontMetrics().elidedText(full_, mode_, room);
     if (shown != text())
         setText(shown);
 }

@@ -25,6 +25,7 @@ protected:
 
 private:
     void elide();
+    int fullWidth() const;
 
     QString full_;
     Qt::TextElideMode mode_;

@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "elided_label.h"
 #include "outcome_texts.h"
 
 #include "about_dialog.h"
@@ -117,8 +118,6 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(versionLabel_, 1);
-    bottom->addWidget(connection_->label(), 1);
-    bottom->addWidget(connection_->button());
     bottom->addWidget(about);
     bottom->addWidget(monitorButton);
     bottom->addSpacing(24);
@@ -130,8 +129,13 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     layout->addWidget(tabs_, 1);
     layout->addLayout(bottom);
     layout->addWidget(status_);
-    bottomRow_ = {connection_->button(), about, monitorButton, saveProfileButton_,
-                  loadProfileButton_, setButton_, queryButton_};
+    // The lost port's line and 重新连接 stand in the status bar's message row, which has room
+    // for them: in the bottom row they made the window wider than its pages.
+    connection_->label()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    status_->addToMessageRow(connection_->label(), 1);
+    status_->addToMessageRow(connection_->button());
+    bottomRow_ = {about, monitorButton, saveProfileButton_, loadProfileButton_, setButton_,
+                  queryButton_, connection_->button()};
     addTabSwitchKeys(this, tabs_);
 
     connect(setButton_, &QPushButton::clicked, this, &CVelqoDlg::dispatchSet);

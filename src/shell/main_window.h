@@ -29,6 +29,8 @@ class QTabWidget;
 
 namespace velqo {
 
+class ElidedLabel;
+
 class ChangedMarker;
 class ConnectionState;
 class Engine;

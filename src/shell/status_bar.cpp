@@ -42,13 +42,19 @@ StatusBar::StatusBar(Engine& engine, QWidget* parent) : QStatusBar(parent) {
     facts->setSpacing(16);
     facts->addWidget(last_);
     facts->addWidget(counters_);
-    facts->addStretch(1);
     facts->addWidget(device_);
-    facts->addWidget(port_);
+    // The port's path is the one text without a bound: it takes the room the others leave and
+    // is cut first, standing against the right edge.
+    port_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    port_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    facts->addWidget(port_, 1);
     auto* rows = new QVBoxLayout(box);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(2);
-    rows->addWidget(message_);
+    messageRow_ = new QHBoxLayout;
+    messageRow_->setSpacing(8);
+    messageRow_->addWidget(message_, 1);
+    rows->addLayout(messageRow_);
     rows->addLayout(facts);
     addWidget(box, 1);
     connect(&engine, &Engine::traffic, this, &StatusBar::onTraffic);
@@ -176,6 +182,11 @@ void StatusBar::showMessage() {
 
 void StatusBar::showCounters() {
     counters_->setFullText(Tr::tr("重发%1次 失败%2次").arg(resends_).arg(failures_));
+}
+
+void StatusBar::addToMessageRow(QWidget* widget, int stretch) {
+    widget->setParent(message_->parentWidget());
+    messageRow_->addWidget(widget, stretch);
 }
 
 QString StatusBar::messageText() const {

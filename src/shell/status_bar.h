@@ -13,6 +13,8 @@
 
 #include <QStatusBar>
 
+class QHBoxLayout;
+
 
 namespace velqo {
 
@@ -34,6 +36,10 @@ public:
     // The session's backup was saved (before the first write).
     void backupSaved(const QString& path);
 
+    // Puts widget at the end of the message row (the window's lost-port line and 重新连接);
+    // a widget with a stretch shares the row's free room with the message.
+    void addToMessageRow(QWidget* widget, int stretch = 0);
+
     QString messageText() const;
     QString lastText() const;
     QString countersText() const;
@@ -51,6 +57,7 @@ private:
     ElidedLabel* counters_;
     ElidedLabel* device_;
     ElidedLabel* port_;
+    QHBoxLayout* messageRow_;
 
     QString chain_;   // the chain's step while it runs
     QString waiting_; // the resend of the exchange under way
