@@ -3,6 +3,10 @@
 #include "outcome_texts.h"
 
 #include "about_dialog.h"
+#include "backup_store.h"
+#include "bundle_export.h"
+#include "settings_file.h"
+#include "translation.h"
 #include "changed_marker.h"
 #include "connection_state.h"
 #include "ctrl_id.h"
@@ -13,6 +17,7 @@
 #include "window_geometry.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -524,8 +529,33 @@ void CVelqoDlg::dispatchQuery() {
         });
 }
 
+QStringList CVelqoDlg::settingsInUse() const {
+    const bool fixed = engine_->timing() == Timing::Fixed;
+    return {
+        QStringLiteral("port and line: %1").arg(status_->portText()),
+        QStringLiteral("device: %1").arg(status_->deviceText()),
+        QStringLiteral("connected: %1")
+            .arg(!connected_ ? QStringLiteral("no")
+                 : connection_->lostPort().isEmpty()
+                     ? QStringLiteral("yes")
+                     : QStringLiteral("no, lost %1").arg(connection_->lostPort())),
+        QStringLiteral("last exchange: %1").arg(status_->lastText()),
+        QStringLiteral("counters: %1").arg(status_->countersText()),
+        QStringLiteral("timing: %1")
+            .arg(fixed ? QStringLiteral("fixed timers (--spec-timing)")
+                       : QStringLiteral("fast (a reply taken when whole)")),
+        QStringLiteral("language: %1")
+            .arg(installedLanguage() == Language::English ? QStringLiteral("en")
+                                                          : QStringLiteral("zh")),
+        QStringLiteral("settings file: %1").arg(QDir::toNativeSeparators(settingsFilePath())),
+        QStringLiteral("backup folder: %1").arg(QDir::toNativeSeparators(backupFolder())),
+    };
+}
+
 void CVelqoDlg::showAbout() {
-    auto* about = new CAboutDlg(this);
+    auto* about = new CAboutDlg(this, [this](QWidget* over) {
+        exportDiagnosticsBundle(over, monitor_->store(), settingsInUse());
+    });
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->open();
 }
