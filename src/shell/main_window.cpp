@@ -404,7 +404,7 @@ void CVelqoDlg::createPages() {
 void CVelqoDlg::insertTabs(const DeviceIdentity& device) {
     backup_->setDevice(device);
     for (size_t i = 0; i < table_.size(); ++i) {
-        if (!table_[i].present || table_[i].present(device))
+        if (table_[i].present(device))
             continue;
         // The page of an absent tab still exists, hidden, and the chain reads it.
         tabs_->removeTab(tabs_->indexOf(containers_[i]));
@@ -451,7 +451,7 @@ void CVelqoDlg::startChain(bool announce) {
     chain_.clear();
     chainNames_.clear();
     for (size_t i = 0; i < table_.size(); ++i)
-        if (table_[i].inChain && pages_[i] && pages_[i]->hasQuery()) {
+        if (table_[i].inChain() && pages_[i] && pages_[i]->hasQuery()) {
             chain_.push_back(pages_[i].get());
             chainNames_.push_back(table_[i].tabText);
         }
