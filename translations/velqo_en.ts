@@ -2446,5 +2446,29 @@
         <source>没有使用该串口的权限：%1 组的用户才能打开它。执行 sudo usermod -aG %1 $USER 加入该组，然后注销并重新登录。</source>
         <translation>No permission to use the port: members of the group %1 may open it. Run sudo usermod -aG %1 $USER to join the group, then log out and in again.</translation>
     </message>
+    <message>
+        <source>设备的串口%1（本软件正在%2上使用的通信口）将从 %3 改为 %4。</source>
+        <translation>The device&apos;s serial port %1 (the one this program talks to on %2) goes from %3 to %4.</translation>
+    </message>
+    <message>
+        <source>这些设置将最后写入；写入后本软件先在原设置、再在新设置上查找设备，并跟随设备。是否写入？</source>
+        <translation>These settings are written last; then this program looks for the device on the old settings, then on the new ones, and follows it. Write?</translation>
+    </message>
+    <message>
+        <source>设备仍在原设置 %1 上应答（%2）。</source>
+        <translation>The device still answers at its old settings %1 (%2).</translation>
+    </message>
+    <message>
+        <source>设备现在在 %1 上应答，本软件已跟随到该设置（%2）。</source>
+        <translation>The device now answers at %1; this program has followed it there (%2).</translation>
+    </message>
+    <message>
+        <source>在 %1 上都没有找到设备。请按“重新连接”，用“自动检测”查找设备。</source>
+        <translation>The device was found at none of %1. Press “Reconnect” and use “Auto-detect” to find it.</translation>
+    </message>
+    <message>
+        <source>广播地址，调试功能无法访问</source>
+        <translation>broadcast: Debug cannot reach it</translation>
+    </message>
 </context>
 </TS>

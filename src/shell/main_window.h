@@ -32,6 +32,7 @@ namespace velqo {
 class ElidedLabel;
 
 class ChangedMarker;
+class LineGuard;
 class ConnectionState;
 class Engine;
 
@@ -127,6 +128,7 @@ private:
     ChangedMarker* changed_ = nullptr;
     TrafficMonitor* monitor_ = nullptr;
     StatusBar* status_ = nullptr;
+    LineGuard* lineGuard_ = nullptr;
     QLabel* versionLabel_ = nullptr;
     std::vector<QWidget*> bottomRow_; // left to right
     QLabel* statusLabel_ = nullptr;
