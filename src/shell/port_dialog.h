@@ -80,6 +80,8 @@ private:
     void onFinished(const IdentifyResult& result);
     void onScanFinished(const ScanResult& result);
     QString selectedPort() const;
+    // Raw TCP: the lists give the far line's timing only, and the note says so.
+    void updateLineNote();
 
     std::unique_ptr<Ui::CDLGUart> ui_;
     PortLink& link_;
