@@ -35,6 +35,7 @@ struct Command {
         Analog,
         Clock,
         Detect,
+        Modbus,
         Bundle,
     };
     // What clock sets before it reads: nothing, the PC's local time, or the time given.
@@ -62,6 +63,7 @@ struct Command {
     ClockSet clockSet = ClockSet::None;
     ClockFields clockTime; // ClockSet::At
     QString trace;         // where the traffic records go as JSON Lines ("-": stderr); empty: none
+    ModbusCall modbus;     // modbus
 
     bool operator==(const Command&) const = default;
 };

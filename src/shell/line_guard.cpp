@@ -1,9 +1,12 @@
 #include "line_guard.h"
 
+#include "file_writer.h"
 #include "outcome_texts.h"
 #include "settings_file.h"
 #include "tr.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -77,6 +80,20 @@ void LineGuard::guard(Exchange& e, const std::vector<LineMove>& moves) {
     };
 }
 
+void LineGuard::remember(const LineSettings& line) {
+    // The next start opens where the device is now, as after 确定 in the port dialog; written
+    // off the UI thread by the port dialog's writer, so saves stay in order.
+    ProfileFile settings = ProfileFile::load(settingsPath_);
+    settings.setValue(kPortSection, kBaudKey, QString::number(line.baud));
+    settings.setValue(kPortSection, kFormatKey, formatItem(line));
+    fileWriter().start([settings] {
+        QString error;
+        QDir().mkpath(QFileInfo(settings.path()).absolutePath());
+        if (!settings.save(&error))
+            qWarning("settings file not written: %s", qPrintable(error));
+    });
+}
+
 void LineGuard::follow(const std::vector<LineMove>& moves, const Outcome& outcome) {
     const LineSettings old = moves.front().from;
     const std::vector<LineSettings> lines = linesToFollow(old, moves);
@@ -106,6 +123,8 @@ void LineGuard::follow(const std::vector<LineMove>& moves, const Outcome& outcom
                             ? Tr::tr("设备仍在原设置 %1 上应答（%2）。").arg(shown(r.line), link_.description())
                             : Tr::tr("设备现在在 %1 上应答，本软件已跟随到该设置（%2）。")
                                   .arg(shown(r.line), link_.description());
+                    if (r.line != old)
+                        remember(r.line);
                     emit followed(r.line, r.identity);
                     notifier_.notify(accepted ? Message{head + u'\n' + where, Tr::tr("设置完成"),
                                                         Message::Icon::Information}

@@ -53,6 +53,8 @@ signals:
 
 private:
     void follow(const std::vector<LineMove>& moves, const Outcome& outcome);
+    // The settings file's 波特率 and 通信格式 become the line.
+    void remember(const LineSettings& line);
 
     Engine& engine_;
     PortLink& link_;

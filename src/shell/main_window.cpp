@@ -154,6 +154,10 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     bottomRow_ = {connection_->button(), about, monitorButton, saveProfileButton_,
                   loadProfileButton_, setButton_, queryButton_};
     addTabSwitchKeys(this, tabs_);
+    setButtonKey(queryButton_, QKeySequence(Qt::Key_F5));
+    setButtonKey(saveProfileButton_, QKeySequence(Qt::CTRL | Qt::Key_S));
+    setButtonKey(loadProfileButton_, QKeySequence(Qt::CTRL | Qt::Key_O));
+    setButtonKey(monitorButton, QKeySequence(Qt::CTRL | Qt::Key_M));
 
     connect(setButton_, &QPushButton::clicked, this, &CVelqoDlg::dispatchSet);
     connect(queryButton_, &QPushButton::clicked, this, &CVelqoDlg::dispatchQuery);

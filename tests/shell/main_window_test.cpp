@@ -14,6 +14,7 @@
 #include "rtu_block.h"
 #include "rtu_page.h"
 #include "server_page.h"
+#include "settings_file.h"
 #include "sim_fixture.h"
 
 #include <QCheckBox>
@@ -492,6 +493,12 @@ TEST_F(MainWindowTest, ASetThatMovesTheLineIsAskedWrittenLastAndFollowed) {
     EXPECT_EQ(std::count(writes.begin(), writes.end(), kCloudHeadOffset), 1);
     EXPECT_EQ(sim.device().memory(1).mid(0x0006, 2).toHex(), "0605");
     EXPECT_EQ(w->link().settings().text(), QStringLiteral("9600,O,8,2"));
+    // The next start opens there.
+    EXPECT_TRUE(waitFor([&] {
+        const ProfileFile f = ProfileFile::load(settingsPath());
+        return f.value(kPortSection, kBaudKey) == QStringLiteral("9600") &&
+               f.value(kPortSection, kFormatKey) == QStringLiteral("O-8-2");
+    }, 3000));
     EXPECT_TRUE(w->statusBar().portText().contains(QStringLiteral("9600"))) << w->statusBar().portText().toStdString();
     EXPECT_TRUE(w->connectedToDevice());
     ASSERT_TRUE(waitFor([&] { return setButton(*w)->isEnabled(); }, 3000));
