@@ -112,6 +112,7 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
                                     [this] { return changed_->changedCount(); }});
     connection_ = new ConnectionState(*engine_, this);
     connect(connection_, &ConnectionState::reconnectRequested, this, &CVelqoDlg::reconnect);
+    connect(connection_, &ConnectionState::disconnectRequested, this, &CVelqoDlg::disconnectPort);
 
     monitor_ = new TrafficMonitor(*engine_, this);
     auto* monitorButton = new QPushButton(Tr::tr("通信监视"), this);
@@ -140,6 +141,7 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     bottom->addWidget(versionLabel_, 1);
     bottom->addWidget(connection_->label());
     bottom->addWidget(connection_->button());
+    bottom->addWidget(connection_->disconnectButton());
     bottom->addWidget(about);
     bottom->addWidget(monitorButton);
     bottom->addSpacing(24);
@@ -151,7 +153,7 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     layout->addWidget(tabs_, 1);
     layout->addLayout(bottom);
     layout->addWidget(status_);
-    bottomRow_ = {connection_->button(), about, monitorButton, saveProfileButton_,
+    bottomRow_ = {connection_->button(), connection_->disconnectButton(), about, monitorButton, saveProfileButton_,
                   loadProfileButton_, setButton_, queryButton_};
     addTabSwitchKeys(this, tabs_);
     setButtonKey(queryButton_, QKeySequence(Qt::Key_F5));
@@ -175,16 +177,19 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
         }
         // The window stays as it is, locked until 重新连接: the exchange under way ends
         // without a message of its own (its give-up would be a second box about the same loss).
-        chainTimer_.stop();
+        chain_->stop();
         engine_->abort();
         connection_->setLost(link_.description());
         status_->setDisconnected(link_.description());
         notifier_.notify(lost);
     });
 
-    chainTimer_.setTimerType(Qt::PreciseTimer);
-    chainTimer_.setInterval(10);
-    connect(&chainTimer_, &QTimer::timeout, this, &CVelqoDlg::chainTick);
+    chain_ = new StartupChain(*engine_, scheduler_, this);
+    connect(chain_, &StartupChain::stepStarted, this, [this](int number, int count, const QString& name) {
+        status_->chainStep(number, count, name);
+    });
+    connect(chain_, &StartupChain::pageRead, this, [this](Page* page) { changed_->baseline(page->view()); });
+    connect(chain_, &StartupChain::ended, this, &CVelqoDlg::chainEnded);
     syncTimer_.setInterval(100);
     connect(&syncTimer_, &QTimer::timeout, this, &CVelqoDlg::syncTick);
     connect(tabs_, &QTabWidget::currentChanged, this, [this] {
@@ -197,7 +202,7 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
 }
 
 CVelqoDlg::~CVelqoDlg() {
-    chainTimer_.stop();
+    chain_->stop();
     syncTimer_.stop();
     engine_->abort(); // nothing may call into the pages once they go
     delete portDialog_;
@@ -259,6 +264,16 @@ std::vector<QWidget*> CVelqoDlg::pageViews() const {
 
 bool CVelqoDlg::connectedToDevice() const {
     return connected_ && connection_->connected();
+}
+
+void CVelqoDlg::disconnectPort() {
+    if (portDialog_ || !connection_->connected() || engine_->busy())
+        return;
+    chain_->stop();
+    const QString port = link_.description();
+    link_.close();
+    connection_->setDisconnected(port);
+    status_->setDisconnected(port, true);
 }
 
 void CVelqoDlg::reconnect() {
@@ -450,56 +465,18 @@ void CVelqoDlg::updateButtons() {
 
 void CVelqoDlg::startChain(bool announce) {
     chainAnnounces_ = announce;
-    chain_.clear();
-    chainNames_.clear();
+    std::vector<StartupChain::Step> steps;
     for (size_t i = 0; i < table_.size(); ++i)
-        if (table_[i].inChain() && pages_[i] && pages_[i]->hasQuery()) {
-            chain_.push_back(pages_[i].get());
-            chainNames_.push_back(table_[i].tabText);
-        }
-    chainPos_ = 0;
-    if (chain_.empty())
-        return;
-    startChainStep();
-    chainTimer_.start();
+        if (table_[i].inChain() && pages_[i] && pages_[i]->hasQuery())
+            steps.push_back({pages_[i].get(), table_[i].tabText});
+    chain_->start(std::move(steps));
 }
 
-void CVelqoDlg::startChainStep() {
-    chainStepOutcome_.reset();
-    status_->chainStep(int(chainPos_) + 1, int(chain_.size()), chainNames_[chainPos_]);
-    // The chain follows its own query's outcome, so that a Set the user starts between two
-    // steps neither ends the chain nor counts as a step.
-    Page* page = chain_[chainPos_];
-    chainStartPending_ = !page->StartQuery([this, page](const Outcome& o) {
-        chainStepOutcome_ = o.accepted;
-        if (o.accepted)
-            changed_->baseline(page->view());
-    });
-}
-
-void CVelqoDlg::chainTick() {
-    if (chainStartPending_) {
-        // The engine was busy with an exchange the user started; try again.
-        startChainStep();
-        return;
-    }
-    if (!chainStepOutcome_)
-        return;
-    if (!*chainStepOutcome_) {
-        chainTimer_.stop();
-        status_->chainEnded();
-        emit startupChainEnded(false);
-        return;
-    }
-    if (++chainPos_ < chain_.size()) {
-        startChainStep();
-        return;
-    }
-    chainTimer_.stop();
+void CVelqoDlg::chainEnded(bool completed) {
     status_->chainEnded();
-    if (chainAnnounces_)
+    if (completed && chainAnnounces_)
         notifier_.notify({Tr::tr("已完成查询"), Tr::tr("完成"), Message::Icon::Question});
-    emit startupChainEnded(true);
+    emit startupChainEnded(completed);
 }
 
 void CVelqoDlg::syncTick() {
@@ -627,7 +604,7 @@ void CVelqoDlg::askToClose() {
         if (!ok)
             return;
         closeConfirmed_ = true;
-        chainTimer_.stop();
+        chain_->stop();
         syncTimer_.stop();
         engine_->abort();
         hide();
