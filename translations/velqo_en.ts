@@ -2555,6 +2555,10 @@
         <translation>broadcast: Debug cannot reach it</translation>
     </message>
     <message>
+        <source>原始TCP：设备的线路由串口服务器设置，波特率和格式只用于计算等待时间。</source>
+        <translation>Raw TCP: the serial device server sets the device&apos;s line; the baud rate and format only time the waits.</translation>
+    </message>
+    <message>
         <source>查找：</source>
         <translation>Find:</translation>
     </message>

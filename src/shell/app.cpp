@@ -23,8 +23,14 @@ namespace {
 struct Options {
     QCommandLineOption port{QStringLiteral("port"),
                             QStringLiteral("Add PATH to the port list (repeatable; the first is "
-                                           "selected)."),
+                                           "selected): a serial port, or a serial device "
+                                           "server's tcp://HOST:PORT or rfc2217://HOST:PORT."),
                             QStringLiteral("PATH")};
+    QCommandLineOption netLatency{
+        QStringLiteral("net-latency"),
+        QStringLiteral("Over tcp:// and rfc2217://, the milliseconds a request and its reply may "
+                       "spend on the network, added to their time on the line (default 100)."),
+        QStringLiteral("MS")};
     QCommandLineOption lang{QStringLiteral("lang"),
                             QStringLiteral("Language of the window: en or zh (default: English "
                                            "for an English locale, Chinese otherwise)."),
@@ -50,6 +56,7 @@ struct Options {
         help = parser.addHelpOption();
         version = parser.addVersionOption();
         parser.addOption(port);
+        parser.addOption(netLatency);
         parser.addOption(lang);
 #ifdef VELQO_WITH_SIMULATOR
         parser.addOption(demo);
@@ -130,6 +137,23 @@ int CVelqoApp::run(int argc, char** argv) {
     options.extraPorts = parser.values(portOption);
     if (!options.extraPorts.isEmpty())
         options.selectPort = options.extraPorts.first();
+    for (const QString& p : options.extraPorts) {
+        QString why;
+        if (!parsePortSpec(p, &why)) {
+            std::fprintf(stderr, "velqo: --port %s\n", qPrintable(why));
+            return 1;
+        }
+    }
+    if (parser.isSet(opts.netLatency)) {
+        bool ok = false;
+        const int ms = parser.value(opts.netLatency).toInt(&ok);
+        if (!ok || ms < 0 || ms > kMaxNetLatencyMs) {
+            std::fprintf(stderr, "velqo: --net-latency takes milliseconds 0..%d, not '%s'\n",
+                         kMaxNetLatencyMs, qPrintable(parser.value(opts.netLatency)));
+            return 1;
+        }
+        options.link.netLatencyMs = ms;
+    }
 
 #ifdef VELQO_WITH_SIMULATOR
     // The simulated device answers from a thread of its own, as a real device would.

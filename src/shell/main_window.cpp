@@ -1,5 +1,7 @@
 #include "main_window.h"
+#include "elided_label.h"
 #include "reconnect_check.h"
+#include "staged_paint.h"
 #include "outcome_texts.h"
 
 #include "about_dialog.h"
@@ -144,8 +146,6 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(versionLabel_, 1);
-    bottom->addWidget(connection_->label());
-    bottom->addWidget(connection_->button());
     bottom->addWidget(connection_->disconnectButton());
     bottom->addWidget(about);
     bottom->addWidget(monitorButton);
@@ -158,8 +158,13 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     layout->addWidget(tabs_, 1);
     layout->addLayout(bottom);
     layout->addWidget(status_);
-    bottomRow_ = {connection_->button(), connection_->disconnectButton(), about, monitorButton, saveProfileButton_,
-                  loadProfileButton_, setButton_, queryButton_};
+    // The lost port's line and its button (重新连接, 连接设备) stand in the status bar's message
+    // row, which has room for them: in the bottom row they made the window wider than its pages.
+    connection_->label()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    status_->addToMessageRow(connection_->label(), 1);
+    status_->addToMessageRow(connection_->button());
+    bottomRow_ = {connection_->disconnectButton(), about, monitorButton, saveProfileButton_,
+                  loadProfileButton_, setButton_, queryButton_, connection_->button()};
     addTabSwitchKeys(this, tabs_);
     setButtonKey(queryButton_, QKeySequence(Qt::Key_F5));
     setButtonKey(saveProfileButton_, QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -260,7 +265,7 @@ void CVelqoDlg::onPortDialogFinished(int result) {
     // own, after the first query has been armed.
     const auto pending = dialog->pendingMessage();
     QTimer::singleShot(1, this, [this, pending] {
-        showInSteps();
+        showInSteps(this, currentPage() ? currentPage()->view() : nullptr);
         if (pending)
             notifier_.notify(*pending);
     });
@@ -454,32 +459,6 @@ void CVelqoDlg::restoreTabs() {
             tabs_->insertTab(at, containers_[i], table_[i].tabText);
         ++at;
     }
-}
-
-void CVelqoDlg::showInSteps() {
-    // A whole first paint of the window and a full page takes about 10 ms, a stall the serial
-    // line would feel. The window paints first without the current page's groups, which then
-    // paint one per turn of the event loop (about 1 ms each); the layout stays as it is.
-    std::vector<QPointer<QWidget>> parts;
-    if (QWidget* page = currentPage() ? currentPage()->view() : nullptr)
-        for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (child->isVisibleTo(page)) {
-                child->setUpdatesEnabled(false);
-                parts.emplace_back(child);
-            }
-    show();
-    revealNext(std::move(parts), 0);
-}
-
-void CVelqoDlg::revealNext(std::vector<QPointer<QWidget>> parts, size_t next) {
-    if (next >= parts.size())
-        return;
-    // A timer, not a posted call: posted calls would all run in one batch with their paints.
-    QTimer::singleShot(1, Qt::PreciseTimer, this, [this, parts = std::move(parts), next]() mutable {
-        if (parts[next])
-            parts[next]->setUpdatesEnabled(true); // and paints it
-        revealNext(std::move(parts), next + 1);
-    });
 }
 
 void CVelqoDlg::createPages() {

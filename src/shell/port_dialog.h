@@ -90,6 +90,8 @@ private:
     void onFinished(const IdentifyResult& result);
     void onScanFinished(const ScanResult& result);
     QString selectedPort() const;
+    // Raw TCP: the lists give the far line's timing only, and the note says so.
+    void updateLineNote();
 
     std::unique_ptr<Ui::CDLGUart> ui_;
     Options options_;
@@ -108,6 +110,7 @@ private:
     quint8 station_ = 0;
     std::optional<Message> pending_;
     std::function<void()> afterOpen_; // an open under way: what follows it
+    QStringList addresses_;           // network addresses from the settings file, listed
     bool detectOpening_ = false;      // that open is 自动检测's
 };
 
