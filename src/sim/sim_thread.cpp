@@ -30,6 +30,11 @@ void SimThread::run(const std::function<void()>& fn) {
 bool SimThread::start(QString* error, const std::function<void(Simulator&)>& configure) {
     bool ok = false;
     with([&](Simulator& s) {
+#ifndef VELQO_SIM_PTY
+        // No pty on this system: the device behind a serial device server on the loopback, on
+        // a port the system picks.
+        s.setListen(QStringLiteral("tcp://127.0.0.1:0"));
+#endif
         if (configure)
             configure(s);
         ok = s.start(error);
