@@ -2366,5 +2366,29 @@
         <source>%1 已断开</source>
         <translation>%1 disconnected</translation>
     </message>
+    <message>
+        <source>通信失败：线路一直繁忙，未发送。详情请看“通信监视”</source>
+        <translation>Exchange failed: line busy, nothing sent. See &quot;Traffic monitor&quot;</translation>
+    </message>
+    <message>
+        <source>线路一直繁忙：%1秒内线路没有%2毫秒的空闲，收到%3字节（%4），请求未发送。</source>
+        <translation>line busy: no %2 ms of quiet on the line in %1 s, %3 bytes received (%4); the request was not sent.</translation>
+    </message>
+    <message>
+        <source>站号的低字节为0：Modbus地址0是广播地址，总线上每台从站都会执行，因此未写寄存器0x%1。</source>
+        <translation>the station number&apos;s low byte is 0: Modbus address 0 is the broadcast address, which every slave on the bus carries out, so register 0x%1 was not written.</translation>
+    </message>
+    <message>
+        <source>线路一直繁忙，未发送</source>
+        <translation>line busy, not sent</translation>
+    </message>
+    <message>
+        <source>未写0x2CDD：站号低字节为0，是广播地址</source>
+        <translation>0x2CDD not written: the station&apos;s low byte is 0, the broadcast address</translation>
+    </message>
+    <message>
+        <source>无请求时收到（%1批，共%2字节）</source>
+        <translation>received with no request (%1 batches, %2 bytes in all)</translation>
+    </message>
 </context>
 </TS>

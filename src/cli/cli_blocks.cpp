@@ -1,8 +1,10 @@
 // read, write and identify: parameter blocks and the handshake, on the GUI's engine.
 
 #include "commands.h"
-#include "outcome_texts.h"
+#include "debug_modbus.h"
 #include "exit_codes.h"
+#include "modbus_map.h"
+#include "outcome_texts.h"
 #include "settings_file.h"
 
 #include <QDir>
@@ -77,11 +79,18 @@ identifyOn(Engine& engine, int seconds,
     limit->setTimerType(Qt::PreciseTimer); // a coarse timer may end a stated limit 5% early
     QObject::connect(limit, &QTimer::timeout, raw, [raw, seconds, done] {
         const char* stage = QMetaEnum::fromType<Identifier::Stage>().valueToKey(int(raw->stage()));
+        const auto refused = raw->lastException();
         raw->stop();
-        done(nullptr, QStringLiteral("the device did not complete identification within %1 s "
-                                     "(waiting at %2)")
-                          .arg(seconds)
-                          .arg(QLatin1String(stage)));
+        QString text = QStringLiteral("the device did not complete identification within %1 s "
+                                      "(waiting at %2)")
+                           .arg(seconds)
+                           .arg(QLatin1String(stage));
+        // A device that refuses the handshake register's write answers with a Modbus exception.
+        if (refused)
+            text += QStringLiteral(": the write of register 0x%1 was refused%2")
+                        .arg(kHandshakeRegister.start, 4, 16, QLatin1Char('0'))
+                        .arg(exceptionNote(*refused));
+        done(nullptr, text);
     });
     limit->start(seconds * 1000);
     raw->start();
@@ -93,7 +102,8 @@ void identifyDevice(Session& s, std::function<void(const IdentifyResult&)> ident
         s.engine(), s.command().timeoutSeconds,
         [&s, identified = std::move(identified)](const IdentifyResult* r, const QString& failure) {
             if (!failure.isEmpty()) {
-                if (r) {
+                // What the handshake read before it failed.
+                if (r && r->status != IdentifyResult::Status::LineBusy) {
                     s.output().note(QStringLiteral("station: %1").arg(r->station));
                     s.output().note(QStringLiteral("mcu: %1").arg(r->mcuVersion));
                 }
@@ -102,6 +112,8 @@ void identifyDevice(Session& s, std::function<void(const IdentifyResult&)> ident
                 s.finish(NoAnswer);
                 return;
             }
+            if (r->modbusWriteSkipped)
+                s.output().note(QStringLiteral("velqo-cli: %1").arg(modbusWriteSkippedText()));
             identified(*r);
         }));
 }

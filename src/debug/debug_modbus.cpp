@@ -159,6 +159,8 @@ Exchange modbusExchange(std::function<Request()> build,
     e.report = [failure](const Outcome& o, Notifier& notifier) {
         if (o.accepted)
             return;
+        if (o.lineBusy)
+            return notifier.notify(messages::error(lineBusyText(*o.lineBusy)));
         const auto code = o.lastException();
         notifier.notify(
             messages::error(trShown(failure) + (code ? exceptionNote(*code) : QString())));

@@ -21,12 +21,18 @@ Message error(const QString& text);   // title "错误", error icon
 Message warning(const QString& text); // title "警告", warning icon
 } // namespace messages
 
-// A report that shows message when the exchange gave up, and nothing when it was accepted.
+// "线路一直繁忙" with how long the request waited for quiet and the bytes that came meanwhile.
+QString lineBusyText(const LineBusy& busy);
+
+// A report that shows message when the exchange gave up (the line busy text when it ended
+// unsent), and nothing when it was accepted.
 std::function<void(const Outcome&, Notifier&)> sayOnGiveUp(Message message);
 
 // The parameter pages' exchanges: a query (at most 5 sends of a block) whose give-up says
 // "无法查询参数！"; a set (at most 3 sends) that says "设置参数失败！" or "设置参数完成！".
 Exchange queryExchange(std::vector<Step> steps);
+// Why the handshake did not write its register: the station's Modbus address is 0.
+QString modbusWriteSkippedText();
 // Why a port did not open when another program holds it: "串口被占用".
 QString portBusyText();
 Exchange setExchange(std::vector<Step> steps);

@@ -265,6 +265,7 @@ void CDLGUart::onFinished(const IdentifyResult& result) {
         break;
     case IdentifyResult::Status::McuRejected:
     case IdentifyResult::Status::UserVersionUnreadable:
+    case IdentifyResult::Status::LineBusy:
         if (message)
             notifier_.notify(*message);
         break;

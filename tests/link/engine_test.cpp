@@ -776,3 +776,75 @@ TEST_F(FastEngineTest, BytesWhileARequestWaitsForQuietPushItLater) {
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_TRUE(outcomes[0].accepted);
 }
+
+namespace {
+
+// Another master polling every 80 ms on the line: 8 bytes, never 100 ms of quiet.
+void pollEvery80ms(ScriptedLink& link, int untilMs) {
+    for (int t = 0; t < untilMs; t += 80)
+        link.deliver(QByteArray::fromHex("020300000004443A"), quint64(t));
+}
+
+} // namespace
+
+TEST_F(FastEngineTest, ALineThatNeverGoesQuietEndsTheExchangeUnsentAsLineBusy) {
+    std::vector<TrafficRecord> records;
+    QObject::connect(&engine, &Engine::traffic,
+                     [&](const TrafficRecord& r) { records.push_back(r); });
+    pollEvery80ms(link, 20000);
+    clock.advance(10); // the first poll has come: the request waits for quiet
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    clock.advance(20000);
+    EXPECT_TRUE(link.sent.empty());
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_FALSE(outcomes[0].accepted);
+    ASSERT_TRUE(outcomes[0].lineBusy);
+    EXPECT_EQ(outcomes[0].lineBusy->waitedMs, kLongestQuietWaitMs);
+    EXPECT_EQ(outcomes[0].lineBusy->bytes, 8 * 15); // the polls at 80, 160, ... 1200 ms
+    EXPECT_EQ(outcomes[0].lineBusy->first, QByteArray::fromHex("020300000004443A020300000004443A"));
+    EXPECT_EQ(endedAt[0], 10u + kLongestQuietWaitMs);
+    EXPECT_FALSE(engine.busy());
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_EQ(notifier.messages[0].text,
+              "线路一直繁忙：1.2秒内线路没有100毫秒的空闲，收到120字节（02 03 00 00 00 04 44 3A 02 "
+              "03 00 00 00 04 44 3A …），请求未发送。");
+    int busyEvents = 0;
+    for (const TrafficRecord& r : records)
+        busyEvents += r.event == TrafficEvent::LineBusy;
+    EXPECT_EQ(busyEvents, 1);
+}
+
+TEST_F(FastEngineTest, ARunOfUnexpectedBytesIsMergedIntoOneRecordASecond) {
+    // 250 polls of 8 bytes over 20 s with nothing sent: the first batch of the run is recorded
+    // as it comes, the rest in one merged record a second, each holding its first 256 bytes.
+    std::vector<TrafficRecord> records;
+    QObject::connect(&engine, &Engine::traffic,
+                     [&](const TrafficRecord& r) { records.push_back(r); });
+    pollEvery80ms(link, 20000);
+    clock.advance(20000);
+    clock.advance(1000); // the run's last merged record, at its quiet gap
+    ASSERT_GE(records.size(), 20u);
+    ASSERT_LE(records.size(), 22u);
+    EXPECT_EQ(records[0].batches, 0);
+    EXPECT_EQ(records[0].bytes.size(), 8);
+    qint64 bytes = records[0].bytes.size();
+    int batches = 1;
+    for (size_t i = 1; i < records.size(); ++i) {
+        const TrafficRecord& r = records[i];
+        EXPECT_EQ(r.verdict, Verdict::Unexpected);
+        EXPECT_GT(r.batches, 0);
+        EXPECT_LE(r.batches, 13); // 1000 ms of polls 80 ms apart
+        EXPECT_EQ(r.totalBytes, 8 * r.batches);
+        EXPECT_EQ(r.bytes.size(), qMin<qint64>(r.totalBytes, kMergedBytesKept));
+        bytes += r.totalBytes;
+        batches += r.batches;
+    }
+    EXPECT_EQ(batches, 250);
+    EXPECT_EQ(bytes, 250 * 8);
+    // A stray batch on its own is recorded at once, as before.
+    const size_t before = records.size();
+    link.deliver(QByteArray::fromHex("00"), 0);
+    clock.advance(1);
+    ASSERT_EQ(records.size(), before + 1);
+    EXPECT_EQ(records.back().batches, 0);
+}
