@@ -2,10 +2,9 @@
 """Line-detection benchmark: velqo-cli detect against velqo-sim --line-match --pace.
 
 Two figures, each the median of RUNS runs, as a ratio to its goal:
-  - the time to find a device at 9600 O-8-2 (goal 8 s). A pty carries the speed and the stop
-    bits the tool sets, never parity or data bits, so the simulator answers the first setting
-    with 9600 baud and 2 stop bits: 9600 N-8-2, the 13th of the scan; 9600 O-8-2 is the 14th,
-    one 132 ms try later on a real line;
+  - the time to find a device at 9600 O-8-2 (goal 8 s), the 14th of the scan, after 115200
+    M-8-1 and M-8-2 and 9600 M-8-1. A pty carries the speed, the stop bits and of the parity
+    PARODD and CMSPAR the tool sets, so the simulator tells odd from mark and from none/even;
   - a full scan of a silent device, all 72 settings (goal 30 s).
 Prints the figures; exits 1 when a run ends otherwise than expected or a median is past its
 goal. Not a timed test: run by make bench.
@@ -54,7 +53,7 @@ def main():
             times = {"found": [], "silent": []}
             for _ in range(a.runs):
                 t, rc, doc = detect(a.bin_dir, link_found)
-                if rc != 0 or doc.get("line") != "9600,N,8,2" or doc.get("tried") != 13:
+                if rc != 0 or doc.get("line") != "9600,O,8,2" or doc.get("tried") != 14:
                     print(f"found: exit {rc}, {doc}")
                     ok = False
                 times["found"].append(t)
@@ -67,7 +66,7 @@ def main():
             for proc in (proc_found, proc_silent):
                 proc.terminate()
                 proc.wait(5)
-    for key, what in (("found", "9600 with 2 stop bits found"),
+    for key, what in (("found", "9600 O-8-2 found"),
                       ("silent", "silent device given up, 72 settings")):
         median = statistics.median(times[key])
         runs = ", ".join(f"{t:.2f}" for t in times[key])

@@ -139,7 +139,7 @@ bool soak(Timing timing, long total) {
     FaultyLine line(clock, device, rng);
     line.splitCosts = timing == Timing::Fixed;
     NullNotifier notifier;
-    Engine engine(line, clock, notifier);
+    Engine engine(line, clock);
     engine.setTiming(timing);
     std::printf("%s\n", timing == Timing::Fast ? "fast timing" : "fixed timers (--spec-timing)");
 
@@ -158,10 +158,10 @@ bool soak(Timing timing, long total) {
         if (kind == 0) {
             ++reads;
             e = queryExchange({Step{[=] { return readBlock(Area::Params, offset, length); },
-                                    [&](QByteArrayView rx) { got = rx.sliced(kHeaderSize, length).toByteArray(); }}});
+                                    [&](QByteArrayView rx) { got = rx.sliced(kHeaderSize, length).toByteArray(); }}}, notifier);
         } else if (kind == 1) {
             ++writes;
-            e = setExchange({Step{[=] { return writeBlock(Area::Params, offset, payload); }, nullptr}});
+            e = setExchange({Step{[=] { return writeBlock(Area::Params, offset, payload); }, nullptr}}, notifier);
         } else {
             ++modbusReads; // coils 0..7 of the device's station
             const quint8 st = quint8(device.memory(1).at(0x0009));
@@ -173,7 +173,7 @@ bool soak(Timing timing, long total) {
                            kQueryResends);
         }
         const QByteArray before = device.memory(1);
-        e.finished = [&](const Outcome& o) { outcome = o; };
+        alsoWhenFinished(e, [&](const Outcome& o) { outcome = o; });
         if (!engine.start(std::move(e))) {
             std::fprintf(stderr, "exchange %ld did not start\n", i);
             return false;

@@ -58,12 +58,12 @@ std::vector<WireExchange> chainBlocks() {
     NullNotifier notifier;
     SerialLink link;
     QtScheduler scheduler;
-    Engine engine(link, scheduler, notifier);
+    Engine engine(link, scheduler);
     std::vector<WireExchange> blocks;
     for (const PageEntry& entry : pageTable()) {
         if (!entry.inChain || !entry.make)
             continue;
-        const auto page = entry.make(engine);
+        const auto page = entry.make(engine, notifier);
         for (const Step& step : page->describeQuery().steps) {
             const QByteArray frame = step.build().frame;
             ParamHeader h;

@@ -2390,5 +2390,9 @@
         <source>无请求时收到（%1批，共%2字节）</source>
         <translation>received with no request (%1 batches, %2 bytes in all)</translation>
     </message>
+    <message>
+        <source>MODBUS地址将为0（广播地址），调试功能无法访问该设备。</source>
+        <translation>The Modbus address will be 0 (the broadcast address): the debug functions cannot reach this device.</translation>
+    </message>
 </context>
 </TS>

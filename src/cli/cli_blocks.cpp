@@ -36,7 +36,8 @@ void runRead(Session& s) {
               [hex, length = c.length](QByteArrayView rx) {
                   *hex = QString::fromLatin1(
                       rx.sliced(kHeaderSize, length).toByteArray().toHex(' ').toUpper());
-              }}});
+              }}},
+        s.output());
     s.run(std::move(e), [&s, hex] {
         OrderedJson data = blockJson(s.command(), s.command().length);
         data.insert(QStringLiteral("hex"), *hex);
@@ -52,7 +53,8 @@ void runWrite(Session& s) {
     Exchange e = setExchange({Step{[area = Area(c.area), offset = c.offset, payload = c.payload] {
                                        return writeBlock(area, offset, payload);
                                    },
-                                   nullptr}});
+                                   nullptr}},
+                             s.output());
     s.run(std::move(e), [&s] {
         // In text the confirmation, a message, is on stdout already.
         s.output().result({}, blockJson(s.command(), int(s.command().payload.size())));
@@ -63,9 +65,8 @@ void runWrite(Session& s) {
 std::unique_ptr<QObject>
 identifyOn(Engine& engine, int seconds,
            std::function<void(const IdentifyResult*, const QString&)> done) {
-    // The accepted MCU codes come from the settings file in the current directory, as the
-    // port dialog reads them.
-    const QString codes = ProfileFile::load(QDir::current().filePath(kSettingsFileName))
+    // The accepted MCU codes come from the settings file the port dialog reads.
+    const QString codes = ProfileFile::load(settingsFilePath())
                               .value(kMcuSection, kMcuVersionKey);
     auto identifier = std::make_unique<Identifier>(engine, codes);
     auto* limit = new QTimer(identifier.get());

@@ -60,7 +60,7 @@ public:
             s.finish(OpenFailed);
             return;
         }
-        engine_ = std::make_unique<Engine>(link_, scheduler_, s.output());
+        engine_ = std::make_unique<Engine>(link_, scheduler_);
         traceEngine(*engine_);
         connect(&link_, &SerialLink::failed, this, [this](const QString& reason) {
             scanner_.reset();
@@ -80,6 +80,13 @@ private:
         // at once.
         link_.close();
         Session& s = session_;
+        if (r.status == ScanResult::Status::LineBusy) {
+            s.output().failure(NoAnswer, QStringLiteral("velqo-cli: %1: %2")
+                                             .arg(link_.location(),
+                                                  lineBusyText(r.lineBusy.value_or(LineBusy{}))));
+            s.finish(NoAnswer);
+            return;
+        }
         if (r.status != ScanResult::Status::Found) {
             s.output().failure(NoAnswer,
                                QStringLiteral("velqo-cli: no device answered on %1: %2")

@@ -25,7 +25,8 @@ void withStation(Session& s, std::function<void(quint8)> then) {
     }
     auto station = std::make_shared<quint8>(0);
     Exchange e = queryExchange(
-        {Step{stationQuery, [station](QByteArrayView rx) { *station = stationInReply(rx); }}});
+        {Step{stationQuery, [station](QByteArrayView rx) { *station = stationInReply(rx); }}},
+        s.output());
     s.run(std::move(e), [&s, station, then = std::move(then)] {
         if (*station == 0) {
             // 0 is the broadcast address: every device on the bus would act, none would reply.
@@ -37,6 +38,15 @@ void withStation(Session& s, std::function<void(quint8)> then) {
         }
         then(*station);
     });
+}
+
+// The row's exchange, its give-up told as the row's failure.
+Exchange rowExchange(Session& s, const DebugRequest& row, std::function<quint8()> station,
+                     std::function<void(QByteArrayView)> accepted,
+                     std::function<QByteArray()> values = {}, quint16 offset = 0) {
+    return toldOnFailure(modbusExchange(row, std::move(station), std::move(accepted),
+                                        std::move(values), offset),
+                         s.output(), row.failure);
 }
 
 // The station of every send: the one found at the start.
@@ -68,7 +78,7 @@ void printStates(Session& s, quint8 station, const char* prefix, const QString& 
 
 void readRelays(Session& s, quint8 station, OrderedJson data) {
     auto on = std::make_shared<std::array<bool, kRelayCount>>();
-    s.run(modbusExchange(kReadRelays, fixed(station),
+    s.run(rowExchange(s, kReadRelays, fixed(station),
                          [on](QByteArrayView rx) { *on = relayStates(rx); }),
           [&s, station, on, data] {
               printStates(s, station, "DO", QStringLiteral("relays"), *on, data);
@@ -83,7 +93,7 @@ void runRelay(Session& s) {
         const bool on = s.command().relayOn;
         // The switch, then the relays as the device has them after it.
         s.run(
-            modbusExchange(
+            rowExchange(s, 
                 kRelaySwitch, fixed(station), nullptr, [on] { return relayValue(on); }, quint16(k)),
             [&s, station, k, on] {
                 readRelays(s, station, {{QStringLiteral("relay"), k}, {QStringLiteral("on"), on}});
@@ -94,7 +104,7 @@ void runRelay(Session& s) {
 void runInputs(Session& s) {
     onStation(s, [&s](quint8 station) {
         auto on = std::make_shared<std::array<bool, kDigitalInputCount>>();
-        s.run(modbusExchange(kReadInputs, fixed(station),
+        s.run(rowExchange(s, kReadInputs, fixed(station),
                              [on](QByteArrayView rx) { *on = inputStates(rx); }),
               [&s, station, on] { printStates(s, station, "DI", QStringLiteral("inputs"), *on); });
     });
@@ -103,7 +113,7 @@ void runInputs(Session& s) {
 void runAnalog(Session& s) {
     onStation(s, [&s](quint8 station) {
         auto values = std::make_shared<std::array<float, kAnalogueCount>>();
-        s.run(modbusExchange(kReadAnalogue, fixed(station),
+        s.run(rowExchange(s, kReadAnalogue, fixed(station),
                              [values](QByteArrayView rx) { *values = analogueValues(rx); }),
               [&s, station, values] {
                   QStringList lines;
@@ -127,7 +137,7 @@ namespace {
 
 void readClock(Session& s, quint8 station, OrderedJson data) {
     auto time = std::make_shared<ClockFields>();
-    s.run(modbusExchange(kReadClock, fixed(station),
+    s.run(rowExchange(s, kReadClock, fixed(station),
                          [time](QByteArrayView rx) { *time = clockFields(rx); }),
           [&s, station, time, data]() mutable {
               const QString text = isoClockText(*time);
@@ -163,7 +173,7 @@ void runClock(Session& s) {
         // now: every send takes the PC clock afresh, as the page does with "系统时间" ticked.
         auto sent = std::make_shared<ClockFields>(*first);
         const bool now = s.command().clockSet == Command::ClockSet::Now;
-        s.run(modbusExchange(kSetClock, fixed(station), nullptr,
+        s.run(rowExchange(s, kSetClock, fixed(station), nullptr,
                              [sent, now] {
                                  if (now)
                                      *sent = pcClock().value_or(*sent);

@@ -48,7 +48,7 @@ void withDevice(Session& s,
         return;
     identifyDevice(s, [&s, then = std::move(then)](const IdentifyResult& r) {
         const DeviceIdentity id = identityOf(r);
-        readDevice(s.engine(), PageSet::of(id), [&s, id, then](std::optional<DeviceSnapshot> snap) {
+        readDevice(s.engine(), s.output(), PageSet::of(id), [&s, id, then](std::optional<DeviceSnapshot> snap) {
             if (!snap) {
                 s.output().failure(NoAnswer);
                 s.finish(NoAnswer);
@@ -126,6 +126,17 @@ OrderedJson applyData(const ApplyReport& r, bool dryRun) {
             {"verified", r.result == ApplyReport::Result::Done && !r.checks.empty()},
             {"checks", checks}};
 }
+
+} // namespace
+
+QString broadcastWarning(const QString& station) {
+    return QStringLiteral("warning: station %1 gives the Modbus address 0, the broadcast "
+                          "address: the debug functions and velqo-cli's Modbus commands cannot "
+                          "reach the device there (the device takes the number)")
+        .arg(station);
+}
+
+namespace {
 
 // Where an apply is, for a signal: while a write is out (sent, not yet answered), the run
 // stops once it is answered; else at once.
@@ -224,6 +235,8 @@ void runApply(Session& s) {
                 for (const FieldDifference& f : step.report.changes)
                     out.step(QStringLiteral("change %1: %2 -> %3")
                                  .arg(f.path, jsonText(f.device), jsonText(f.file)));
+                if (const auto station = broadcastStationWritten(step.report))
+                    out.note(broadcastWarning(*station));
                 return;
             case ApplyStep::Kind::BackedUp:
                 out.step(QStringLiteral("backup: %1").arg(step.report.backupPath));
@@ -244,7 +257,7 @@ void runApply(Session& s) {
                 return;
             }
         };
-        applyProfile(s.engine(), identityOf(r), p, options, [&s, state](const ApplyReport& report) {
+        applyProfile(s.engine(), s.output(), identityOf(r), p, options, [&s, state](const ApplyReport& report) {
             state->writing = false;
             if (s.finished())
                 return;

@@ -35,6 +35,8 @@ void runDump(Session& s);
 void runDiff(Session& s);
 void runApply(Session& s);
 void runProvision(Session& s);
+// The note of apply and provision for a station number whose Modbus address is 0.
+QString broadcastWarning(const QString& station);
 
 // cli_detect.cpp: finding the line settings of the device's port.
 void runDetect(Session& s);

@@ -68,7 +68,7 @@ public:
             return fail(QStringLiteral("cannot open %1: %2")
                             .arg(link_.location(),
                                  link_.heldElsewhere() ? portBusyText() : link_.errorString()));
-        engine_ = std::make_unique<Engine>(link_, scheduler_, notifier_);
+        engine_ = std::make_unique<Engine>(link_, scheduler_);
         engine_->setTiming(cmd_.fixedTiming ? Timing::Fixed : Timing::Fast);
         traceEngine(*engine_, r.port);
         connect(&link_, &SerialLink::failed, this, [this](const QString& reason) {
@@ -110,7 +110,7 @@ private:
         options.verify = !cmd_.noVerify;
         options.checkModel = true;
         options.progress = [this](const ApplyStep& step) { stepped(step); };
-        applyProfile(*engine_, device, profile_, options, [this](const ApplyReport& report) {
+        applyProfile(*engine_, notifier_, device, profile_, options, [this](const ApplyReport& report) {
             writing_ = false;
             last_ = report;
             if (report.after) // the station the unit has now
@@ -148,6 +148,8 @@ private:
             progress(QStringLiteral("%1 fields to change, %2 ranges to write")
                          .arg(step.report.changes.size())
                          .arg(step.report.ranges.size()));
+            if (const auto station = broadcastStationWritten(step.report))
+                progress(broadcastWarning(*station));
             return;
         case ApplyStep::Kind::BackedUp:
             r.backup = step.report.backupPath;

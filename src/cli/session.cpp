@@ -40,7 +40,7 @@ bool Session::open() {
         finish(OpenFailed);
         return false;
     }
-    engine_ = std::make_unique<Engine>(link_, scheduler_, output_);
+    engine_ = std::make_unique<Engine>(link_, scheduler_);
     engine_->setTiming(command_.fixedTiming ? Timing::Fixed : Timing::Fast);
     traceEngine(*engine_);
     QObject::connect(&link_, &SerialLink::failed, engine_.get(), [this](const QString& reason) {
@@ -52,7 +52,7 @@ bool Session::open() {
 }
 
 void Session::run(Exchange exchange, std::function<void()> done) {
-    exchange.finished = [this, done = std::move(done)](const Outcome& o) {
+    alsoWhenFinished(exchange, [this, done = std::move(done)](const Outcome& o) {
         if (finished_)
             return;
         if (!o.accepted) {
@@ -61,7 +61,7 @@ void Session::run(Exchange exchange, std::function<void()> done) {
             return;
         }
         done();
-    };
+    });
     engine_->start(std::move(exchange));
 }
 

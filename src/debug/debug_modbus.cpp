@@ -153,10 +153,20 @@ QString exceptionNote(quint8 code) {
     return Tr::tr(" (异常码 %1)").arg(QString::number(code, 16).toUpper().rightJustified(2, u'0'));
 }
 
-Exchange modbusExchange(std::function<Request()> build,
-                        std::function<void(QByteArrayView rx)> accepted, const QString& failure) {
-    Exchange e = exchangeOf({Step{std::move(build), std::move(accepted)}}, kQueryResends);
-    e.report = [failure](const Outcome& o, Notifier& notifier) {
+Exchange modbusExchange(const DebugRequest& row, std::function<quint8()> station,
+                        std::function<void(QByteArrayView rx)> accepted,
+                        std::function<QByteArray()> values, quint16 offset) {
+    return exchangeOf(
+        {Step{[row, station = std::move(station), values = std::move(values), offset] {
+                  return row.kind == DebugRequest::Read ? request(row, station())
+                                                        : request(row, station(), values(), offset);
+              },
+              std::move(accepted)}},
+        kQueryResends);
+}
+
+Exchange toldOnFailure(Exchange e, Notifier& notifier, const QString& failure) {
+    alsoWhenFinished(e, [&notifier, failure](const Outcome& o) {
         if (o.accepted)
             return;
         if (o.lineBusy)
@@ -164,19 +174,8 @@ Exchange modbusExchange(std::function<Request()> build,
         const auto code = o.lastException();
         notifier.notify(
             messages::error(trShown(failure) + (code ? exceptionNote(*code) : QString())));
-    };
+    });
     return e;
-}
-
-Exchange modbusExchange(const DebugRequest& row, std::function<quint8()> station,
-                        std::function<void(QByteArrayView rx)> accepted,
-                        std::function<QByteArray()> values, quint16 offset) {
-    return modbusExchange(
-        [row, station = std::move(station), values = std::move(values), offset] {
-            return row.kind == DebugRequest::Read ? request(row, station())
-                                                  : request(row, station(), values(), offset);
-        },
-        std::move(accepted), row.failure);
 }
 
 std::function<quint8()> followStation(std::function<QString()> stationText, quint8 first) {

@@ -16,6 +16,7 @@
 
 #include "engine.h"
 #include "modbus_map.h"
+#include "notifier.h"
 
 #include <QString>
 #include <QStringView>
@@ -132,15 +133,14 @@ Request readAnalogueRequest(quint8 station);
 Request readClockRequest(quint8 station);
 Request setClockRequest(quint8 station, const ClockFields& time);
 
-// A debug exchange of one Modbus request, built afresh at every send, at most 5 sends. Its
-// give-up says failure; when the device refused the request, with the exception code.
-Exchange modbusExchange(std::function<Request()> build,
-                        std::function<void(QByteArrayView rx)> accepted, const QString& failure);
-// The same for a row: its request to station() at each send, a write row's with values()
-// taken afresh then too, to offset within the item. The give-up says the row's failure.
+// A debug exchange of a row's request: to station() at each send, a write row's with values()
+// taken afresh then too, to offset within the item; at most 5 sends.
 Exchange modbusExchange(const DebugRequest& row, std::function<quint8()> station,
                         std::function<void(QByteArrayView rx)> accepted,
                         std::function<QByteArray()> values = {}, quint16 offset = 0);
+// The exchange, its give-up told through notifier as failure (first, before what it does when
+// finished); when the device refused the request, with the exception code.
+Exchange toldOnFailure(Exchange e, Notifier& notifier, const QString& failure);
 
 // The station a station edit gives at each call (its text read afresh), or the last station it
 // gave while it gives 0: an exchange keeps the station it started with.
@@ -149,6 +149,7 @@ std::function<quint8()> followStation(std::function<QString()> stationText, quin
 using AnalogueValues = std::array<float, kAnalogueCount>;
 
 // The analogue read to station() at each send; values gets what an accepted reply carries.
+// It tells nothing: the debug page tells its give-up, the trend window shows it.
 Exchange analogueExchange(std::function<quint8()> station,
                           std::function<void(const AnalogueValues&)> values);
 

@@ -24,7 +24,8 @@ namespace {
 
 class DebugActions final : public QObject {
 public:
-    DebugActions(Engine& engine, CDLG5* view) : QObject(view), engine_(engine), view_(view) {
+    DebugActions(Engine& engine, Notifier& notifier, CDLG5* view)
+        : QObject(view), engine_(engine), notifier_(notifier), view_(view) {
         connect(view, &CDLG5::relayPressed, this, &DebugActions::switchRelay);
         connect(view, &CDLG5::readRelaysPressed, this, &DebugActions::readRelays);
         connect(view, &CDLG5::readInputsPressed, this, &DebugActions::readInputs);
@@ -49,11 +50,13 @@ private:
         const auto station = stationNow();
         if (!station)
             return std::nullopt;
-        Exchange e = modbusExchange(row, *station, std::move(accepted), std::move(values), offset);
+        Exchange e = toldOnFailure(
+            modbusExchange(row, *station, std::move(accepted), std::move(values), offset),
+            notifier_, row.failure);
         if (finished)
-            e.finished = [finished = std::move(finished)](const Outcome& o) {
+            alsoWhenFinished(e, [finished = std::move(finished)](const Outcome& o) {
                 finished(o.accepted);
-            };
+            });
         return e;
     }
 
@@ -64,7 +67,7 @@ private:
             return std::nullopt;
         const auto first = stationAddress(view_->stationText());
         if (!first) {
-            engine_.notifier().notify(messages::warning(noStationWarning()));
+            notifier_.notify(messages::warning(noStationWarning()));
             return std::nullopt;
         }
         return followStation([view = view_] { return view->stationText(); }, *first);
@@ -110,10 +113,13 @@ private:
             return;
         for (int k = 0; k < kAnalogueCount; ++k)
             view_->setAnalogueText(k, QStringLiteral("0.0"));
-        engine_.start(analogueExchange(*station, [view = view_](const AnalogueValues& values) {
-            for (int k = 0; k < kAnalogueCount; ++k)
-                view->setAnalogueText(k, analogueText(values[k]));
-        }));
+        engine_.start(toldOnFailure(
+            analogueExchange(*station,
+                             [view = view_](const AnalogueValues& values) {
+                                 for (int k = 0; k < kAnalogueCount; ++k)
+                                     view->setAnalogueText(k, analogueText(values[k]));
+                             }),
+            notifier_, kReadAnalogue.failure));
     }
 
     void readClock() {
@@ -133,7 +139,7 @@ private:
         const auto time = parseClock(view_->clockTexts());
         if (!time) {
             if (!engine_.busy())
-                engine_.notifier().notify(messages::warning(invalidClockWarning()));
+                notifier_.notify(messages::warning(invalidClockWarning()));
             return;
         }
         auto e = prepare(kSetClock, nullptr, {}, [view = view_, last = *time]() mutable {
@@ -153,14 +159,15 @@ private:
     }
 
     Engine& engine_;
+    Notifier& notifier_;
     CDLG5* view_;
     QPointer<TrendWindow> trend_;
 };
 
 } // namespace
 
-std::unique_ptr<Page> makeDebugPage(Engine& engine, CDLG5* view) {
-    new DebugActions(engine, view); // owned by the view
+std::unique_ptr<Page> makeDebugPage(Engine& engine, Notifier& notifier, CDLG5* view) {
+    new DebugActions(engine, notifier, view); // owned by the view
     PageHooks hooks;
     hooks.identified = [view](const DeviceIdentity& device) {
         if (view->stationText().isEmpty() && device.station != 0)

@@ -15,6 +15,6 @@ QString invalidClockWarning(); // the clock edits hold no time the device can ke
 // page's buttons following the engine's busy signal. It has no query or set of its own; the
 // station edit follows the communication page through the window's sync (and starts with the
 // station the handshake read).
-std::unique_ptr<Page> makeDebugPage(Engine& engine, CDLG5* view);
+std::unique_ptr<Page> makeDebugPage(Engine& engine, Notifier& notifier, CDLG5* view);
 
 } // namespace velqo

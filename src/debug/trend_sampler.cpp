@@ -97,7 +97,6 @@ void TrendSampler::read() {
                                  emit self->sampled(self->wallClock_(), values);
                          });
     // A give-up is shown in the trend window, not in a box once a period.
-    e.report = nullptr;
     e.finished = [self = QPointer(this), run = run_](const Outcome& outcome) {
         if (!self)
             return;

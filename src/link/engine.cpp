@@ -154,8 +154,8 @@ Exchange exchangeOf(std::vector<Step> steps, int resendLimit) {
     return e;
 }
 
-Engine::Engine(Link& link, Scheduler& scheduler, Notifier& notifier, QObject* parent)
-    : QObject(parent), link_(link), scheduler_(scheduler), notifier_(notifier),
+Engine::Engine(Link& link, Scheduler& scheduler, QObject* parent)
+    : QObject(parent), link_(link), scheduler_(scheduler),
       txFrame_(kTxFrameSize, '\0'), rxFrame_(kRxFrameSize, '\0') {
     link_.onBytesArrived([this] { onArrived(); });
 }
@@ -661,8 +661,6 @@ void Engine::finish(bool accepted, std::optional<LineBusy> busy) {
     if (!accepted)
         qCDebug(lcEngine) << "gave up after" << sends_ << "sends";
     release();
-    if (done.report)
-        done.report(outcome, notifier_);
     if (done.finished)
         done.finished(outcome);
 }

@@ -9,7 +9,6 @@
 // give up after the resend limit.
 
 #include "frames.h"
-#include "notifier.h"
 #include "traffic.h"
 
 #include <QByteArray>
@@ -129,14 +128,10 @@ struct Outcome {
     std::optional<quint8> lastException() const;
 };
 
-class Notifier;
-
 struct Exchange {
     std::vector<Step> steps;
     int resendLimit = kQueryResends;
-    // What the exchange's user says about an outcome (before finished is called); the engine
-    // hands it the program's notifier.
-    std::function<void(const Outcome&, Notifier&)> report;
+    // The outcome, to whoever started the exchange.
     std::function<void(const Outcome&)> finished;
 };
 
@@ -146,7 +141,7 @@ Exchange exchangeOf(std::vector<Step> steps, int resendLimit);
 class Engine final : public QObject {
     Q_OBJECT
 public:
-    Engine(Link& link, Scheduler& scheduler, Notifier& notifier, QObject* parent = nullptr);
+    Engine(Link& link, Scheduler& scheduler, QObject* parent = nullptr);
     ~Engine() override;
 
     void setTiming(Timing timing) { timing_ = timing; }
@@ -199,7 +194,6 @@ public:
 
     Link& link() { return link_; }
     Scheduler& scheduler() { return scheduler_; }
-    Notifier& notifier() { return notifier_; }
 
 signals:
     void busyChanged(bool busy);
@@ -241,7 +235,6 @@ private:
 
     Link& link_;
     Scheduler& scheduler_;
-    Notifier& notifier_;
 
     QByteArray txFrame_;
     QByteArray rxFrame_;

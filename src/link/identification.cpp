@@ -54,14 +54,15 @@ bool Identifier::acceptsMcu(const QString& mcuVersion, const QStringList& codes)
 }
 
 Identifier::Identifier(Engine& engine, QString acceptedCodesSetting, QObject* parent)
-    : QObject(parent), engine_(engine), codes_(acceptedCodes(acceptedCodesSetting)) {}
+    : QObject(parent), engine_(engine), held_(engine), codes_(acceptedCodes(acceptedCodesSetting)) {
+}
 
 Identifier::~Identifier() {
     stop();
 }
 
 bool Identifier::start() {
-    if (running_ || !engine_.acquire())
+    if (running_ || !held_.acquire())
         return false;
     running_ = true;
     result_ = IdentifyResult{};
@@ -76,12 +77,7 @@ void Identifier::stop() {
     if (!running_)
         return;
     running_ = false;
-    if (waitTimer_)
-        engine_.scheduler().cancel(waitTimer_);
-    waitTimer_ = 0;
-    // Cancels a gather in progress, timer and callback, and releases busy. No exchange can be
-    // running: this identifier holds the engine.
-    engine_.abort();
+    held_.stop();
 }
 
 void Identifier::begin(Stage stage) {
@@ -135,18 +131,10 @@ bool Identifier::endIfBusy() {
 
 void Identifier::sendRequest() {
     // Fast timing: 100 ms after the last byte of the previous reply.
-    const quint64 now = engine_.scheduler().now();
-    if (const quint64 at = engine_.quietUntil(); at > now) {
-        if (endIfBusy())
-            return;
-        const quint64 limit = lastSend_ + quint64(kLongestQuietWaitMs);
-        waitTimer_ = engine_.scheduler().after(int(qMin(at, limit) - now), [this] {
-            waitTimer_ = 0;
-            sendRequest(); // bytes that came meanwhile push it later, up to the limit
-        });
+    if (endIfBusy())
         return;
-    }
-    sendNow();
+    held_.whenQuiet([this] { sendNow(); }, lastSend_ + quint64(kLongestQuietWaitMs),
+                    [this] { endIfBusy(); });
 }
 
 void Identifier::sendNow() {
@@ -155,16 +143,9 @@ void Identifier::sendNow() {
     engine_.send(request_, sends_ + 1, sendLimit());
     lastSend_ = engine_.scheduler().now();
     ++sends_;
-    if (engine_.timing() == Timing::Fast) {
-        // Judged when whole; the request goes again when the 600 ms wait has passed.
-        engine_.awaitReply(Request{request_, expected_, Request::Check::HeaderAndCrc, fullSize_},
-                           kIdentifyWaitMs, [this] { gathered(); });
-    } else {
-        waitTimer_ = engine_.scheduler().after(kIdentifyWaitMs, [this] {
-            waitTimer_ = 0;
-            engine_.gather([this] { gathered(); });
-        });
-    }
+    // The request goes again when the 600 ms wait has passed without its reply.
+    held_.awaitReply(Request{request_, expected_, Request::Check::HeaderAndCrc, fullSize_},
+                     kIdentifyWaitMs, [this] { gathered(); });
     // Last: a receiver may stop or destroy this identifier.
     emit progress(stage_, sends_ - 1);
 }
@@ -289,7 +270,7 @@ void Identifier::finish(IdentifyResult::Status status) {
     result_.status = status;
     if (status != IdentifyResult::Status::Identified)
         result_.userProgramVersion.clear();
-    engine_.release();
+    held_.release();
     // A copy: a receiver may destroy this identifier.
     const IdentifyResult result = result_;
     emit finished(result);

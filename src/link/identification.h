@@ -19,6 +19,7 @@
 // ends the handshake as LineBusy.
 
 #include "engine.h"
+#include "held_engine.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -106,6 +107,7 @@ private:
     bool endIfBusy();
 
     Engine& engine_;
+    HeldEngine held_;
     QStringList codes_;
 
     bool running_ = false;
@@ -115,8 +117,7 @@ private:
     int fullSize_ = 0;    // the least size of an accepted reply; 0 for the prefix alone
     int sends_ = 0;       // sends of this attempt, all unanswered so far
     int writeMismatches_ = 0;
-    quint64 waitTimer_ = 0; // the pending 600 ms wait, 0 when none
-    quint64 lastSend_ = 0;  // when the last request was sent (or the handshake began)
+    quint64 lastSend_ = 0; // when the last request was sent (or the handshake began)
     std::optional<quint8> lastException_;
     IdentifyResult result_;
 };

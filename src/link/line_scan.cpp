@@ -66,14 +66,15 @@ bool isIdentityReply(QByteArrayView received, QString* mcuVersion) {
 
 LineScanner::LineScanner(Engine& engine, Apply apply, std::vector<LineSettings> order,
                          QObject* parent)
-    : QObject(parent), engine_(engine), apply_(std::move(apply)), order_(std::move(order)) {}
+    : QObject(parent), engine_(engine), held_(engine), apply_(std::move(apply)),
+      order_(std::move(order)) {}
 
 LineScanner::~LineScanner() {
     stop();
 }
 
 bool LineScanner::start() {
-    if (running_ || order_.empty() || !engine_.acquire())
+    if (running_ || order_.empty() || !held_.acquire())
         return false;
     running_ = true;
     next_ = 0;
@@ -87,12 +88,7 @@ void LineScanner::stop() {
     if (!running_)
         return;
     running_ = false;
-    if (timer_)
-        engine_.scheduler().cancel(timer_);
-    timer_ = 0;
-    // Cancels a gather in progress and releases busy; this scanner holds the engine, so no
-    // exchange is running.
-    engine_.abort();
+    held_.stop();
 }
 
 void LineScanner::tryNext() {
@@ -120,21 +116,9 @@ void LineScanner::sendIdentity() {
     }
     const QByteArray query = identityQuery();
     engine_.send(query);
-    awaitReply(Request{query, query, Request::Check::HeaderAndCrc, 0},
-               scanWaitMs(order_[next_ - 1].baud, int(query.size()), kIdentityReplyBytes),
-               &LineScanner::identityGathered);
-}
-
-void LineScanner::awaitReply(const Request& shape, int withinMs, void (LineScanner::*then)()) {
-    // Fast timing: taken the moment it is whole; fixed: gathered when the wait is over.
-    if (engine_.timing() == Timing::Fast) {
-        engine_.awaitReply(shape, withinMs, [this, then] { (this->*then)(); });
-        return;
-    }
-    timer_ = engine_.scheduler().after(withinMs, [this, then] {
-        timer_ = 0;
-        engine_.gather([this, then] { (this->*then)(); });
-    });
+    held_.awaitReply(Request{query, query, Request::Check::HeaderAndCrc, 0},
+                     scanWaitMs(order_[next_ - 1].baud, int(query.size()), kIdentityReplyBytes),
+                     [this] { identityGathered(); });
 }
 
 void LineScanner::identityGathered() {
@@ -153,24 +137,9 @@ void LineScanner::sendStation() {
     const Request station = stationQuery();
     engine_.send(station.frame);
     ++confirmSends_;
-    awaitReply(station,
-               scanWaitMs(order_[next_ - 1].baud, int(station.frame.size()), station.replySize),
-               &LineScanner::confirmGathered);
-}
-
-void LineScanner::whenQuiet(void (LineScanner::*then)()) {
-    // A request goes no sooner than the line's quiet after the last byte received (fast
-    // timing: 100 ms; fixed timing waits its own fixed times instead).
-    const quint64 now = engine_.scheduler().now();
-    const quint64 at = engine_.quietUntil();
-    if (at <= now) {
-        (this->*then)();
-        return;
-    }
-    timer_ = engine_.scheduler().after(int(at - now), [this, then] {
-        timer_ = 0;
-        (this->*then)();
-    });
+    held_.awaitReply(
+        station, scanWaitMs(order_[next_ - 1].baud, int(station.frame.size()), station.replySize),
+        [this] { confirmGathered(); });
 }
 
 void LineScanner::confirmGathered() {
@@ -194,13 +163,23 @@ void LineScanner::confirmGathered() {
     }
 }
 
+void LineScanner::whenQuiet(void (LineScanner::*send)()) {
+    const quint64 from = engine_.scheduler().now();
+    held_.whenQuiet([this, send] { (this->*send)(); }, from + quint64(kLongestQuietWaitMs),
+                    [this, from] {
+                        result_.lineBusy = engine_.idleBytes(int(engine_.scheduler().now() - from));
+                        engine_.recordEvent(TrafficEvent::LineBusy, 0, 0);
+                        finish(ScanResult::Status::LineBusy);
+                    });
+}
+
 void LineScanner::finish(ScanResult::Status status) {
     running_ = false;
     result_.status = status;
     result_.elapsedMs = engine_.scheduler().now() - started_;
     if (status != ScanResult::Status::Found)
         result_.mcuVersion.clear();
-    engine_.release();
+    held_.release();
     const ScanResult result = result_; // a receiver may destroy this scanner
     emit finished(result);
 }

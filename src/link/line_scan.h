@@ -12,6 +12,7 @@
 // 8 x (524 + 9 x 100) ms = 11.4 s when nothing answers.
 
 #include "engine.h"
+#include "held_engine.h"
 #include "line_settings.h"
 
 #include <QByteArray>
@@ -46,8 +47,10 @@ int scanWaitMs(int baud, int requestBytes, int replyBytes);
 bool isIdentityReply(QByteArrayView received, QString* mcuVersion = nullptr);
 
 struct ScanResult {
-    enum class Status { Found, NothingAnswered };
+    // LineBusy: the line never went quiet enough to send a try's request (another master).
+    enum class Status { Found, NothingAnswered, LineBusy };
     Status status = Status::NothingAnswered;
+    std::optional<LineBusy> lineBusy;  // LineBusy: what came while waiting
     LineSettings line;                 // Found: the setting that answered
     QString mcuVersion;                // Found: from the identity reply
     quint8 station = 0;                // Found: from the station read
@@ -89,20 +92,18 @@ private:
     void identityGathered();
     void confirmGathered();
     void sendStation();
-    // Calls then once the engine's quiet after the last reply has passed.
-    void whenQuiet(void (LineScanner::*then)());
-    // The reply to the frame just sent, within withinMs; then calls then.
-    void awaitReply(const Request& shape, int withinMs, void (LineScanner::*then)());
     void finish(ScanResult::Status status);
+    // Sends once the line is quiet, or ends the scan as LineBusy after kLongestQuietWaitMs.
+    void whenQuiet(void (LineScanner::*send)());
 
     Engine& engine_;
+    HeldEngine held_;
     Apply apply_;
     std::vector<LineSettings> order_;
 
     bool running_ = false;
     size_t next_ = 0; // index of the setting tried next
     int confirmSends_ = 0;
-    quint64 timer_ = 0;
     quint64 started_ = 0;
     ScanResult result_;
 };

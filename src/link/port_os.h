@@ -4,6 +4,8 @@
 // points, and holding an opened port for this program alone. One implementation per system:
 // port_os_posix.cpp and port_os_win.cpp, chosen by CMake.
 
+#include "line_settings.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -32,6 +34,14 @@ struct Hold {
 // be read; restoring empty settings does nothing.
 QByteArray saveLine(qintptr handle);
 void restoreLine(qintptr handle, const QByteArray& saved);
+
+// Puts the character format of the settings on the port opened as handle, every bit of it
+// (speed, data bits, stop bits, parity none/odd/even/mark, no hardware flow control, receiver
+// on, modem lines ignored), after QSerialPort has applied them: Qt 6.4 sets CMSPAR for mark and
+// never clears it for none, odd or even, so after one mark setting every odd one would go out as
+// mark, and a port left with CMSPAR by another program would never carry odd or even. False,
+// with the system's text in *error, when the system refuses them.
+bool applyLine(qintptr handle, const LineSettings& s, QString* error);
 
 // Takes the port opened as handle (QSerialPort::handle()) for this program alone.
 Hold holdExclusive(qintptr handle);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <sys/file.h>
 
 #ifdef Q_OS_LINUX
@@ -53,6 +54,69 @@ void restoreLine(qintptr handle, const QByteArray& saved) {
 #else
     Q_UNUSED(handle);
     Q_UNUSED(saved);
+#endif
+}
+
+bool applyLine(qintptr handle, const LineSettings& s, QString* error) {
+#ifdef Q_OS_LINUX
+    struct termios2 t {};
+    if (::ioctl(int(handle), TCGETS2, &t) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    tcflag_t size = CS8;
+    switch (s.dataBits) {
+    case 5:
+        size = CS5;
+        break;
+    case 6:
+        size = CS6;
+        break;
+    case 7:
+        size = CS7;
+        break;
+    default:
+        break;
+    }
+    tcflag_t parity = 0;
+    switch (s.parity) {
+    case LineSettings::Parity::None:
+        break;
+    case LineSettings::Parity::Odd:
+        parity = PARENB | PARODD;
+        break;
+    case LineSettings::Parity::Even:
+        parity = PARENB;
+        break;
+    case LineSettings::Parity::Mark:
+        parity = PARENB | PARODD | CMSPAR;
+        break;
+    }
+    // Only the hang-up on close is kept as it was; every other bit is the settings' own. A rate
+    // with a B-constant goes as that constant (what cfgetospeed of other programs reads), any
+    // other (14400) as a number (BOTHER); the input speed follows the output speed (0).
+    static constexpr std::pair<int, tcflag_t> kRates[] = {
+        {1200, B1200},   {2400, B2400},   {4800, B4800},     {9600, B9600},
+        {19200, B19200}, {38400, B38400}, {57600, B57600},   {115200, B115200},
+        {230400, B230400}, {460800, B460800}, {921600, B921600}};
+    tcflag_t rate = BOTHER;
+    for (const auto& [baud, constant] : kRates)
+        if (baud == s.baud)
+            rate = constant;
+    t.c_cflag = (t.c_cflag & HUPCL) | CLOCAL | CREAD | rate | size |
+                (s.stopBits == 2 ? CSTOPB : 0) | parity;
+    t.c_ispeed = t.c_ospeed = unsigned(s.baud);
+    if (::ioctl(int(handle), TCSETS2, &t) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    return true;
+#else
+    // Other systems: QSerialPort's settings as they are.
+    Q_UNUSED(handle);
+    Q_UNUSED(s);
+    Q_UNUSED(error);
+    return true;
 #endif
 }
 

@@ -46,6 +46,12 @@ void restoreLine(qintptr handle, const QByteArray& saved) {
     SetCommState(reinterpret_cast<HANDLE>(handle), &dcb);
 }
 
+// QSerialPort keeps the line in one DCB whose Parity and fParity each setParity replaces
+// whole: nothing of an earlier setting is left to clear.
+bool applyLine(qintptr, const LineSettings&, QString*) {
+    return true;
+}
+
 // The handle was created with share mode 0 (above): while it is open the system refuses every
 // other CreateFile on the port, so the hold is already taken and nothing more is needed.
 Hold holdExclusive(qintptr handle) {

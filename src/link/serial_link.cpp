@@ -72,8 +72,7 @@ bool SerialLink::open(const QString& port, const QString& settings) {
     }
     // The settings the port had, put back on close: the next program finds the port as it was.
     savedLine_ = port_os::saveLine(qintptr(port_.handle()));
-    if (!applySettings(*parsed)) {
-        error_ = port_.errorString();
+    if (!applySettings(*parsed, &error_)) {
         close(); // and its settings put back
         return false;
     }
@@ -92,17 +91,25 @@ bool SerialLink::openNumber(int number, const QString& settings) {
     return open(QStringLiteral("COM%1").arg(number), settings);
 }
 
-bool SerialLink::applySettings(const LineSettings& s) {
+bool SerialLink::applySettings(const LineSettings& s, QString* why) {
     if (!port_.setBaudRate(s.baud) || !port_.setDataBits(QSerialPort::DataBits(s.dataBits)) ||
         !port_.setStopBits(s.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop) ||
-        !port_.setFlowControl(QSerialPort::NoFlowControl))
+        !port_.setFlowControl(QSerialPort::NoFlowControl)) {
+        *why = port_.errorString();
         return false;
+    }
     if (!port_.setParity(toQt(s.parity))) {
         // The simulated device sits on a pty, which refuses parity settings (EINVAL).
-        if (!port_os::isPseudoTerminal(location_))
+        if (!port_os::isPseudoTerminal(location_)) {
+            *why = port_.errorString();
             return false;
-        qCInfo(lcSerial) << "pseudo-terminal: parity not applied";
+        }
+        qCInfo(lcSerial) << "pseudo-terminal: parity not applied by Qt";
         port_.clearError();
+    }
+    if (!port_os::applyLine(qintptr(port_.handle()), s, why)) {
+        qCWarning(lcSerial) << "line settings refused:" << *why;
+        return false;
     }
     return true;
 }
@@ -114,8 +121,7 @@ bool SerialLink::setLine(const LineSettings& s) {
         return false;
     }
     port_.clear();
-    if (!applySettings(s)) {
-        error_ = port_.errorString();
+    if (!applySettings(s, &error_)) {
         port_.clearError();
         return false;
     }

@@ -48,7 +48,8 @@ signals:
     void failed(const QString& reason);
 
 private:
-    bool applySettings(const LineSettings& s);
+    // QSerialPort's settings, then the whole format through port_os::applyLine.
+    bool applySettings(const LineSettings& s, QString* why);
     void onError(QSerialPort::SerialPortError error);
 
     QSerialPort port_;

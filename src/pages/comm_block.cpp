@@ -192,4 +192,8 @@ QByteArray encodeOptOut(const PortRecord& r) {
     return QByteArray(1, char(r.cloudOptOut ? 1 : 0));
 }
 
+bool broadcastAddress(QStringView station) {
+    return !station.trimmed().isEmpty() && broadcastAddress(qint64(atoi32(station)));
+}
+
 } // namespace velqo

@@ -117,6 +117,16 @@ bool writesTargetName(const NetRecord& r);
 // The name's GBK bytes fit the 59-byte field.
 bool targetNameFits(const NetRecord& r);
 
+// The Modbus address of a station number is its low byte; 0 is the broadcast address, which
+// the debug page and velqo-cli's Modbus commands never send to (every device would act, none
+// would answer). The device takes such a number all the same.
+inline bool broadcastAddress(qint64 station) {
+    return (station & 0xFF) == 0;
+}
+// A typed station number (as atoi reads it) whose Modbus address is 0: "256", "0"; an empty
+// text is none.
+bool broadcastAddress(QStringView station);
+
 // The page's record: its three blocks.
 struct CommRecord {
     CloudRecord cloud{};

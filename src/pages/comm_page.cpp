@@ -10,7 +10,9 @@
 #include "ui_comm_page.h"
 
 #include <QButtonGroup>
+#include <QFormLayout>
 #include <QKeyEvent>
+#include <QLabel>
 
 namespace velqo {
 
@@ -83,6 +85,21 @@ CDLG1::CDLG1(Notifier& notifier, QWidget* parent)
     connect(ui_->protocol2Combo, &QComboBox::activated, this,
             [this](int index) { applyServerModeRule(2, index); });
     connect(ui_->stationEdit, &QLineEdit::textChanged, this, &CDLG1::checkStation);
+
+    // Under the Modbus address while it is 0: the row is shown only then.
+    broadcastWarning_ = new QLabel(
+        Tr::tr("MODBUS地址将为0（广播地址），调试功能无法访问该设备。"), ui_->cloudGroup);
+    broadcastWarning_->setObjectName(QStringLiteral("broadcastWarning"));
+    broadcastWarning_->setWordWrap(true);
+    broadcastWarning_->setAccessibleName(broadcastWarning_->text());
+    QPalette warn = broadcastWarning_->palette();
+    warn.setColor(QPalette::WindowText, QColor(0xB0, 0x30, 0x00));
+    broadcastWarning_->setPalette(warn);
+    int modbusRow = -1;
+    QFormLayout::ItemRole role;
+    ui_->cloudLayout->getWidgetPosition(ui_->modbusEdit, &modbusRow, &role);
+    ui_->cloudLayout->insertRow(modbusRow + 1, broadcastWarning_);
+    ui_->cloudLayout->setRowVisible(broadcastWarning_, false);
 }
 
 CDLG1::~CDLG1() = default;
@@ -226,6 +243,11 @@ void CDLG1::checkStation() {
     const qint32 low = atoi32(ui_->stationEdit->text()) & 0xFF;
     if (atoi32(ui_->modbusEdit->text()) != low)
         ui_->modbusEdit->setText(QString::number(low));
+    ui_->cloudLayout->setRowVisible(broadcastWarning_, broadcastAddress(ui_->stationEdit->text()));
+}
+
+bool CDLG1::broadcastWarningShown() const {
+    return broadcastWarning_->isVisibleTo(this);
 }
 
 void CDLG1::keyPressEvent(QKeyEvent* event) {

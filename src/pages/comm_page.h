@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class QLabel;
+
 namespace Ui {
 class CDLG1;
 }
@@ -42,6 +44,8 @@ public:
 
     bool cloudOptOut() const;
     QString stationText() const;
+    // The station number typed gives the Modbus address 0: the page says so under it.
+    bool broadcastWarningShown() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -55,6 +59,7 @@ private:
     void checkStation();
 
     std::unique_ptr<Ui::CDLG1> ui_;
+    QLabel* broadcastWarning_ = nullptr;
 };
 
 } // namespace velqo

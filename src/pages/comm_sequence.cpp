@@ -4,7 +4,7 @@
 
 namespace velqo {
 
-std::unique_ptr<Page> makeCommPage(Engine& engine, CDLG1* view) {
+std::unique_ptr<Page> makeCommPage(Engine& engine, Notifier& notifier, CDLG1* view) {
     TableView<CommRecord> mapping;
     mapping.record = [view] { return CommRecord{view->cloud(), view->net(), view->port()}; };
     mapping.show = [view](const CommRecord& r, std::size_t read) {
@@ -36,7 +36,7 @@ std::unique_ptr<Page> makeCommPage(Engine& engine, CDLG1* view) {
         tick.put(kCloudOptOutShared, view->cloudOptOut());
         tick.put(kStationShared, view->stationText());
     };
-    return makeTablePage(engine, view, kCommTable, std::move(mapping), std::move(hooks));
+    return makeTablePage(engine, notifier, view, kCommTable, std::move(mapping), std::move(hooks));
 }
 
 } // namespace velqo

@@ -16,6 +16,6 @@ inline constexpr SyncKey<QString> kStationShared{"station"};
 // The communication page, run by its table: three reads (cloud, network, ports) and seven
 // writes, eight when the channel 1 target name is written too; and the
 // values it hands to other pages every 100 ms (the cloud opt-out and the station number).
-std::unique_ptr<Page> makeCommPage(Engine& engine, CDLG1* view);
+std::unique_ptr<Page> makeCommPage(Engine& engine, Notifier& notifier, CDLG1* view);
 
 } // namespace velqo

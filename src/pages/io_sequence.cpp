@@ -2,9 +2,9 @@
 
 namespace velqo {
 
-std::unique_ptr<Page> makeIoPage(Engine& engine, CDLG3* view) {
+std::unique_ptr<Page> makeIoPage(Engine& engine, Notifier& notifier, CDLG3* view) {
     return makeTablePage<IoRecord>(
-        engine, view, kIoTable, {[view] { return view->record(); },
+        engine, notifier, view, kIoTable, {[view] { return view->record(); },
         [view](const IoRecord& r, std::size_t) { view->show(r); }});
 }
 

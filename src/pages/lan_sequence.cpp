@@ -2,9 +2,9 @@
 
 namespace velqo {
 
-std::unique_ptr<Page> makeLanPage(Engine& engine, CDLG6* view) {
+std::unique_ptr<Page> makeLanPage(Engine& engine, Notifier& notifier, CDLG6* view) {
     return makeTablePage<LanRecord>(
-        engine, view, kLanTable, {[view] { return view->record(); },
+        engine, notifier, view, kLanTable, {[view] { return view->record(); },
         [view](const LanRecord& r, std::size_t) { view->show(r); }});
 }
 

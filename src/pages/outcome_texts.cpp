@@ -36,24 +36,35 @@ QString lineBusyText(const LineBusy& busy) {
         .arg(seen);
 }
 
-std::function<void(const Outcome&, Notifier&)> sayOnGiveUp(Message message) {
-    return [message = std::move(message)](const Outcome& o, Notifier& notifier) {
+void alsoWhenFinished(Exchange& e, std::function<void(const Outcome&)> then) {
+    if (!e.finished) {
+        e.finished = std::move(then);
+        return;
+    }
+    e.finished = [first = std::move(e.finished), then = std::move(then)](const Outcome& o) {
+        first(o);
+        then(o);
+    };
+}
+
+Exchange toldOnGiveUp(Exchange e, Notifier& notifier, Message message) {
+    alsoWhenFinished(e, [&notifier, message = std::move(message)](const Outcome& o) {
         if (o.lineBusy)
             notifier.notify(messages::error(lineBusyText(*o.lineBusy)));
         else if (!o.accepted)
             notifier.notify(message);
-    };
-}
-
-Exchange queryExchange(std::vector<Step> steps) {
-    Exchange e = exchangeOf(std::move(steps), kQueryResends);
-    e.report = sayOnGiveUp(messages::queryFailed());
+    });
     return e;
 }
 
-Exchange setExchange(std::vector<Step> steps) {
+Exchange queryExchange(std::vector<Step> steps, Notifier& notifier) {
+    return toldOnGiveUp(exchangeOf(std::move(steps), kQueryResends), notifier,
+                        messages::queryFailed());
+}
+
+Exchange setExchange(std::vector<Step> steps, Notifier& notifier) {
     Exchange e = exchangeOf(std::move(steps), kSetResends);
-    e.report = [](const Outcome& o, Notifier& notifier) {
+    e.finished = [&notifier](const Outcome& o) {
         if (o.lineBusy)
             notifier.notify(messages::error(lineBusyText(*o.lineBusy)));
         else

@@ -28,11 +28,7 @@ bool Page::start(const Sequence& sequence, std::function<void(const Outcome&)> d
         return false;
     Exchange e = sequence();
     if (done)
-        e.finished = [inner = std::move(e.finished), done = std::move(done)](const Outcome& o) {
-            if (inner)
-                inner(o);
-            done(o);
-        };
+        alsoWhenFinished(e, std::move(done));
     return engine_.start(std::move(e));
 }
 

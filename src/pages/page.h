@@ -119,9 +119,10 @@ template <class R> struct TableView {
 // shows it; the set writes what the table calls for, the record taken from the view at every
 // send.
 template <class R>
-std::unique_ptr<Page> makeTablePage(Engine& engine, QWidget* view, const BlockTable<R>& table,
-                                    TableView<R> mapping, PageHooks hooks = {}) {
-    auto query = [&table, mapping] {
+std::unique_ptr<Page> makeTablePage(Engine& engine, Notifier& notifier, QWidget* view,
+                                    const BlockTable<R>& table, TableView<R> mapping,
+                                    PageHooks hooks = {}) {
+    auto query = [&table, mapping, &notifier] {
         std::vector<Step> steps;
         for (std::size_t i = 0; i < table.reads.size(); ++i)
             steps.push_back(readStep(table.reads[i].area, table.reads[i].offset,
@@ -131,18 +132,18 @@ std::unique_ptr<Page> makeTablePage(Engine& engine, QWidget* view, const BlockTa
                                          decode(now, p);
                                          mapping.show(now, i);
                                      }));
-        Exchange e = queryExchange(std::move(steps));
+        Exchange e = queryExchange(std::move(steps), notifier);
         if (mapping.queried)
-            e.finished = [queried = mapping.queried](const Outcome& o) {
+            alsoWhenFinished(e, [queried = mapping.queried](const Outcome& o) {
                 if (o.accepted)
                     queried();
-            };
+            });
         return e;
     };
-    auto set = [&table, mapping, &engine] {
+    auto set = [&table, mapping, &notifier] {
         if (mapping.refusal)
             if (const auto warning = mapping.refusal(mapping.record())) {
-                engine.notifier().notify(messages::warning(*warning));
+                notifier.notify(messages::warning(*warning));
                 return Exchange{};
             }
         std::vector<Step> steps = tableWriteSteps(table, mapping.record);
@@ -151,7 +152,7 @@ std::unique_ptr<Page> makeTablePage(Engine& engine, QWidget* view, const BlockTa
                 mapping.firstWriteBuilt(mapping.record());
                 return build();
             };
-        return setExchange(std::move(steps));
+        return setExchange(std::move(steps), notifier);
     };
     return std::make_unique<Page>(engine, view, query, set, std::move(hooks));
 }

@@ -2,7 +2,7 @@
 
 namespace velqo {
 
-std::unique_ptr<Page> makeRtuPage(Engine& engine, CDLG4* view) {
+std::unique_ptr<Page> makeRtuPage(Engine& engine, Notifier& notifier, CDLG4* view) {
     PageHooks hooks;
     hooks.identified = [view](const DeviceIdentity& device) {
         view->setUserProgramVersion(device.userProgramVersion);
@@ -12,7 +12,7 @@ std::unique_ptr<Page> makeRtuPage(Engine& engine, CDLG4* view) {
     };
     hooks.selected = [view] { view->ApplyVersionLock(); };
     return makeTablePage<RtuCells>(
-        engine, view, kRtuTable, {[view] { return view->cells(); },
+        engine, notifier, view, kRtuTable, {[view] { return view->cells(); },
                                  [view](const RtuCells& r, std::size_t) { view->show(r); }},
         std::move(hooks));
 }

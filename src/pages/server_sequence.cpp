@@ -10,7 +10,7 @@ QString overlongWarning(const QString& fieldName, int capacity) {
     return Tr::tr("%1不允许超过%2个字节！").arg(fieldName).arg(capacity);
 }
 
-std::unique_ptr<Page> makeServerPage(Engine& engine, CDLG2* view) {
+std::unique_ptr<Page> makeServerPage(Engine& engine, Notifier& notifier, CDLG2* view) {
     TableView<ServerPageRecord> mapping;
     // Q2 reads as the hex boxes stand when it arrives; each write reads the controls again
     // when it is sent.
@@ -33,7 +33,7 @@ std::unique_ptr<Page> makeServerPage(Engine& engine, CDLG2* view) {
         if (const auto optOut = tick.get(kCloudOptOutShared))
             view->SetServerEditable(*optOut);
     };
-    return makeTablePage(engine, view, kServerTable, std::move(mapping), std::move(hooks));
+    return makeTablePage(engine, notifier, view, kServerTable, std::move(mapping), std::move(hooks));
 }
 
 } // namespace velqo

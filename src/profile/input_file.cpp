@@ -4,8 +4,8 @@
 
 namespace velqo {
 
-QString inputFileTooLarge(qint64 size) {
-    return Tr::tr("文件有%1字节，超过%2 MiB的上限").arg(size).arg(kInputFileLimit >> 20);
+QString inputFileTooLarge(qint64 size, qint64 limit) {
+    return Tr::tr("文件有%1字节，超过%2 MiB的上限").arg(size).arg(limit >> 20);
 }
 
 QString inputFileNotRegular() {

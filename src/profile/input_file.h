@@ -21,12 +21,12 @@ struct InputFile {
     QString error; // set when the file was refused or could not be read
 };
 
-// A regular file of at most kInputFileLimit bytes, read whole. Anything else (a FIFO, a device,
-// a folder) is refused without being read, and without blocking on it.
-InputFile readInputFile(const QString& path);
+// A regular file of at most limit bytes, read whole. Anything else (a FIFO, a device, a folder)
+// is refused without being read, and without blocking on it.
+InputFile readInputFile(const QString& path, qint64 limit = kInputFileLimit);
 
 // The reasons readInputFile refuses a file with (its platform files share them).
-QString inputFileTooLarge(qint64 size);
+QString inputFileTooLarge(qint64 size, qint64 limit = kInputFileLimit);
 QString inputFileNotRegular();
 
 // The text starts as UTF-16 does: a byte order mark, or NUL bytes between ASCII characters.

@@ -10,7 +10,7 @@
 
 namespace velqo {
 
-InputFile readInputFile(const QString& path) {
+InputFile readInputFile(const QString& path, qint64 limit) {
     // Opened without blocking (a FIFO with no writer would block open), then judged by what was
     // opened, so a file swapped after a check is judged too.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -22,12 +22,12 @@ InputFile readInputFile(const QString& path) {
         error = QString::fromLocal8Bit(std::strerror(errno));
     else if (!S_ISREG(st.st_mode))
         error = inputFileNotRegular();
-    else if (st.st_size > kInputFileLimit)
-        error = inputFileTooLarge(st.st_size);
+    else if (st.st_size > limit)
+        error = inputFileTooLarge(st.st_size, limit);
     QByteArray bytes;
     if (error.isEmpty()) {
         // One byte more than the limit tells a file that grew since fstat.
-        bytes.resize(kInputFileLimit + 1);
+        bytes.resize(limit + 1);
         qint64 got = 0;
         while (got < bytes.size()) {
             const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
@@ -42,8 +42,8 @@ InputFile readInputFile(const QString& path) {
             got += n;
         }
         bytes.resize(got);
-        if (error.isEmpty() && got > kInputFileLimit)
-            error = inputFileTooLarge(got);
+        if (error.isEmpty() && got > limit)
+            error = inputFileTooLarge(got, limit);
     }
     ::close(fd);
     if (!error.isEmpty())

@@ -9,7 +9,7 @@
 
 namespace velqo {
 
-void readDevice(Engine& engine, const PageSet& pages,
+void readDevice(Engine& engine, Notifier& notifier, const PageSet& pages,
                 std::function<void(std::optional<DeviceSnapshot>)> done) {
     auto snapshot = std::make_shared<DeviceSnapshot>();
     std::vector<Step> steps;
@@ -17,15 +17,15 @@ void readDevice(Engine& engine, const PageSet& pages,
         steps.push_back(
             readStep(r.area, r.offset, r.length,
                      [snapshot, decode = r.decode](QByteArrayView p) { decode(*snapshot, p); }));
-    Exchange e = queryExchange(std::move(steps));
-    e.finished = [snapshot, done = std::move(done)](const Outcome& o) {
+    Exchange e = queryExchange(std::move(steps), notifier);
+    alsoWhenFinished(e, [snapshot, done = std::move(done)](const Outcome& o) {
         done(o.accepted ? std::optional<DeviceSnapshot>(*snapshot) : std::nullopt);
-    };
+    });
     if (!engine.start(std::move(e)))
         done(std::nullopt);
 }
 
-void writeDevice(Engine& engine, const std::vector<WriteRange>& ranges,
+void writeDevice(Engine& engine, Notifier& notifier, const std::vector<WriteRange>& ranges,
                  std::function<void(bool)> done, std::function<void(size_t)> wrote,
                  std::function<void(size_t)> sending) {
     if (ranges.empty()) {
@@ -50,9 +50,10 @@ void writeDevice(Engine& engine, const std::vector<WriteRange>& ranges,
             };
         steps.push_back(std::move(step));
     }
-    Exchange e = setExchange(std::move(steps));
-    e.report = sayOnGiveUp(messages::setFailed()); // the apply job says when it is done
-    e.finished = [done](const Outcome& o) { done(o.accepted); };
+    // The apply job says when it is done.
+    Exchange e = toldOnGiveUp(exchangeOf(std::move(steps), kSetResends), notifier,
+                              messages::setFailed());
+    alsoWhenFinished(e, [done](const Outcome& o) { done(o.accepted); });
     if (!engine.start(std::move(e)))
         done(false);
 }
@@ -79,15 +80,16 @@ namespace {
 // One run of applyProfile; it owns itself until done is called.
 struct ApplyRun : std::enable_shared_from_this<ApplyRun> {
     Engine& engine;
+    Notifier& notifier;
     DeviceIdentity device;
     Profile profile;
     ApplyOptions options;
     std::function<void(ApplyReport)> done;
     ApplyReport report;
 
-    ApplyRun(Engine& e, DeviceIdentity d, Profile p, ApplyOptions o,
+    ApplyRun(Engine& e, Notifier& n, DeviceIdentity d, Profile p, ApplyOptions o,
              std::function<void(ApplyReport)> f)
-        : engine(e), device(std::move(d)), profile(std::move(p)), options(std::move(o)),
+        : engine(e), notifier(n), device(std::move(d)), profile(std::move(p)), options(std::move(o)),
           done(std::move(f)) {}
 
     void tell(ApplyStep::Kind kind, size_t range = 0) {
@@ -106,7 +108,7 @@ struct ApplyRun : std::enable_shared_from_this<ApplyRun> {
             return finish(ApplyReport::Result::Refused);
         if (options.known)
             return plan(options.known);
-        readDevice(engine, PageSet::of(device),
+        readDevice(engine, notifier, PageSet::of(device),
                    [self = shared_from_this()](std::optional<DeviceSnapshot> s) { self->plan(s); });
     }
 
@@ -118,7 +120,8 @@ struct ApplyRun : std::enable_shared_from_this<ApplyRun> {
         if (!report.refused.isEmpty())
             return finish(ApplyReport::Result::Refused);
         report.changes = differences(*before, profile);
-        report.ranges = changedRanges(*before, overlay(*before, profile), PageSet::of(device));
+        report.wanted = overlay(*before, profile);
+        report.ranges = changedRanges(*before, *report.wanted, PageSet::of(device));
         tell(ApplyStep::Kind::Planned);
         if (options.dryRun || report.ranges.empty())
             return finish(ApplyReport::Result::Done);
@@ -136,7 +139,7 @@ struct ApplyRun : std::enable_shared_from_this<ApplyRun> {
         }
         auto self = shared_from_this();
         writeDevice(
-            engine, report.ranges, [self](bool ok) { self->written(ok); },
+            engine, notifier, report.ranges, [self](bool ok) { self->written(ok); },
             [self](size_t i) {
                 self->report.written = i + 1;
                 self->tell(ApplyStep::Kind::Wrote, i);
@@ -151,7 +154,7 @@ struct ApplyRun : std::enable_shared_from_this<ApplyRun> {
             return finish(ApplyReport::Result::Done);
         tell(ApplyStep::Kind::Verifying);
         readDevice(
-            engine, PageSet::of(device),
+            engine, notifier, PageSet::of(device),
             [self = shared_from_this()](std::optional<DeviceSnapshot> s) { self->check(s); });
     }
 
@@ -169,9 +172,20 @@ struct ApplyRun : std::enable_shared_from_this<ApplyRun> {
 
 } // namespace
 
-void applyProfile(Engine& engine, const DeviceIdentity& device, const Profile& profile,
-                  const ApplyOptions& options, std::function<void(ApplyReport)> done) {
-    std::make_shared<ApplyRun>(engine, device, profile, options, std::move(done))->start();
+std::optional<QString> broadcastStationWritten(const ApplyReport& report) {
+    if (!report.before || !report.wanted)
+        return std::nullopt;
+    const QString& station = report.wanted->cloud.station;
+    if (station == report.before->cloud.station || !broadcastAddress(QStringView(station)))
+        return std::nullopt;
+    return station;
+}
+
+void applyProfile(Engine& engine, Notifier& notifier, const DeviceIdentity& device,
+                  const Profile& profile, const ApplyOptions& options,
+                  std::function<void(ApplyReport)> done) {
+    std::make_shared<ApplyRun>(engine, notifier, device, profile, options, std::move(done))
+        ->start();
 }
 
 } // namespace velqo

@@ -8,20 +8,22 @@
 #include "engine.h"
 #include "profile.h"
 
+#include "notifier.h"
+
 #include <functional>
 #include <optional>
 
 namespace velqo {
 
 // Every block of the pages into a snapshot; none when the device gave up on a block (the
-// engine's give-up message has then been shown).
-void readDevice(Engine& engine, const PageSet& pages,
+// query's give-up message has then been told through notifier).
+void readDevice(Engine& engine, Notifier& notifier, const PageSet& pages,
                 std::function<void(std::optional<DeviceSnapshot>)> done);
 
-// The ranges in order, with the set's resend limit and message; done(true) when every one was
-// accepted. No success message: the caller reports. sending(i) as range i is first sent and
-// wrote(i) as it is accepted, when given.
-void writeDevice(Engine& engine, const std::vector<WriteRange>& ranges,
+// The ranges in order, with the set's resend limit and its give-up message told through
+// notifier; done(true) when every one was accepted. No success message: the caller reports.
+// sending(i) as range i is first sent and wrote(i) as it is accepted, when given.
+void writeDevice(Engine& engine, Notifier& notifier, const std::vector<WriteRange>& ranges,
                  std::function<void(bool)> done, std::function<void(size_t)> wrote = {},
                  std::function<void(size_t)> sending = {});
 
@@ -39,6 +41,10 @@ struct FieldCheck {
 std::vector<FieldCheck> verify(const DeviceSnapshot& readBack, const Profile& profile);
 
 struct ApplyReport;
+
+// The station number the plan writes, when its Modbus address (the low byte) is 0: the
+// broadcast address, which the debug functions never send to. A warning: the device takes it.
+std::optional<QString> broadcastStationWritten(const ApplyReport& report);
 
 // A step of applyProfile as it happens.
 struct ApplyStep {
@@ -77,6 +83,7 @@ struct ApplyReport {
     Result result = Result::Done;
     QStringList refused;                  // Refused, BackupFailed: why
     std::optional<DeviceSnapshot> before; // as read first
+    std::optional<DeviceSnapshot> wanted; // planned: the device once the profile is written
     std::optional<DeviceSnapshot> after;  // as read back
     std::vector<FieldDifference> changes; // the fields that differed
     std::vector<WriteRange> ranges;       // planned: written unless the result says otherwise
@@ -87,7 +94,8 @@ struct ApplyReport {
 
 // Reads the device, plans the writes of the profile's changed ranges, backs up, writes and
 // verifies, as options say; done gets the report. The engine must be idle.
-void applyProfile(Engine& engine, const DeviceIdentity& device, const Profile& profile,
-                  const ApplyOptions& options, std::function<void(ApplyReport)> done);
+void applyProfile(Engine& engine, Notifier& notifier, const DeviceIdentity& device,
+                  const Profile& profile, const ApplyOptions& options,
+                  std::function<void(ApplyReport)> done);
 
 } // namespace velqo

@@ -13,16 +13,73 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDir>
 
 #include <cstdio>
 
 namespace velqo {
 
+namespace {
+
+struct Options {
+    QCommandLineOption port{QStringLiteral("port"),
+                            QStringLiteral("Add PATH to the port list (repeatable; the first is "
+                                           "selected)."),
+                            QStringLiteral("PATH")};
+    QCommandLineOption lang{QStringLiteral("lang"),
+                            QStringLiteral("Language of the window: en or zh (default: English "
+                                           "for an English locale, Chinese otherwise)."),
+                            QStringLiteral("LANG")};
+#ifdef VELQO_WITH_SIMULATOR
+    QCommandLineOption demo{QStringLiteral("demo"),
+                            QStringLiteral("Start a simulated device and select its port.")};
+#endif
+    QCommandLineOption fixedTiming{
+        QStringLiteral("spec-timing"),
+        QStringLiteral("Run the tool's fixed timers (start delay, 100 ms polls, 600 ms handshake "
+                       "waits) instead of taking each reply as soon as it is whole.")};
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, {}};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")}, {}};
+
+    explicit Options(QCommandLineParser& parser) {
+        parser.setApplicationDescription(
+            QStringLiteral("RK20/RK60 configuration and debugging tool"));
+        help = parser.addHelpOption();
+        version = parser.addVersionOption();
+        parser.addOption(port);
+        parser.addOption(lang);
+#ifdef VELQO_WITH_SIMULATOR
+        parser.addOption(demo);
+#endif
+        parser.addOption(fixedTiming);
+    }
+};
+
+void nameTheApplication() {
+    QCoreApplication::setApplicationName(QStringLiteral("velqo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELQO_VERSION));
+}
+
+} // namespace
+
 int CVelqoApp::run(int argc, char** argv) {
+    // --help, --version and a bad option are answered before the window's QApplication, which
+    // aborts where there is no display: a QCoreApplication prints them and ends the program.
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        QCommandLineParser early;
+        const Options options(early);
+        if (!early.parse(arguments) || early.isSet(options.help) || early.isSet(options.version)) {
+            QCoreApplication console(argc, argv);
+            nameTheApplication();
+            early.process(console); // exits: 0 for help and version, 1 for a bad option
+            return 1;
+        }
+    }
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("velqo"));
-    QApplication::setApplicationVersion(QStringLiteral(VELQO_VERSION));
+    nameTheApplication();
     QApplication::setWindowIcon(appIcon());
     // The port dialog closes before the main window shows, and message boxes come and go: the
     // program ends when the window says so (cancel in the port dialog, or closing confirmed).
@@ -30,31 +87,14 @@ int CVelqoApp::run(int argc, char** argv) {
     WindowBehaviour behaviour;
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("RK20/RK60 configuration and debugging tool"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption portOption(
-        QStringLiteral("port"),
-        QStringLiteral("Add PATH to the port list (repeatable; the first is selected)."),
-        QStringLiteral("PATH"));
-    parser.addOption(portOption);
-    const QCommandLineOption langOption(
-        QStringLiteral("lang"),
-        QStringLiteral("Language of the window: en or zh (default: English for an English "
-                       "locale, Chinese otherwise)."),
-        QStringLiteral("LANG"));
-    parser.addOption(langOption);
-#ifdef VELQO_WITH_SIMULATOR
-    const QCommandLineOption demoOption(
-        QStringLiteral("demo"), QStringLiteral("Start a simulated device and select its port."));
-    parser.addOption(demoOption);
-#endif
-    const QCommandLineOption fixedTimingOption(
-        QStringLiteral("spec-timing"),
-        QStringLiteral("Run the tool's fixed timers (start delay, 100 ms polls, 600 ms handshake "
-                       "waits) instead of taking each reply as soon as it is whole."));
-    parser.addOption(fixedTimingOption);
+    const Options opts(parser);
     parser.process(app);
+    const QCommandLineOption& portOption = opts.port;
+    const QCommandLineOption& langOption = opts.lang;
+#ifdef VELQO_WITH_SIMULATOR
+    const QCommandLineOption& demoOption = opts.demo;
+#endif
+    const QCommandLineOption& fixedTimingOption = opts.fixedTiming;
 
     Language language = systemLanguage();
     if (parser.isSet(langOption)) {
@@ -70,7 +110,7 @@ int CVelqoApp::run(int argc, char** argv) {
         std::fprintf(stderr, "velqo: the English translation is missing from this build\n");
 
     CDLGUart::Options options;
-    options.settingsPath = QDir::current().filePath(kSettingsFileName);
+    options.settingsPath = settingsFilePath();
     options.extraPorts = parser.values(portOption);
     if (!options.extraPorts.isEmpty())
         options.selectPort = options.extraPorts.first();

@@ -56,7 +56,7 @@ QWidget* makeAbsentPage() {
 
 CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget* parent)
     : QDialog(parent), notifier_(notifier), portOptions_(std::move(portOptions)),
-      engine_(std::make_unique<Engine>(link_, scheduler_, notifier)), table_(pageTable()) {
+      engine_(std::make_unique<Engine>(link_, scheduler_)), table_(pageTable()) {
     setWindowTitle(Tr::tr("RK20/RK60参数设置软件"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);
@@ -97,9 +97,9 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
         b->setAccessibleName(b->text());
         b->setAutoDefault(false);
     }
-    backup_ = new SessionBackup(*engine_, this);
+    backup_ = new SessionBackup(*engine_, notifier_, this);
     changed_ = new ChangedMarker(this);
-    profiles_ = new ProfileActions(*engine_, *backup_, this,
+    profiles_ = new ProfileActions(*engine_, notifier_, *backup_, this,
                                    {[this] { return pageViews(); }, [this] { startChain(false); },
                                     [this] { return changed_->changedCount(); }});
     connection_ = new ConnectionState(*engine_, this);
@@ -278,11 +278,11 @@ void CVelqoDlg::onReconnectFinished(int result) {
     }
     // The same model: the MAC tells the same unit from another one. Read on its own, the
     // network block changes no page.
-    Exchange e =
-        queryExchange({Step{[] { return readBlock(kCommArea, kNetOffset, kNetLength); }, nullptr}});
-    e.finished = [this, mac, decide](const Outcome& o) {
+    Exchange e = queryExchange(
+        {Step{[] { return readBlock(kCommArea, kNetOffset, kNetLength); }, nullptr}}, notifier_);
+    alsoWhenFinished(e, [this, mac, decide](const Outcome& o) {
         decide(!o.accepted || connection_->mac() == mac);
-    };
+    });
     engine_->start(std::move(e));
 }
 
@@ -366,7 +366,7 @@ void CVelqoDlg::createPages() {
     // so that nothing heavy (widget creation, layout, glyph caches) runs between identification
     // and the first query.
     for (const PageEntry& entry : table_) {
-        pages_.push_back(entry.make ? entry.make(*engine_) : nullptr);
+        pages_.push_back(entry.make ? entry.make(*engine_, notifier_) : nullptr);
         QWidget* view = pages_.back() ? pages_.back()->view() : makeAbsentPage();
         containers_.push_back(makeContainer(view));
         if (pages_.back() && pages_.back()->hasSet())

@@ -19,7 +19,7 @@ struct PageEntry {
     std::function<bool(const DeviceIdentity&)> present;
     bool inChain = true;
     // Empty while this version has no such page: the tab shows a placeholder.
-    std::function<std::unique_ptr<Page>(Engine&)> make;
+    std::function<std::unique_ptr<Page>(Engine&, Notifier&)> make;
 };
 
 std::vector<PageEntry> pageTable();

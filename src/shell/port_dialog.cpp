@@ -9,6 +9,8 @@
 #include "tr.h"
 #include "ui_port_dialog.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSerialPortInfo>
 
 namespace velqo {
@@ -200,6 +202,8 @@ void CDLGUart::beginIdentification() {
     // while the handshake is starting. One writer keeps the saves in order.
     fileWriter().start([settings] {
         QString error;
+        // The user's config folder may not be there yet; the current directory always is.
+        QDir().mkpath(QFileInfo(settings.path()).absolutePath());
         if (!settings.save(&error))
             qWarning("settings file not written: %s", qPrintable(error));
     });
@@ -325,6 +329,10 @@ void CDLGUart::onScanFinished(const ScanResult& result) {
         return;
     }
     ui_->statusLabel->clear();
+    if (result.status == ScanResult::Status::LineBusy) {
+        notifier_.notify(messages::warning(lineBusyText(result.lineBusy.value_or(LineBusy{}))));
+        return;
+    }
     notifier_.notify(messages::warning(
         Tr::tr("自动检测失败：在全部 %1 种波特率和格式下设备均无应答。").arg(result.tried)));
 }

@@ -28,7 +28,7 @@ public:
     struct Options {
         QStringList extraPorts;  // ports given on the command line, added to the list
         QString selectPort;      // one of them to select; empty keeps the stored choice
-        QString settingsPath;    // the settings file, 系统配置.ini in the current directory
+        QString settingsPath;    // the settings file, settingsFilePath()
         bool systemPorts = true; // list the machine's serial ports
     };
 

@@ -31,13 +31,14 @@ Profile selectedValues(const Profile& profile, const QStringList& paths) {
     return out;
 }
 
-ProfileActions::ProfileActions(Engine& engine, SessionBackup& backup, QWidget* window, Hooks hooks)
-    : QObject(window), engine_(engine), backup_(backup), window_(window), hooks_(std::move(hooks)) {
+ProfileActions::ProfileActions(Engine& engine, Notifier& notifier, SessionBackup& backup,
+                               QWidget* window, Hooks hooks)
+    : QObject(window), engine_(engine), notifier_(notifier), backup_(backup), window_(window), hooks_(std::move(hooks)) {
     folder_ = defaultFileFolder();
 }
 
 void ProfileActions::warn(const QString& text) {
-    engine_.notifier().notify(messages::warning(text));
+    notifier_.notify(messages::warning(text));
 }
 
 QString ProfileActions::defaultName(const QDateTime& when) const {
@@ -90,7 +91,7 @@ void ProfileActions::saveTo(const QString& path) {
             }
             folder_ = QFileInfo(path).absolutePath();
             lastFile_ = path;
-            engine_.notifier().notify(
+            notifier_.notify(
                 {Tr::tr("配置已保存到 %1").arg(QDir::toNativeSeparators(path)), Tr::tr("完成"),
                  Message::Icon::Information});
         });
@@ -176,7 +177,7 @@ void ProfileActions::compareWithDevice(const Profile& profile) {
         warn(Tr::tr("正在与设备通信，请稍后再加载配置。"));
         return;
     }
-    readDevice(engine_, PageSet::of(backup_.device()),
+    readDevice(engine_, notifier_, PageSet::of(backup_.device()),
                [this, profile](std::optional<DeviceSnapshot> s) {
                    if (s) // a give-up has shown its own message
                        compare(profile, *s);
@@ -236,7 +237,7 @@ void ProfileActions::apply(const Profile& chosen, const DeviceSnapshot& device) 
     options.known = device; // as the diff dialog shows it, read just before
     if (diff_)
         diff_->setWriting(true);
-    applyProfile(engine_, backup_.device(), chosen, options, [this, chosen](ApplyReport report) {
+    applyProfile(engine_, notifier_, backup_.device(), chosen, options, [this, chosen](ApplyReport report) {
         using Result = ApplyReport::Result;
         switch (report.result) {
         case Result::Refused:
@@ -262,7 +263,7 @@ void ProfileActions::apply(const Profile& chosen, const DeviceSnapshot& device) 
             const auto held = std::count_if(checks.begin(), checks.end(),
                                             [](const FieldCheck& c) { return c.held; });
             const qsizetype missed = qsizetype(checks.size()) - held;
-            engine_.notifier().notify(
+            notifier_.notify(
                 {missed == 0
                      ? Tr::tr("已写入%1项，设备已保存。").arg(held)
                      : Tr::tr("已写入%1项，%2项设备未保存。").arg(checks.size()).arg(missed),

@@ -25,7 +25,8 @@ public:
         std::function<void()> requery;                // the pages read the device again
         std::function<int()> unsaved;                 // fields changed and not yet written
     };
-    ProfileActions(Engine& engine, SessionBackup& backup, QWidget* window, Hooks hooks);
+    ProfileActions(Engine& engine, Notifier& notifier, SessionBackup& backup, QWidget* window,
+                   Hooks hooks);
 
     // The file dialogs; on OK the same as saveTo and loadFrom.
     void save();
@@ -52,6 +53,7 @@ private:
     void compareWithDevice(const Profile& profile);
 
     Engine& engine_;
+    Notifier& notifier_;
     SessionBackup& backup_;
     QWidget* window_;
     Hooks hooks_;

@@ -10,8 +10,8 @@
 
 namespace velqo {
 
-SessionBackup::SessionBackup(Engine& engine, QObject* parent)
-    : QObject(parent), engine_(engine), folder_(backupFolder()) {
+SessionBackup::SessionBackup(Engine& engine, Notifier& notifier, QObject* parent)
+    : QObject(parent), engine_(engine), notifier_(notifier), folder_(backupFolder()) {
     connect(&engine_, &Engine::replyAccepted, this, &SessionBackup::record);
 }
 
@@ -48,7 +48,7 @@ void SessionBackup::beforeWrite(std::function<void()> write) {
         save(*known);
         return;
     }
-    readDevice(engine_, PageSet::of(device_), [this](std::optional<DeviceSnapshot> s) {
+    readDevice(engine_, notifier_, PageSet::of(device_), [this](std::optional<DeviceSnapshot> s) {
         if (s)
             save(*s);
         else
@@ -69,7 +69,7 @@ void SessionBackup::save(const DeviceSnapshot& snapshot) {
             engine_.release();
             const auto writes = std::exchange(waiting_, {});
             if (result.path.isEmpty()) {
-                engine_.notifier().notify(
+                notifier_.notify(
                     messages::warning(Tr::tr("未能保存备份，未写入设备。\n%1").arg(result.error)));
                 return;
             }

@@ -7,6 +7,7 @@
 #include "device_identity.h"
 #include "device_snapshot.h"
 #include "engine.h"
+#include "notifier.h"
 
 #include <QObject>
 #include <QString>
@@ -20,7 +21,7 @@ namespace velqo {
 class SessionBackup final : public QObject {
     Q_OBJECT
 public:
-    explicit SessionBackup(Engine& engine, QObject* parent = nullptr);
+    SessionBackup(Engine& engine, Notifier& notifier, QObject* parent = nullptr);
 
     void setDevice(const DeviceIdentity& device) { device_ = device; }
     const DeviceIdentity& device() const { return device_; }
@@ -52,6 +53,7 @@ private:
     void save(const DeviceSnapshot& snapshot);
 
     Engine& engine_;
+    Notifier& notifier_;
     DeviceIdentity device_;
     QString folder_;
     QString path_;

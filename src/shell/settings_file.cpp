@@ -2,13 +2,23 @@
 
 #include "text.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace velqo {
+
+QString settingsFilePath() {
+    const QString here = QDir::current().filePath(kSettingsFileName);
+    if (QFileInfo::exists(here))
+        return here;
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("velqo/") + kSettingsFileName);
+}
 
 namespace {
 

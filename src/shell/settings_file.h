@@ -13,8 +13,13 @@
 
 namespace velqo {
 
-// The file lives in the current directory.
 inline const QString kSettingsFileName = QStringLiteral("系统配置.ini");
+
+// Where the programs read and write 系统配置.ini: the current directory's file where one is
+// there (the Windows tool keeps it beside its program, and a folder per installation works the
+// same way here), otherwise the user's config folder, beside the window's geometry
+// (~/.config/velqo/系统配置.ini, $XDG_CONFIG_HOME when set).
+QString settingsFilePath();
 
 // Last used line settings, written after the port opened.
 inline const QString kPortSection = QStringLiteral("通信口");

@@ -3,6 +3,7 @@
 #include "crc.h"
 #include "frames.h"
 #include "modbus_map.h"
+#include "replay.h"
 #include "scanner.h"
 #include "text.h"
 
@@ -149,6 +150,43 @@ bool Device::setPort1Settings(const LineSettings& s) {
     return true;
 }
 
+namespace {
+QString parityName(LineParity p) {
+    switch (p) {
+    case LineParity::NoneOrEven:
+        return QStringLiteral("none or even");
+    case LineParity::Odd:
+        return QStringLiteral("odd");
+    case LineParity::Mark:
+        return QStringLiteral("mark");
+    case LineParity::Space:
+        return QStringLiteral("space");
+    case LineParity::Unknown:
+        break;
+    }
+    return QStringLiteral("unknown");
+}
+} // namespace
+
+LineParity lineParityOf(LineSettings::Parity parity) {
+    switch (parity) {
+    case LineSettings::Parity::None:
+    case LineSettings::Parity::Even:
+        return LineParity::NoneOrEven;
+    case LineSettings::Parity::Odd:
+        return LineParity::Odd;
+    case LineSettings::Parity::Mark:
+        return LineParity::Mark;
+    }
+    return LineParity::Unknown;
+}
+
+LineParity lineParityOf(bool parOdd, bool cmspar) {
+    if (cmspar)
+        return parOdd ? LineParity::Mark : LineParity::Space;
+    return parOdd ? LineParity::Odd : LineParity::NoneOrEven;
+}
+
 bool Device::lineMatches() const {
     const auto own = port1Settings();
     if (!own)
@@ -157,6 +195,8 @@ bool Device::lineMatches() const {
     if (line_.baud > 0 && line_.baud != own->baud)
         return false;
     if (line_.stopBits > 0 && line_.stopBits != own->stopBits)
+        return false;
+    if (line_.parity != LineParity::Unknown && line_.parity != lineParityOf(own->parity))
         return false;
     return true;
 }
@@ -184,9 +224,10 @@ FeedResult Device::feed(QByteArrayView bytes, qint64 nowMs) {
         rx_.clear();
         const auto own = port1Settings();
         ignore(r, bytes,
-               QStringLiteral("line at %1 baud, %2 stop bits; port 1 is %3")
+               QStringLiteral("line at %1 baud, %2 stop bits, parity %3; port 1 is %4")
                    .arg(line_.baud)
                    .arg(line_.stopBits)
+                   .arg(parityName(line_.parity))
                    .arg(own ? own->text() : QStringLiteral("invalid")));
         return r;
     }
@@ -238,6 +279,11 @@ void Device::scan(FeedResult& r, qint64 nowMs) {
 }
 
 void Device::handle(FeedResult& r, QByteArrayView frame, int kind, qint64 nowMs) {
+    if (replayer_) {
+        ++requestsHeard_;
+        replayer_->answer(r, frame, nowMs);
+        return;
+    }
     switch (FrameKind(kind)) {
     case FrameKind::Param:
         handleParam(r, frame, nowMs);

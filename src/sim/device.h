@@ -17,6 +17,8 @@
 
 namespace velqo::sim {
 
+class Replayer;
+
 // Area sizes. Area 01 covers every block of the tool (the last, the data header, ends at
 // 0x01EC); area 02 is the RTU block; area 03 holds the user-program version text.
 inline constexpr int kParamsSize = 0x200;
@@ -71,6 +73,7 @@ struct Event {
     QString what;     // "read 01 0x0006+19", "other station 2", "garbage", ...
     QByteArray reply; // the whole reply as sent, faults applied; empty when none
     QString fault;    // the fault that changed or suppressed the reply
+    QString report;   // a replayed request the trace does not hold: where it differs
 };
 
 struct FeedResult {
@@ -79,10 +82,18 @@ struct FeedResult {
     bool memoryWritten = false;
 };
 
-// The line as the tool set it on the pty. A pty keeps speed and stop bits only; 0 unknown.
+// What a pty shows of the parity the tool set: PARODD and CMSPAR, so odd, mark and space are
+// told apart and none from even is not.
+enum class LineParity { Unknown, NoneOrEven, Odd, Mark, Space };
+LineParity lineParityOf(LineSettings::Parity parity);
+LineParity lineParityOf(bool parOdd, bool cmspar);
+
+// The line as the tool set it on the pty: speed, stop bits and parity as a pty keeps them;
+// 0 and Unknown: not known.
 struct LineState {
     int baud = 0;
     int stopBits = 0;
+    LineParity parity = LineParity::Unknown;
     bool operator==(const LineState&) const = default;
 };
 
@@ -119,8 +130,8 @@ public:
     std::optional<LineSettings> port1Settings() const;
     bool setPort1Settings(const LineSettings& s);
 
-    // When required, the device hears only a line whose speed and stop bits are its own
-    // port 1 settings, as a real device at another baud rate would.
+    // When required, the device hears only a line whose speed, stop bits and parity (as far as
+    // a pty tells it) are its own port 1 settings, as a real device at another setting would.
     void setRequireLineMatch(bool on) { requireLineMatch_ = on; }
     bool requireLineMatch() const { return requireLineMatch_; }
     void setLine(LineState line) { line_ = line; }
@@ -142,6 +153,12 @@ public:
     void setReplyStation(std::optional<quint8> st) { faults_.replyStation = st; }
     void setExceptionCode(quint8 code) { faults_.exceptionCode = code; }
     void muteArea(std::optional<quint8> area) { faults_.mutedArea = area; }
+
+    // Answers every whole request from a recorded trace instead of the memory (nullptr: the
+    // memory again). Silence and the line match still apply; the faults do not, as the trace
+    // holds what came back.
+    void setReplayer(Replayer* replayer) { replayer_ = replayer; }
+    Replayer* replayer() const { return replayer_; }
 
     // Requests heard and answered (or their reply dropped by a fault) since the start.
     qint64 requestsHeard() const { return requestsHeard_; }
@@ -171,6 +188,7 @@ private:
     quint16 handshakeRegister_ = 0; // what the handshake last wrote to its register
 
     Faults faults_;
+    Replayer* replayer_ = nullptr;
     bool requireLineMatch_ = false;
     LineState line_;
 

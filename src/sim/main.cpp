@@ -4,6 +4,7 @@
 // "ok <what was done>" or "error <command>: <reason>". SIGINT and SIGTERM stop the device
 // and remove the link and the control FIFO.
 
+#include "replay.h"
 #include "simulator.h"
 
 #include "line_settings.h"
@@ -110,15 +111,62 @@ int main(int argc, char** argv) {
         QStringLiteral("mute"),
         QStringLiteral("Fault: no reply to parameter requests for AREA (1, 2 or 3)."),
         QStringLiteral("AREA"));
+    const QCommandLineOption replay(
+        QStringLiteral("replay"),
+        QStringLiteral("Answer as the device of a recorded trace (JSON Lines of velqo-cli --trace "
+                       "or the traffic monitor's export)."),
+        QStringLiteral("TRACE"));
+    const QCommandLineOption match(
+        QStringLiteral("match"),
+        QStringLiteral("With --replay: 'order' takes the requests in recorded order (default); "
+                       "'keyed' finds a request by its bytes anywhere in the trace."),
+        QStringLiteral("order|keyed"));
+    const QCommandLineOption replayPort(
+        QStringLiteral("replay-port"),
+        QStringLiteral("With --replay: the unit's records of a trace of several ports."),
+        QStringLiteral("PORT"));
     p.addOptions({link,   control, load,  save,    logFile,   pace,   lineMatch,
                   line,   address, mcu,   upv,     clock,     silent, drop,
-                  badcrc, split,   delay, station, exception, mute});
+                  badcrc, split,   delay, station, exception, mute,   replay,
+                  match,  replayPort});
     p.process(app);
     if (!p.positionalArguments().isEmpty())
         return fail(QStringLiteral("unexpected argument %1").arg(p.positionalArguments().first()));
 
     Simulator sim;
     QString why;
+    if (p.isSet(replay)) {
+        // The trace holds what came back: the memory, the identity and the faults are not used.
+        QStringList unused;
+        for (const QCommandLineOption* o : {&load, &save, &address, &mcu, &upv, &clock, &drop,
+                                            &badcrc, &split, &delay, &station, &exception, &mute})
+            if (p.isSet(*o))
+                unused << QStringLiteral("--") + o->names().first();
+        if (!unused.isEmpty())
+            return fail(QStringLiteral("--replay answers what the trace holds; %1 cannot be used "
+                                       "with it")
+                            .arg(unused.join(QStringLiteral(", "))));
+        auto mode = velqo::sim::ReplayMatch::Order;
+        if (p.isSet(match)) {
+            if (p.value(match) == QLatin1String("keyed"))
+                mode = velqo::sim::ReplayMatch::Keyed;
+            else if (p.value(match) != QLatin1String("order"))
+                return fail(QStringLiteral("--match: 'order' or 'keyed', not '%1'")
+                                .arg(p.value(match)));
+        }
+        QStringList reasons;
+        auto trace = velqo::sim::readReplayTrace(p.value(replay), p.value(replayPort), &reasons);
+        if (!trace) {
+            for (const QString& r : reasons)
+                std::fprintf(stderr, "velqo-sim: --replay %s: %s\n",
+                             p.value(replay).toLocal8Bit().constData(),
+                             r.toLocal8Bit().constData());
+            return 2;
+        }
+        sim.setReplayer(std::make_unique<velqo::sim::Replayer>(std::move(*trace), mode));
+    } else if (p.isSet(match) || p.isSet(replayPort)) {
+        return fail(QStringLiteral("--match and --replay-port go with --replay"));
+    }
     if (p.isSet(load) && !sim.loadMemory(p.value(load), &why))
         return fail(why);
     if (p.isSet(line)) {
@@ -197,6 +245,11 @@ int main(int argc, char** argv) {
                          say(r.ok ? QStringLiteral("ok ") + r.message
                                   : QStringLiteral("error %1: %2").arg(l, r.message));
                      });
+    // A request the trace does not hold: said on stderr as it happens (the log has it too).
+    QObject::connect(&sim, &Simulator::replayMissed, &app, [](const QString& report) {
+        std::fprintf(stderr, "velqo-sim: %s\n", report.toLocal8Bit().constData());
+        std::fflush(stderr);
+    });
     say(sim.portPath());
     const int rc = app.exec();
     sim.stop();

@@ -11,6 +11,8 @@ bool readPtyLine(int fd, PtyLine* out) {
         return false;
     out->baud = int(t.c_ospeed);
     out->stopBits = (t.c_cflag & CSTOPB) ? 2 : 1;
+    out->parOdd = (t.c_cflag & PARODD) != 0;
+    out->cmspar = (t.c_cflag & CMSPAR) != 0;
     return true;
 }
 
@@ -25,6 +27,8 @@ bool writePtyLine(int fd, const PtyLine& line) {
         t.c_cflag |= CSTOPB;
     else
         t.c_cflag &= ~CSTOPB;
+    t.c_cflag &= ~(PARODD | CMSPAR);
+    t.c_cflag |= (line.parOdd ? PARODD : 0) | (line.cmspar ? CMSPAR : 0);
     return ioctl(fd, TCSETS2, &t) == 0;
 }
 

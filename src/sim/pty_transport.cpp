@@ -73,7 +73,9 @@ bool PtyTransport::open(const LineState& initial, const QString& linkPath, QStri
         tcsetattr(fd, TCSANOW, &t);
     }
     if (initial.baud > 0)
-        writePtyLine(fd, {initial.baud, initial.stopBits > 0 ? initial.stopBits : 1});
+        writePtyLine(fd, {initial.baud, initial.stopBits > 0 ? initial.stopBits : 1,
+                          initial.parity == LineParity::Odd || initial.parity == LineParity::Mark,
+                          initial.parity == LineParity::Mark || initial.parity == LineParity::Space});
 
     const QString slave = QString::fromLocal8Bit(name);
     if (!linkPath.isEmpty()) {
@@ -135,7 +137,7 @@ LineState PtyTransport::line() const {
     PtyLine l;
     if (fd_ < 0 || !readPtyLine(fd_, &l))
         return {};
-    return {l.baud, l.stopBits};
+    return {l.baud, l.stopBits, lineParityOf(l.parOdd, l.cmspar)};
 }
 
 void PtyTransport::onReadable() {

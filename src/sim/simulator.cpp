@@ -3,6 +3,7 @@
 #include "control_fifo.h"
 #include "memory_file.h"
 #include "pty_transport.h"
+#include "replay.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -60,6 +61,11 @@ bool Simulator::saveMemory(const QString& path, QString* error) const {
     return saveMemoryFile(device_, path, error);
 }
 
+void Simulator::setReplayer(std::unique_ptr<Replayer> replayer) {
+    replayer_ = std::move(replayer);
+    device_.setReplayer(replayer_.get());
+}
+
 bool Simulator::listenControl(const QString& fifoPath, QString* error) {
     if (!fifo_) {
         fifo_ = new ControlFifo(this);
@@ -71,7 +77,7 @@ bool Simulator::listenControl(const QString& fifoPath, QString* error) {
 bool Simulator::start(QString* error) {
     LineState initial;
     if (const auto own = device_.port1Settings())
-        initial = {own->baud, own->stopBits};
+        initial = {own->baud, own->stopBits, lineParityOf(own->parity)};
     if (!pty_->open(initial, linkPath_, error))
         return false;
     log(QStringLiteral("--"), {}, QStringLiteral("pty %1").arg(portPath()));
@@ -110,7 +116,30 @@ QString Simulator::slavePath() const {
     return pty_->slavePath();
 }
 
+namespace {
+
+// While a trace is replayed, the commands that act on the line; the others change the faults,
+// the memory or the live values, which a replay does not use.
+bool actsOnTheLine(const QString& line) {
+    const QString word = line.trimmed().section(u' ', 0, 0);
+    for (const char* w : {"silent", "hangup", "reopen", "pace", "linematch", "requests", "clear"})
+        if (word == QLatin1String(w))
+            return true;
+    return false;
+}
+
+} // namespace
+
 ControlResult Simulator::control(const QString& line) {
+    if (replayer_ && !actsOnTheLine(line)) {
+        const ControlResult r{false,
+                              QStringLiteral("the trace's replies are replayed as recorded; this "
+                                             "command acts on the simulated device only"),
+                              ControlResult::Action::None, false};
+        log(QStringLiteral("CTL"), {}, line + QStringLiteral(": ") + r.message);
+        emit controlApplied(line, r);
+        return r;
+    }
     ControlResult r = applyControl(device_, line, now());
     log(QStringLiteral("CTL"), {}, line + (r.ok ? QString() : QStringLiteral(": ") + r.message));
     if (r.ok) {
@@ -172,6 +201,11 @@ void Simulator::feed(const QByteArray& bytes) {
     for (const Event& ev : r.events) {
         if (ev.kind == Event::Kind::Ignored) {
             log(QStringLiteral("IGN"), ev.bytes, ev.what);
+            continue;
+        }
+        if (!ev.report.isEmpty()) {
+            log(QStringLiteral("MISS"), ev.bytes, ev.report);
+            emit replayMissed(ev.report);
             continue;
         }
         QString note = ev.what;

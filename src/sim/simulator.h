@@ -13,10 +13,13 @@
 #include <QString>
 #include <QTimer>
 
+#include <memory>
+
 namespace velqo::sim {
 
 class ControlFifo;
 class PtyTransport;
+class Replayer;
 
 class Simulator : public QObject {
     Q_OBJECT
@@ -34,6 +37,8 @@ public:
     void setSaveFile(const QString& path) { saveFile_ = path; }
     bool loadMemory(const QString& path, QString* error = nullptr);
     bool saveMemory(const QString& path, QString* error = nullptr) const;
+    // Answers from a recorded trace (see replay.h) instead of the memory.
+    void setReplayer(std::unique_ptr<Replayer> replayer);
     // Run-time commands from a named pipe (see control.h).
     bool listenControl(const QString& fifoPath, QString* error = nullptr);
 
@@ -60,6 +65,8 @@ signals:
     void portChanged(const QString& path); // a new pty after reopen
     void hungUp();
     void memoryWritten();
+    // A replayed request the trace does not hold: where it differs, one line.
+    void replayMissed(const QString& report);
 
 private:
     void onReceived(const QByteArray& bytes);
@@ -72,6 +79,7 @@ private:
     QElapsedTimer clock_;
     PtyTransport* pty_ = nullptr;
     ControlFifo* fifo_ = nullptr;
+    std::unique_ptr<Replayer> replayer_;
     QString linkPath_;
     QString saveFile_;
     QFile logFile_;

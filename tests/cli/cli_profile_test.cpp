@@ -272,6 +272,47 @@ TEST_F(CliProfileTest, ApplyRefusalsAndDryRun) {
     EXPECT_TRUE(lan.err.contains("lan：此设备（M11V10）没有LAN网口")) << lan.err.toStdString();
 }
 
+// A station whose low byte is 0 gives the Modbus address 0, the broadcast address: apply and
+// provision say so and write it (the device takes it); any other station is written silently.
+TEST_F(CliProfileTest, AStationWithModbusAddressZeroIsWarnedAboutAndWritten) {
+    SimThread& a = device();
+    const char* warning = "station %1 gives the Modbus address 0, the broadcast address";
+    struct Case {
+        int station;
+        const char* bytes;
+        bool warned;
+    };
+    const Case cases[] = {{256, "0100", true}, {257, "0101", false}, {512, "0200", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.station);
+        const QString file = write(
+            "s.json", QStringLiteral(R"({"format": "velqo-profile", "version": 1,
+                "comm": {"station": %1}})")
+                          .arg(c.station)
+                          .toUtf8());
+        const CliRun r = cli({"--port", a.portPath(), "apply", file});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(r.err.contains(QString::fromLatin1(warning).arg(c.station)), c.warned)
+            << r.err.toStdString();
+        EXPECT_EQ(memory(a, 1).mid(kCloudOffset + 2, 2).toHex(), c.bytes);
+    }
+    // Not written again: nothing said.
+    const CliRun again = cli({"--port", a.portPath(), "apply", write("t.json", R"(
+        {"format": "velqo-profile", "version": 1, "comm": {"station": 512}})")});
+    EXPECT_EQ(again.code, 0);
+    EXPECT_FALSE(again.err.contains("broadcast")) << again.err.toStdString();
+
+    SimThread& u = device();
+    const QString tmpl = write("tp.json", R"({"format": "velqo-profile", "version": 1,
+        "taken": {"mcu": "M12V21"}, "comm": {"group": 7}})");
+    const QString units = write("u.csv", ("port,comm.station\n" + u.portPath() + ",768\n").toUtf8());
+    const CliRun p = cli({"provision", tmpl, "--units", units});
+    EXPECT_EQ(p.code, 0) << p.err.toStdString();
+    EXPECT_TRUE(p.err.contains("[" + u.portPath() + "] warning: " + QString::fromLatin1(warning).arg(768)))
+        << p.err.toStdString();
+    EXPECT_EQ(memory(u, 1).mid(kCloudOffset + 2, 2).toHex(), "0300");
+}
+
 // Units on their own ports at once: each gets the template with its own fields, a silent one
 // fails after --timeout while the others succeed, and the report names every unit.
 TEST_F(CliProfileTest, ProvisionManyUnitsOneSilent) {

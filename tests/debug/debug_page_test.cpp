@@ -114,10 +114,10 @@ protected:
     ManualScheduler clock;
     ScriptedLink link{clock};
     RecordingNotifier notifier;
-    Engine engine{link, clock, notifier};
+    Engine engine{link, clock};
     std::unique_ptr<CDLG5> owner = std::make_unique<CDLG5>();
     CDLG5* view = owner.get();
-    std::unique_ptr<Page> page = makeDebugPage(engine, view);
+    std::unique_ptr<Page> page = makeDebugPage(engine, notifier, view);
 
     void SetUp() override { view->setStationText(QStringLiteral("17")); } // 0x11
 };
@@ -523,7 +523,7 @@ TEST_F(DebugPageTest, NoStationNoRequest) {
 TEST_F(DebugPageTest, ButtonsFollowEveryExchangeOfTheEngine) {
     // A parameter page's query (the start-up chain's, say).
     ASSERT_TRUE(engine.start(
-        queryExchange({Step{[] { return readBlock(Area::Params, 0x0126, 26); }, nullptr}})));
+        queryExchange({Step{[] { return readBlock(Area::Params, 0x0126, 26); }, nullptr}}, notifier)));
     EXPECT_TRUE(buttonsEnabled(false));
     button(onButton(2))->click(); // a locked button does nothing
     EXPECT_EQ(icon(relayIcon(2))->state(), IoState::Unknown);
@@ -540,7 +540,7 @@ TEST_F(DebugPageTest, ButtonsFollowEveryExchangeOfTheEngine) {
     // A page made while the engine is busy starts locked.
     ASSERT_TRUE(engine.acquire());
     CDLG5 other;
-    const auto otherPage = makeDebugPage(engine, &other);
+    const auto otherPage = makeDebugPage(engine, notifier, &other);
     EXPECT_FALSE(findCtrl<QPushButton>(&other, 1061)->isEnabled());
     engine.release();
     EXPECT_TRUE(findCtrl<QPushButton>(&other, 1061)->isEnabled());

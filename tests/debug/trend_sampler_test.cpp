@@ -67,7 +67,7 @@ protected:
     ManualScheduler clock;
     ScriptedLink link{clock};
     RecordingNotifier notifier;
-    Engine engine{link, clock, notifier};
+    Engine engine{link, clock};
     sim::Device device;
     QString station = QString::number(device.station());
     TrendSampler sampler{engine, [this] { return station; },
@@ -185,7 +185,7 @@ TEST(TrendSamplerLifetime, OutlivesItsEngineAsThePagesOutliveTheWindowsEngine) {
     RecordingNotifier notifier;
     auto clock = std::make_unique<ManualScheduler>();
     auto link = std::make_unique<ScriptedLink>(*clock);
-    auto engine = std::make_unique<Engine>(*link, *clock, notifier);
+    auto engine = std::make_unique<Engine>(*link, *clock);
     auto sampler = std::make_unique<TrendSampler>(
         *engine, [] { return QStringLiteral("1"); }, [] { return qint64(0); });
     sampler->start();

@@ -1,6 +1,6 @@
 """The communication page (tab "通讯参数"): what a query shows and the bytes a set writes."""
 
-from e2e import case, check_equal, hex_bytes, wait_for
+from e2e import case, check, check_equal, hex_bytes, wait_for
 
 # Cloud block, network block and the port bytes of a prepared device.
 COMM_MEMORY = {
@@ -87,3 +87,22 @@ def comm_station_bound(s):
     v.dismiss("警告", "站点号不允许大于65535。")
     check_equal(win.find("站点号").text, "6553", "station after 65536 was typed")
     check_equal(win.find("MODBUS地址").text, "153", "Modbus address of 6553")
+
+
+BROADCAST = "MODBUS地址将为0（广播地址），调试功能无法访问该设备。"
+
+
+@case
+def comm_station_broadcast(s):
+    """A station whose low byte is 0 (256) gives the Modbus address 0: said under it while it
+    is typed, and 设置 writes it all the same."""
+    dev, v, win = s.connected(COMM_MEMORY)
+    check(BROADCAST not in win.labels(), "the broadcast warning shown for station 300")
+    win.set_text("站点号", "256")
+    wait_for("the broadcast warning", lambda: BROADCAST in win.labels(), 2)
+    check_equal(win.find("MODBUS地址").text, "0", "Modbus address of station 256")
+    win.press("设置")
+    v.dismiss("设置完成", "设置参数完成！", 15)
+    dev.expect_memory({(1, 0x0006): hex_bytes("09 02 0100 01")})
+    win.set_text("站点号", "257")
+    wait_for("the warning gone", lambda: BROADCAST not in win.labels(), 2)

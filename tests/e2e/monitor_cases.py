@@ -69,11 +69,15 @@ def status_has(win, pattern):
     return next((t for t in status(win) if re.search(pattern, t)), None)
 
 
-def query(v, win, timeout=10):
-    """查询 on the current page, through to its end (the button enabled again)."""
+def query(dev, win, reads=3, timeout=10):
+    """查询 on the current page, through to its end: the device has answered its reads (the
+    communication page reads three blocks, one exchange each) and the button is enabled again.
+    The button alone can show enabled before the press is handled, or between two reads."""
     button = win.find("查询", "push button")
+    before = dev.requests()
     win.press("查询")
-    wait_for("the query to start", lambda: not button.enabled, 2)
+    wait_for(f"the device to answer {reads} reads", lambda: dev.requests() >= before + reads,
+             timeout)
     wait_for("the query to end", lambda: button.enabled, timeout)
 
 
@@ -108,7 +112,7 @@ def monitor_query_pause_export(s):
     first = rows(table)
     check(any(r["解读"] == "识别查询" for r in first), "the handshake's identity query is listed")
 
-    query(v, win)
+    query(dev, win)
     memory = dev.memory()[1]
     reply_hex = " ".join(f"{b:02X}" for b in memory[0x0006:0x0006 + 19])
 
@@ -124,13 +128,20 @@ def monitor_query_pause_export(s):
     # Paused: the table stands still while the records are counted; resumed, they show.
     mon.toggle("暂停")
     before = row_count(table)
-    query(v, win)
-    time.sleep(0.3)
+    query(dev, win)
+
+    # The count under the table takes the records in batches (every 100 ms): the three reads'
+    # requests and replies reach it after the device has answered the third.
+    def paused_count():
+        text = next((t for t in mon.labels() if "已暂停" in t), None)
+        m = text and re.search(r"新记录(\d+)条", text)
+        return m and int(m.group(1)) >= 6 and int(m.group(1))
+
+    try:
+        n = wait_for("six records counted while paused (three reads)", paused_count, 5)
+    except Failure:
+        raise Failure(f"while paused, under the table: {mon.labels()}")
     check_equal(row_count(table), before, "rows while paused")
-    counts = wait_for("the paused count", lambda: next(
-        (t for t in mon.labels() if "已暂停" in t), None), 2)
-    n = int(re.search(r"新记录(\d+)条", counts).group(1))
-    check(n >= 6, f"paused count {counts!r}: three reads make at least six records")
     mon.toggle("暂停")
     wait_for("the records of the paused query", lambda: row_count(table) == before + n, 2)
 
@@ -164,7 +175,7 @@ def monitor_query_pause_export(s):
     # 清除 empties the table; the next query fills it again.
     mon.press("清除")
     wait_for("an empty table", lambda: row_count(table) == 0, 2)
-    query(v, win)
+    query(dev, win)
     wait_rows(table, "the query after 清除", comm_read_accepted)
     check(rows(table)[0]["解读"] == COMM_READ, "the table starts with the new query")
 
@@ -175,7 +186,7 @@ def monitor_bad_crc(s):
     mon, table = open_monitor(v, win)
     mon.pick("显示", "参数帧")
     dev.control("badcrc 1")
-    query(v, win)
+    query(dev, win)
 
     # The first reply of the query names the CRC; the resend's reply is accepted.
     def first_reply_bad_crc(rs):

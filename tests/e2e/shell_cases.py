@@ -23,6 +23,12 @@ def demo(s):
     v.connect()
     time.sleep(0.5)
     check(v.running(), "velqo --demo ended after the start-up chain")
+    # Started where no 系统配置.ini is (a clone of the project, the desktop menu's home), it
+    # keeps its choice in the user's config folder and leaves the current directory as it was.
+    check_equal([n for n in os.listdir(s.dir) if n.endswith(".ini")], [],
+                "settings files in the current directory")
+    settings = os.path.join(os.environ["XDG_CONFIG_HOME"], "velqo", "系统配置.ini")
+    check(os.path.isfile(settings), f"no {settings}")
 
 
 @case
@@ -302,8 +308,8 @@ def auto_detect_line(s):
              15)
     print(f"found 19200 with 2 stop bits in {time.monotonic() - t0:.1f} s")
     check_equal(dialog.find("波特率", "combo box").text, "19200", "the baud rate selected")
-    # A pty carries no parity: the first format with 2 stop bits answers.
-    check_equal(dialog.find("格式", "combo box").text, "N-8-2", "the format selected")
+    # A pty keeps odd (PARODD) apart from none, even and mark: O-8-2 itself answers.
+    check_equal(dialog.find("格式", "combo box").text, "O-8-2", "the format selected")
     check(not v.boxes(), f"a box came up: {[b.name for b in v.boxes()]}")
     dialog.press("确定")
     v.main_window(15)

@@ -270,7 +270,7 @@ def window_size_kept(s):
     # Kept in the user's config folder, not in 系统配置.ini.
     config = os.path.join(os.environ["XDG_CONFIG_HOME"], "velqo", "window.ini")
     check(os.path.isfile(config), f"no {config}")
-    with open(os.path.join(s.dir, "系统配置.ini"), "rb") as f:
+    with open(os.path.join(os.environ["XDG_CONFIG_HOME"], "velqo", "系统配置.ini"), "rb") as f:
         check(b"g\x00e\x00o\x00m" not in f.read(), "the geometry went into 系统配置.ini")
     again = s.velqo("--port", dev.path)
     win = again.connect()

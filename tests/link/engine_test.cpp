@@ -23,7 +23,7 @@ struct Fresh {
     ManualScheduler clock;
     ScriptedLink link{clock};
     RecordingNotifier notifier;
-    Engine engine{link, clock, notifier};
+    Engine engine{link, clock};
 };
 
 class EngineRig : public ::testing::Test {
@@ -31,7 +31,7 @@ protected:
     ManualScheduler clock;
     ScriptedLink link{clock};
     RecordingNotifier notifier;
-    Engine engine{link, clock, notifier};
+    Engine engine{link, clock};
 
     std::vector<Outcome> outcomes;
     std::vector<quint64> endedAt;
@@ -45,10 +45,10 @@ protected:
         return {[payload] { return writeBlock(Area::Params, 0x0126, payload); }, nullptr};
     }
     Exchange withOutcome(Exchange e) {
-        e.finished = [this](const Outcome& o) {
+        alsoWhenFinished(e, [this](const Outcome& o) {
             outcomes.push_back(o);
             endedAt.push_back(clock.now());
-        };
+        });
         return e;
     }
 
@@ -70,7 +70,7 @@ protected:
 } // namespace
 
 TEST_F(EngineTest, SilentDeviceQueryIsSentFiveTimesThenGivesUp) {
-    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}, notifier))));
     clock.advance(20000);
     // The first send follows the 100 ms start delay.
     EXPECT_EQ(sendTimes(), (std::vector<quint64>{100, 1300, 2500, 3700, 4900}));
@@ -90,7 +90,7 @@ TEST_F(EngineTest, LateTimersDoNotShortenTheReplyWindow) {
     // Real timers fire a little after they are due; the lateness must not add up over the ten
     // polls of a window and bring the resend forward by a poll.
     clock.lateMs = 2;
-    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}, notifier))));
     clock.advance(20000);
     EXPECT_EQ(sendTimes(), (std::vector<quint64>{102, 1302, 2502, 3702, 4902}));
     ASSERT_EQ(outcomes.size(), 1u);
@@ -99,8 +99,8 @@ TEST_F(EngineTest, LateTimersDoNotShortenTheReplyWindow) {
 
 TEST_F(EngineTest, GiveUpMessageComesOneHundredMsAfterTheLastSend) {
     quint64 messageAt = 0;
-    Exchange e = queryExchange({lanRead()});
-    e.finished = [&](const Outcome&) { messageAt = clock.now(); };
+    Exchange e = queryExchange({lanRead()}, notifier);
+    alsoWhenFinished(e, [&](const Outcome&) { messageAt = clock.now(); });
     ASSERT_TRUE(engine.start(std::move(e)));
     clock.advance(20000);
     ASSERT_EQ(link.sent.size(), 5u);
@@ -108,7 +108,7 @@ TEST_F(EngineTest, GiveUpMessageComesOneHundredMsAfterTheLastSend) {
 }
 
 TEST_F(EngineTest, SilentDeviceSetIsSentThreeTimes) {
-    ASSERT_TRUE(engine.start(withOutcome(setExchange({lanWrite(QByteArray(26, '\0'))}))));
+    ASSERT_TRUE(engine.start(withOutcome(setExchange({lanWrite(QByteArray(26, '\0'))}, notifier))));
     clock.advance(20000);
     EXPECT_EQ(sendTimes(), (std::vector<quint64>{100, 1300, 2500}));
     ASSERT_EQ(notifier.messages.size(), 1u);
@@ -118,7 +118,7 @@ TEST_F(EngineTest, SilentDeviceSetIsSentThreeTimes) {
 
 TEST_F(EngineTest, QueryAcceptedSetsStatusAndHandsOverTheBuffer) {
     link.responder = [this](const QByteArray&) { link.deliver(lanReply(), 30); };
-    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}, notifier))));
     EXPECT_TRUE(engine.busy());
     clock.advance(5000);
     ASSERT_EQ(outcomes.size(), 1u);
@@ -135,7 +135,7 @@ TEST_F(EngineTest, ReplyInTwoPiecesWithShortGapIsGatheredWhole) {
         link.deliver(r.left(10), 50);
         link.deliver(r.mid(10), 130); // 80 ms after the first piece
     };
-    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}, notifier))));
     clock.advance(5000);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_TRUE(outcomes[0].accepted);
@@ -154,7 +154,7 @@ TEST_F(EngineTest, ReplySplitByLongGapIsNotAcceptedAndTheRequestIsResent) {
             link.deliver(r, 20);
         }
     };
-    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}, notifier))));
     clock.advance(1250);
     EXPECT_TRUE(outcomes.empty());
     clock.advance(5000);
@@ -183,7 +183,7 @@ TEST_F(EngineTest, ReplyOfTheWrongLengthIsRefusedEvenWithAGoodCrc) {
         link.responder = [&](const QByteArray&) {
             link.deliver(++replies <= 2 ? c.reply : lanReply(), 10);
         };
-        ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+        ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}, notifier))));
         clock.advance(10000);
         ASSERT_EQ(outcomes.size(), 1u);
         EXPECT_TRUE(outcomes[0].accepted);
@@ -206,7 +206,8 @@ TEST_F(EngineTest, LastSendAtLowBaudIsPolledAfterItLeftThePort) {
             link.deliver(writeReply(Area::Params, 0x0018, 134), 1300);
     };
     ASSERT_TRUE(engine.start(withOutcome(setExchange(
-        {Step{[] { return writeBlock(Area::Params, 0x0018, QByteArray(134, 0)); }, nullptr}}))));
+        {Step{[] { return writeBlock(Area::Params, 0x0018, QByteArray(134, 0)); }, nullptr}},
+        notifier))));
     clock.advance(20000);
     EXPECT_EQ(link.sent.size(), 3u);
     ASSERT_EQ(outcomes.size(), 1u);
@@ -221,7 +222,7 @@ TEST_F(EngineTest, ALatePollDoesNotShortenTheQuietGapAfterIt) {
         link.deliver(reply.left(20), 10); // at 110
         link.deliver(reply.mid(20), 260); // at 360
     };
-    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}, notifier))));
     clock.advance(199); // the send at 100, the poll not yet
     clock.stall(71);    // the poll runs at 270
     clock.advance(5000);
@@ -236,7 +237,7 @@ TEST_F(EngineTest, BadCrcIsNoReply) {
         r[r.size() - 1] = char(r[r.size() - 1] ^ 0x55);
         link.deliver(r, 10);
     };
-    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}, notifier))));
     clock.advance(20000);
     EXPECT_EQ(link.sent.size(), 5u);
     ASSERT_EQ(outcomes.size(), 1u);
@@ -245,7 +246,7 @@ TEST_F(EngineTest, BadCrcIsNoReply) {
 
 TEST_F(EngineTest, BurstOverOneThousandBytesStopsAtOneThousand) {
     link.responder = [this](const QByteArray&) { link.deliver(QByteArray(1500, '\x33'), 10); };
-    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}, notifier))));
     clock.advance(150); // first poll, at 200 ms
     clock.advance(100);
     EXPECT_EQ(engine.rxCount(), kRxFrameSize);
@@ -261,7 +262,7 @@ TEST_F(EngineTest, LateReplyIsAcceptedByTheNextPoll) {
             link.deliver(lanReply(), 1150);
         first = false;
     };
-    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}, notifier))));
     clock.advance(10000);
     EXPECT_EQ(sendTimes(), (std::vector<quint64>{100, 1300}));
     ASSERT_EQ(outcomes.size(), 1u);
@@ -270,15 +271,15 @@ TEST_F(EngineTest, LateReplyIsAcceptedByTheNextPoll) {
 
 TEST_F(EngineTest, SecondExchangeCannotStartWhileOneRuns) {
     QSignalSpy busy(&engine, &Engine::busyChanged);
-    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
-    EXPECT_FALSE(engine.start(withOutcome(setExchange({lanWrite(QByteArray(26, 0))}))));
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}, notifier))));
+    EXPECT_FALSE(engine.start(withOutcome(setExchange({lanWrite(QByteArray(26, 0))}, notifier))));
     EXPECT_FALSE(engine.acquire());
     clock.advance(20000);
     EXPECT_EQ(link.sent.size(), 5u); // only the query went out
     ASSERT_EQ(busy.count(), 2);
     EXPECT_TRUE(busy[0][0].toBool());
     EXPECT_FALSE(busy[1][0].toBool());
-    EXPECT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    EXPECT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}, notifier))));
 }
 
 TEST_F(EngineTest, WriteReplyIsJudgedOnItsFourteenHeaderBytes) {
@@ -311,8 +312,8 @@ TEST_F(EngineTest, WriteReplyIsJudgedOnItsFourteenHeaderBytes) {
                 link.deliver(++sends == 1 ? c.reply : writeReply(Area::Params, 0x0126, 26), 10);
             };
             std::vector<Outcome> done;
-            Exchange e = setExchange({lanWrite(QByteArray(26, 0))});
-            e.finished = [&](const Outcome& o) { done.push_back(o); };
+            Exchange e = setExchange({lanWrite(QByteArray(26, 0))}, notifier);
+            alsoWhenFinished(e, [&](const Outcome& o) { done.push_back(o); });
             ASSERT_TRUE(engine.start(std::move(e)));
             clock.advance(5000);
             ASSERT_EQ(done.size(), 1u);
@@ -381,7 +382,7 @@ TEST_F(EngineTest, ResendRebuildsTheRequest) {
                return writeBlock(Area::Params, 0x0126, QByteArray(26, char(builds)));
            },
            nullptr};
-    ASSERT_TRUE(engine.start(withOutcome(setExchange({s}))));
+    ASSERT_TRUE(engine.start(withOutcome(setExchange({s}, notifier))));
     clock.advance(10000);
     ASSERT_EQ(link.sent.size(), 3u);
     EXPECT_EQ(link.sent[2].bytes.at(14), char(3));
@@ -398,8 +399,8 @@ TEST_F(EngineTest, ChainedStepsRunInOrderWithStartDelay) {
         return Step{[=] { return readBlock(Area::Params, off, len); },
                     [&order, tag](QByteArrayView) { order.push_back(tag); }};
     };
-    ASSERT_TRUE(
-        engine.start(withOutcome(queryExchange({step(0x0008, 150, 1), step(0x0148, 165, 2)}))));
+    ASSERT_TRUE(engine.start(
+        withOutcome(queryExchange({step(0x0008, 150, 1), step(0x0148, 165, 2)}, notifier))));
     clock.advance(1000);
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
     ASSERT_EQ(link.sent.size(), 2u);
@@ -419,8 +420,8 @@ TEST_F(EngineTest, ChainedSetStopsAtTheFirstFailingBlock) {
         return Step{[=] { return writeBlock(Area::Params, off, QByteArray(4, 0)); },
                     [&written, off](QByteArrayView) { written.push_back(off); }};
     };
-    ASSERT_TRUE(
-        engine.start(withOutcome(setExchange({block(0x0008), block(0x0013), block(0x0018)}))));
+    ASSERT_TRUE(engine.start(
+        withOutcome(setExchange({block(0x0008), block(0x0013), block(0x0018)}, notifier))));
     clock.advance(20000);
     EXPECT_EQ(written, (std::vector<int>{0x0008}));
     ASSERT_EQ(outcomes.size(), 1u);
@@ -477,7 +478,8 @@ TEST_F(EngineTest, WindowCountsFromWhenTheRequestLeftThePort) {
         link.deliver(writeReply(Area::Params, 0x0018, 134), 1300);
     };
     ASSERT_TRUE(engine.start(withOutcome(setExchange(
-        {Step{[] { return writeBlock(Area::Params, 0x0018, QByteArray(134, 0)); }, nullptr}}))));
+        {Step{[] { return writeBlock(Area::Params, 0x0018, QByteArray(134, 0)); }, nullptr}},
+        notifier))));
     clock.advance(10000);
     EXPECT_EQ(link.sent.size(), 1u);
     EXPECT_EQ(engine.sendTick(), 100u + 1250u);
@@ -486,7 +488,7 @@ TEST_F(EngineTest, WindowCountsFromWhenTheRequestLeftThePort) {
 }
 
 TEST_F(EngineTest, AbortStopsEverythingQuietly) {
-    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}, notifier))));
     clock.advance(500);
     engine.abort();
     clock.advance(10000);
@@ -533,12 +535,12 @@ TEST_F(FastEngineTest, SilentDeviceGetsTheSameResendsAndGiveUpTimes) {
         link.wireMs = c.wireMs;
         quint64 endedAt = 0;
         const Step step{[] { return readBlock(Area::Params, 0x0126, 26); }, nullptr};
-        Exchange e = c.set ? setExchange({step}) : queryExchange({step});
-        e.finished = [&](const Outcome& o) {
+        Exchange e = c.set ? setExchange({step}, notifier) : queryExchange({step}, notifier);
+        alsoWhenFinished(e, [&](const Outcome& o) {
             EXPECT_FALSE(o.accepted);
             EXPECT_EQ(o.sends, int(c.sends.size()));
             endedAt = clock.now();
-        };
+        });
         ASSERT_TRUE(engine.start(std::move(e)));
         clock.advance(20000);
         std::vector<quint64> sends;
@@ -555,7 +557,7 @@ TEST_F(FastEngineTest, SilentDeviceGetsTheSameResendsAndGiveUpTimes) {
 
 TEST_F(FastEngineTest, LateTimersNeverBringAResendForward) {
     clock.lateMs = 2;
-    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}, notifier))));
     clock.advance(20000);
     const auto t = sendTimes();
     ASSERT_EQ(t.size(), 5u);
@@ -567,7 +569,7 @@ TEST_F(FastEngineTest, LateTimersNeverBringAResendForward) {
 
 TEST_F(FastEngineTest, AWholeReplyIsTakenOnArrival) {
     link.responder = [this](const QByteArray&) { link.deliver(lanReply(), 30); };
-    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}, notifier))));
     clock.advance(5000);
     EXPECT_EQ(sendTimes(), (std::vector<quint64>{0}));
     ASSERT_EQ(outcomes.size(), 1u);
@@ -590,11 +592,11 @@ TEST_F(FastEngineTest, ASplitReplyIsTakenOnlyWhenWhole) {
             link.deliver(lanReply().mid(10, 20), 15);
             link.deliver(lanReply().mid(30), rest);
         };
-        Exchange e = queryExchange({lanRead()});
-        e.finished = [&](const Outcome& o) {
+        Exchange e = queryExchange({lanRead()}, notifier);
+        alsoWhenFinished(e, [&](const Outcome& o) {
             EXPECT_TRUE(o.accepted);
             ended.push_back(clock.now());
-        };
+        });
         ASSERT_TRUE(engine.start(std::move(e)));
         clock.advance(5000);
         EXPECT_EQ(link.sent.size(), 1u);
@@ -629,11 +631,11 @@ TEST_F(FastEngineTest, ARefusedReplyIsDroppedAndTheWaitGoesOnForAnother) {
             link.deliver(lanReply(), 400);
         };
         quint64 endedAt = 0;
-        Exchange e = queryExchange({lanRead()});
-        e.finished = [&](const Outcome& o) {
+        Exchange e = queryExchange({lanRead()}, notifier);
+        alsoWhenFinished(e, [&](const Outcome& o) {
             EXPECT_TRUE(o.accepted);
             endedAt = clock.now();
-        };
+        });
         ASSERT_TRUE(engine.start(std::move(e)));
         clock.advance(5000);
         EXPECT_EQ(link.sent.size(), 1u);
@@ -660,8 +662,8 @@ TEST_F(FastEngineTest, EveryRequestWaitsOneHundredMsAfterTheLastByteReceived) {
     auto step = [](quint16 off, quint16 len) {
         return Step{[=] { return readBlock(Area::Params, off, len); }, nullptr};
     };
-    ASSERT_TRUE(engine.start(withOutcome(
-        queryExchange({step(0x0008, 150), step(0x0148, 165), step(0x0000, 8), step(0x0010, 4)}))));
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange(
+        {step(0x0008, 150), step(0x0148, 165), step(0x0000, 8), step(0x0010, 4)}, notifier))));
     clock.advance(10000);
     ASSERT_GE(link.sent.size(), 5u);
     // 0, 30 + 100, 160 + 100, 290 + 100; the resend at max(390 + 1200, 1540 + 100).
@@ -700,7 +702,7 @@ TEST_F(FastEngineTest, ReplySizeIsKnownFromTheRequest) {
         link.responder = [&](const QByteArray&) { link.deliver(c.reply, 40); };
         Exchange e = exchangeOf({Step{[&c] { return c.request; }, nullptr}}, kQueryResends);
         bool accepted = false;
-        e.finished = [&](const Outcome& o) { accepted = o.accepted; };
+        alsoWhenFinished(e, [&](const Outcome& o) { accepted = o.accepted; });
         ASSERT_TRUE(engine.start(std::move(e)));
         clock.advance(900);
         ASSERT_FALSE(judgedAt.empty());
@@ -726,8 +728,8 @@ TEST_F(FastEngineTest, TheLastSendWaitsOnePollAndForBytesStillArriving) {
             link.deliver(lanReply().mid(20), rest);
         };
         std::optional<bool> got;
-        Exchange e = queryExchange({lanRead()});
-        e.finished = [&](const Outcome& o) { got = o.accepted; };
+        Exchange e = queryExchange({lanRead()}, notifier);
+        alsoWhenFinished(e, [&](const Outcome& o) { got = o.accepted; });
         ASSERT_TRUE(engine.start(std::move(e)));
         clock.advance(20000);
         ASSERT_TRUE(got);
@@ -738,7 +740,7 @@ TEST_F(FastEngineTest, TheLastSendWaitsOnePollAndForBytesStillArriving) {
 
 TEST_F(FastEngineTest, AbortStopsTheWaitQuietly) {
     link.responder = [this](const QByteArray&) { link.deliver(lanReply(), 500); };
-    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}, notifier))));
     clock.advance(100);
     engine.abort();
     clock.advance(5000);
@@ -768,7 +770,8 @@ TEST_F(FastEngineTest, BytesWhileARequestWaitsForQuietPushItLater) {
     auto step = [](quint16 off, quint16 len) {
         return Step{[=] { return readBlock(Area::Params, off, len); }, nullptr};
     };
-    ASSERT_TRUE(engine.start(withOutcome(queryExchange({step(0x0008, 150), step(0x0148, 165)}))));
+    ASSERT_TRUE(
+        engine.start(withOutcome(queryExchange({step(0x0008, 150), step(0x0148, 165)}, notifier))));
     clock.advance(5000);
     EXPECT_EQ(sendTimes(), (std::vector<quint64>{0, 200}));
     EXPECT_EQ(verdicts,
@@ -793,7 +796,7 @@ TEST_F(FastEngineTest, ALineThatNeverGoesQuietEndsTheExchangeUnsentAsLineBusy) {
                      [&](const TrafficRecord& r) { records.push_back(r); });
     pollEvery80ms(link, 20000);
     clock.advance(10); // the first poll has come: the request waits for quiet
-    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}))));
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}, notifier))));
     clock.advance(20000);
     EXPECT_TRUE(link.sent.empty());
     ASSERT_EQ(outcomes.size(), 1u);

@@ -86,7 +86,7 @@ struct Rig {
     ManualScheduler clock;
     ScriptedLink link{clock};
     RecordingNotifier notifier;
-    Engine engine{link, clock, notifier};
+    Engine engine{link, clock};
     Device device;
     std::map<char, int> received;
 
@@ -456,7 +456,7 @@ TEST(Identification, SilentDeviceIsAskedAgainEvery600MsUntilStopped) {
         EXPECT_TRUE(r.results.empty());
         // The engine is free for the pages' exchanges.
         EXPECT_TRUE(r.engine.start(
-            queryExchange({{[] { return readBlock(Area::Params, 0x0006, 19); }, nullptr}})));
+            queryExchange({{[] { return readBlock(Area::Params, 0x0006, 19); }, nullptr}}, r.notifier)));
         r.engine.abort();
     }
 }

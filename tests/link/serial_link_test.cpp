@@ -82,14 +82,14 @@ TEST_F(SerialLinkTest, ReadAndWriteRoundTripOverAPty) {
         << link.errorString().toStdString();
     QtScheduler scheduler;
     RecordingNotifier notifier;
-    Engine engine(link, scheduler, notifier);
+    Engine engine(link, scheduler);
 
     QByteArray payload;
     std::optional<Outcome> outcome;
     Exchange q = queryExchange(
         {Step{[] { return readBlock(Area::Params, 0x0126, 26); },
-              [&](QByteArrayView rx) { payload = rx.sliced(14, 26).toByteArray(); }}});
-    q.finished = [&](const Outcome& o) { outcome = o; };
+              [&](QByteArrayView rx) { payload = rx.sliced(14, 26).toByteArray(); }}}, notifier);
+    alsoWhenFinished(q, [&](const Outcome& o) { outcome = o; });
     ASSERT_TRUE(engine.start(std::move(q)));
     ASSERT_TRUE(runUntil([&] { return outcome.has_value(); }));
     EXPECT_TRUE(outcome->accepted);
@@ -101,8 +101,8 @@ TEST_F(SerialLinkTest, ReadAndWriteRoundTripOverAPty) {
     outcome.reset();
     const QByteArray written = QByteArray::fromHex("0101C0A8010A5000");
     Exchange s =
-        setExchange({Step{[&] { return writeBlock(Area::Params, 0x0126, written); }, nullptr}});
-    s.finished = [&](const Outcome& o) { outcome = o; };
+        setExchange({Step{[&] { return writeBlock(Area::Params, 0x0126, written); }, nullptr}}, notifier);
+    alsoWhenFinished(s, [&](const Outcome& o) { outcome = o; });
     ASSERT_TRUE(engine.start(std::move(s)));
     ASSERT_TRUE(runUntil([&] { return outcome.has_value(); }));
     EXPECT_TRUE(outcome->accepted);
@@ -130,6 +130,57 @@ TEST_F(SerialLinkTest, LineSettingsReachTheLineAndBadTextFails) {
     EXPECT_FALSE(link.errorString().isEmpty());
     EXPECT_FALSE(link.openNumber(0, QStringLiteral("9600,N,8,1")));
     EXPECT_FALSE(link.openNumber(1025, QStringLiteral("9600,N,8,1")));
+}
+
+// A pty keeps PARODD and CMSPAR of c_cflag (the kernel clears PARENB): odd and mark differ
+// from each other and from none and even. Qt 6.4 alone leaves CMSPAR after mark, so the odd
+// settings after it read as mark; a port left at space by another program carries CMSPAR too.
+TEST_F(SerialLinkTest, EverySettingLeavesExactlyItsParityAfterMarkAndSpace) {
+    PtyPeer pty;
+    ASSERT_TRUE(pty.ok());
+    auto parityBits = [&pty] {
+        termios t{};
+        EXPECT_EQ(tcgetattr(pty.fd(), &t), 0);
+        return t.c_cflag & (PARODD | CMSPAR | CSTOPB);
+    };
+    {
+        // Another program leaves the line at space parity, 2 stop bits.
+        const int other = ::open(pty.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(other, 0);
+        termios t{};
+        ASSERT_EQ(tcgetattr(other, &t), 0);
+        t.c_cflag = (t.c_cflag & ~PARODD) | PARENB | CMSPAR | CSTOPB;
+        ASSERT_EQ(tcsetattr(other, TCSANOW, &t), 0);
+        ::close(other);
+        ASSERT_EQ(parityBits(), tcflag_t(CMSPAR | CSTOPB));
+    }
+    struct Case {
+        const char* line;
+        tcflag_t bits; // PARODD, CMSPAR and CSTOPB as the far end sees them
+    };
+    const Case cases[] = {
+        {"9600,O,8,2", PARODD | CSTOPB}, {"9600,M,8,1", PARODD | CMSPAR},
+        {"9600,O,8,1", PARODD},          {"9600,N,8,2", CSTOPB},
+        {"9600,M,8,2", PARODD | CMSPAR | CSTOPB}, {"9600,E,8,1", 0},
+        {"115200,M,8,1", PARODD | CMSPAR}, {"115200,O,8,2", PARODD | CSTOPB},
+    };
+    SerialLink link;
+    // The first setting opens the port (where the space left behind is found), the others
+    // change the line of the open port.
+    ASSERT_TRUE(link.open(pty.slavePath(), QString::fromLatin1(cases[0].line)))
+        << link.errorString().toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_TRUE(link.setLine(*parseLineSettings(QString::fromLatin1(c.line))))
+            << link.errorString().toStdString();
+        EXPECT_EQ(parityBits(), c.bits);
+    }
+    // And every open sets it whole too: reopened after the last mark, at odd.
+    link.close();
+    ASSERT_TRUE(link.open(pty.slavePath(), QStringLiteral("9600,M,8,1")));
+    ASSERT_TRUE(link.open(pty.slavePath(), QStringLiteral("9600,O,8,1")));
+    EXPECT_EQ(parityBits(), tcflag_t(PARODD));
+    EXPECT_EQ(pty.speed(), speed_t(B9600));
 }
 
 TEST_F(SerialLinkTest, HangUpClosesThePortAndReportsOnce) {

@@ -95,7 +95,7 @@ struct Rig {
     ManualScheduler clock;
     ScriptedLink link{clock};
     RecordingNotifier notifier;
-    Engine engine{link, clock, notifier};
+    Engine engine{link, clock};
     std::vector<std::string> got;
 };
 
@@ -116,7 +116,7 @@ std::vector<std::string> recordsOf(Timing timing, bool write, const Script& scri
                     [] { return writeBlock(Area::Params, 0x0126, QByteArray(26, '\0')); })
               : std::function<Request()>([] { return readBlock(Area::Params, 0x0126, 26); }),
         nullptr};
-    EXPECT_TRUE(engine.start(write ? setExchange({step}) : queryExchange({step})));
+    EXPECT_TRUE(engine.start(write ? setExchange({step}, notifier) : queryExchange({step}, notifier)));
     clock.advance(runMs);
     return got;
 }
@@ -207,9 +207,9 @@ TEST(EngineTraffic, ALateReplyIsRecordedWhenItComesAndCostsTheNextExchangeNothin
             if (n++ == 0)
                 link.deliver(good, 500);
         };
-        auto query = [] {
+        auto query = [&notifier] {
             return queryExchange(
-                {Step{[] { return readBlock(Area::Params, 0x0126, 26); }, nullptr}});
+                {Step{[] { return readBlock(Area::Params, 0x0126, 26); }, nullptr}}, notifier);
         };
         ASSERT_TRUE(engine.start(query()));
         clock.advance(1000);

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# A program answers --help and --version (exit 0, the version of the build), and every option
-# its --help names is in its manual page.
+# A program answers --help and --version (exit 0, the version of the build) where there is no
+# display (a terminal, a package's build), and every option its --help names is in its manual
+# page.
 # usage: check_program_docs.sh PROGRAM MANPAGE VERSION
 set -uo pipefail
 prog=$1 man=$2 version=$3
 name=$(basename "$prog")
 fail=0
+nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
 
-help=$("$prog" --help 2>&1); rc=$?
+help=$("${nodisplay[@]}" "$prog" --help 2>&1); rc=$?
 if [ $rc -ne 0 ] || [ -z "$help" ]; then
   echo "$name --help: exit $rc, ${#help} bytes of text"; fail=1
 fi
-ver=$("$prog" --version 2>&1); rc=$?
+ver=$("${nodisplay[@]}" "$prog" --version 2>&1); rc=$?
 if [ $rc -ne 0 ] || ! grep -qxF "$name $version" <<<"$ver"; then
   echo "$name --version: exit $rc, printed '$ver', expected '$name $version'"; fail=1
 fi

@@ -257,6 +257,40 @@ TEST_F(CommPageTest, StationNumberIsBoundedAndTheModbusAddressFollowsItsLowByte)
     EXPECT_EQ(notifier.messages[1].text, QStringLiteral("当前值不允许超过2147483647！"));
 }
 
+// A low byte of 0 is the broadcast address: a warning under the Modbus address, nothing
+// refused, no box.
+TEST_F(CommPageTest, AStationWhoseModbusAddressIsZeroIsSaidUnderIt) {
+    struct Case {
+        const char* typed;
+        const char* modbus;
+        bool warned;
+    };
+    const Case cases[] = {{"256", "0", true},  {"1", "1", false},  {"0", "0", true},
+                          {"512", "0", true},  {"257", "1", false}, {"", "0", false},
+                          {"65280", "0", true}, {"255", "255", false}};
+    page.show();
+    const auto* warning = page.findChild<QLabel*>("broadcastWarning");
+    ASSERT_TRUE(warning);
+    EXPECT_EQ(warning->accessibleName(),
+              QStringLiteral("MODBUS地址将为0（广播地址），调试功能无法访问该设备。"));
+    EXPECT_FALSE(warning->isVisible());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        edit(1011)->clear();
+        QTest::keyClicks(edit(1011), c.typed);
+        EXPECT_EQ(edit(1012)->text(), QLatin1String(c.modbus));
+        EXPECT_EQ(page.broadcastWarningShown(), c.warned);
+        EXPECT_EQ(warning->isVisible(), c.warned);
+    }
+    // A query's record shows it too.
+    CloudRecord shown;
+    shown.station = QStringLiteral("768");
+    page.showCloud(shown);
+    EXPECT_TRUE(page.broadcastWarningShown());
+    EXPECT_EQ(page.cloud().station, QStringLiteral("768")); // kept as typed: not a refusal
+    EXPECT_TRUE(notifier.messages.empty());
+}
+
 TEST(CommPageKeys, EnterAndEscapeDoNotReachTheHostDialog) {
     test::RecordingNotifier notifier;
     QDialog host;

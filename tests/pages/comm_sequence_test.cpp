@@ -45,9 +45,9 @@ protected:
     SerialLink link;
     QtScheduler scheduler;
     test::RecordingNotifier notifier;
-    Engine engine{link, scheduler, notifier};
+    Engine engine{link, scheduler};
     CDLG1* view = new CDLG1(notifier);
-    std::unique_ptr<Page> page = makeCommPage(engine, view);
+    std::unique_ptr<Page> page = makeCommPage(engine, notifier, view);
     int writes = 0;
 
     ~CommSequenceTest() override { delete view; }

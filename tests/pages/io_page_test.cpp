@@ -198,10 +198,10 @@ TEST(IoPageExchanges, QueryShowsTheReplyAndSetWritesTheListsBack) {
     velqo::test::ManualScheduler clock;
     velqo::test::ScriptedLink link{clock};
     velqo::test::RecordingNotifier notifier;
-    Engine engine{link, clock, notifier};
+    Engine engine{link, clock};
     const auto owned = std::make_unique<CDLG3>();
     CDLG3* view = owned.get();
-    const auto page = makeIoPage(engine, view);
+    const auto page = makeIoPage(engine, notifier, view);
 
     link.responder = [&](const QByteArray& request) {
         ParamHeader h;

@@ -61,10 +61,10 @@ protected:
     velqo::test::ManualScheduler clock;
     velqo::test::ScriptedLink link{clock};
     velqo::test::RecordingNotifier notifier;
-    Engine engine{link, clock, notifier};
+    Engine engine{link, clock};
     std::unique_ptr<CDLG4> owned = std::make_unique<CDLG4>(notifier);
     CDLG4* view = owned.get();
-    std::unique_ptr<Page> page = makeRtuPage(engine, view);
+    std::unique_ptr<Page> page = makeRtuPage(engine, notifier, view);
 };
 
 QByteArray bytesOf(std::initializer_list<std::pair<int, int>> set) {
@@ -308,7 +308,7 @@ TEST_F(RtuPageTest, FirmwareDecidesWhichViewIsEdited) {
         SCOPED_TRACE(v.version);
         CDLG4 fresh(notifier);
         view = &fresh;
-        page = makeRtuPage(engine, view);
+        page = makeRtuPage(engine, notifier, view);
         EXPECT_EQ(isB7706Firmware(QString::fromLatin1(v.version)), v.b7706);
 
         identify(QString::fromLatin1(v.version));
@@ -340,7 +340,7 @@ TEST_F(RtuPageTest, FirmwareDecidesWhichViewIsEdited) {
         EXPECT_FALSE(cell(39)->isEnabled());
     }
     view = owned.get();
-    page = makeRtuPage(engine, view);
+    page = makeRtuPage(engine, notifier, view);
 }
 
 TEST_F(RtuPageTest, QueryResendsOnADamagedCrcAndSetSendsTheWholeGrid) {

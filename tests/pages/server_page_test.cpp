@@ -463,9 +463,9 @@ protected:
 
     velqo::test::ManualScheduler scheduler;
     velqo::test::ScriptedLink link{scheduler};
-    Engine engine{link, scheduler, notifier};
+    Engine engine{link, scheduler};
     // The page does not own its view; the fixture does.
-    std::unique_ptr<Page> page_ = makeServerPage(engine, &page);
+    std::unique_ptr<Page> page_ = makeServerPage(engine, notifier, &page);
 };
 
 TEST_F(ServerLockTest, CloudOptOutLocksAndUnlocksTheServerFields) {

@@ -45,12 +45,12 @@ protected:
     velqo::test::ManualScheduler clock;
     velqo::test::ScriptedLink link{clock};
     velqo::test::RecordingNotifier notifier;
-    Engine engine{link, clock, notifier};
+    Engine engine{link, clock};
     sim::Device device;
     int answered = 0;
     int quietAfter = -1; // the device stops answering after this many replies; -1 never
     CDLG2 view{notifier};
-    std::unique_ptr<Page> page = makeServerPage(engine, &view);
+    std::unique_ptr<Page> page = makeServerPage(engine, notifier, &view);
 };
 
 // Which bytes of area 01 differ between two images.

@@ -36,7 +36,7 @@ protected:
         auto read = readProfile(json);
         EXPECT_TRUE(std::holds_alternative<Profile>(read));
         std::optional<ApplyReport> report;
-        applyProfile(engine, id, std::get<Profile>(read), options,
+        applyProfile(engine, notifier, id, std::get<Profile>(read), options,
                      [&](ApplyReport r) { report = std::move(r); });
         clock.advance(120000);
         EXPECT_TRUE(report.has_value());
@@ -57,7 +57,7 @@ protected:
     velqo::test::ManualScheduler clock;
     velqo::test::ScriptedLink link{clock};
     velqo::test::RecordingNotifier notifier;
-    Engine engine{link, clock, notifier};
+    Engine engine{link, clock};
     sim::Device device;
     int answered = 0;
     int quietAfter = -1;

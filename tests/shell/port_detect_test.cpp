@@ -44,7 +44,7 @@ protected:
 
     SerialLink link;
     QtScheduler scheduler;
-    Engine engine{link, scheduler, notifier};
+    Engine engine{link, scheduler};
 };
 
 } // namespace

@@ -74,7 +74,7 @@ protected:
     }
     // A new session.
     void renew(const QString& folder) {
-        backup = std::make_unique<SessionBackup>(engine);
+        backup = std::make_unique<SessionBackup>(engine, notifier);
         backup->setDevice(kDevice);
         backup->setFolder(folder);
     }
@@ -97,20 +97,20 @@ protected:
         return false;
     }
     void fillCache() {
-        readDevice(engine, PageSet::every(), [](std::optional<DeviceSnapshot>) {});
+        readDevice(engine, notifier, PageSet::every(), [](std::optional<DeviceSnapshot>) {});
         clock.advance(60000);
         link.sent.clear();
     }
     // The device's memory written through a page's set: writes bytes at offset of area.
     void pageWrite(Area area, quint16 offset, QByteArray bytes) {
-        engine.start(setExchange({writeStep(area, offset, [bytes] { return bytes; })}));
+        engine.start(setExchange({writeStep(area, offset, [bytes] { return bytes; })}, notifier));
     }
 
     QTemporaryDir dir;
     test::ManualScheduler clock;
     test::ScriptedLink link{clock};
     test::RecordingNotifier notifier;
-    Engine engine{link, clock, notifier};
+    Engine engine{link, clock};
     sim::Device device;
     bool silent = false;
     std::unique_ptr<SessionBackup> backup;
@@ -252,7 +252,7 @@ class ActionsTest : public DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
-        actions_ = new ProfileActions(engine, *backup, &window,
+        actions_ = new ProfileActions(engine, notifier, *backup, &window,
                                       {[this] { return views.all(); }, [this] { ++requeries; }});
     }
     QWidget window; // owns the actions and their dialogs

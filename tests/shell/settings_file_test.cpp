@@ -448,3 +448,29 @@ TEST_F(ProfileFileTest, ReadOnlyFileOrFolderIsLeftAsItIsAndARewriteKeepsTheMode)
 }
 
 } // namespace
+
+// The programs take the current directory's 系统配置.ini where one is there (a folder set up
+// per installation, or beside the Windows tool), and otherwise the user's config folder: a
+// program started from the desktop menu, whose current directory is the home, leaves no file
+// there.
+TEST(SettingsFileLocation, CurrentDirectoryWhenThereElseTheUserConfigFolder) {
+    QTemporaryDir work, config;
+    ASSERT_TRUE(work.isValid() && config.isValid());
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QString oldDir = QDir::currentPath();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+
+    const QString inConfig = config.filePath(QStringLiteral("velqo/系统配置.ini"));
+    EXPECT_EQ(settingsFilePath(), inConfig) << "no file in the current directory";
+
+    QFile here(work.filePath(kSettingsFileName));
+    ASSERT_TRUE(here.open(QIODevice::WriteOnly));
+    here.close();
+    EXPECT_EQ(QFileInfo(settingsFilePath()).canonicalFilePath(),
+              QFileInfo(here.fileName()).canonicalFilePath())
+        << "a file in the current directory";
+
+    ASSERT_TRUE(QDir::setCurrent(oldDir));
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+}

@@ -30,7 +30,7 @@ struct Fixture {
     ManualScheduler clock;
     ScriptedLink link{clock};
     RecordingNotifier notifier;
-    Engine engine{link, clock, notifier};
+    Engine engine{link, clock};
     StatusBar bar{engine};
     // The replies the device gives, one a send; "" for none.
     std::vector<QByteArray> replies;
@@ -49,7 +49,7 @@ struct Fixture {
         sends = 0;
         Step step;
         step.build = [] { return readBlock(Area::Params, 0x0126, 26); };
-        ASSERT_TRUE(engine.start(queryExchange({step})));
+        ASSERT_TRUE(engine.start(queryExchange({step}, notifier)));
     }
 };
 

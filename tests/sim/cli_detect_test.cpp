@@ -1,6 +1,7 @@
 // velqo-cli detect against the simulator answering only at its own port 1 settings. A pty
-// carries the speed and the stop bits the tool sets, never parity or data bits: the line found
-// is the first of the scan with the device's speed and stop bits.
+// carries the speed, the stop bits and of the parity PARODD and CMSPAR the tool sets: odd and
+// mark are found as they are, and a device at none or even is found at the first of the two
+// the scan tries.
 
 #include "cli_runner.h"
 #include "pty_line.h"
@@ -12,6 +13,7 @@
 #include <QJsonObject>
 
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <memory>
@@ -58,13 +60,14 @@ sim::PtyLine ptyLine(const QString& path) {
 TEST(CliDetect, FindsTheSpeedAndStopBitsOfEachDevice) {
     struct Case {
         const char* device;
-        const char* found; // the first of the scan with its speed and stop bits
+        const char* found; // even looks like none on a pty: found at N
         int tried;
     };
+    // 9600 O-8-2 comes after 115200 M-8-1, M-8-2 and 9600 M-8-1 were tried.
     const Case cases[] = {
-        {"115200,N,8,1", "115200,N,8,1", 1}, {"9600,O,8,2", "9600,N,8,2", 13},
-        {"9600,E,8,1", "9600,N,8,1", 4},     {"1200,M,8,2", "1200,N,8,2", 69},
-        {"14400,E,8,2", "14400,N,8,2", 45},  {"57600,O,8,1", "57600,N,8,1", 17},
+        {"115200,N,8,1", "115200,N,8,1", 1}, {"9600,O,8,2", "9600,O,8,2", 14},
+        {"9600,E,8,1", "9600,N,8,1", 4},     {"1200,M,8,2", "1200,M,8,2", 72},
+        {"14400,E,8,2", "14400,N,8,2", 45},  {"57600,O,8,1", "57600,O,8,1", 18},
     };
     std::vector<std::unique_ptr<SimThread>> sims;
     std::vector<QStringList> args;
@@ -87,6 +90,24 @@ TEST(CliDetect, FindsTheSpeedAndStopBitsOfEachDevice) {
         EXPECT_EQ(o["mcu"].toString(), "M12V21");
         EXPECT_EQ(o["tried"].toInt(), c.tried);
     }
+}
+
+TEST(CliDetect, FindsOddOnAPortAnotherProgramLeftAtSpace) {
+    auto sim = simAt("9600,O,8,2");
+    {
+        const int fd = ::open(sim->portPath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(fd, 0);
+        termios t{};
+        ASSERT_EQ(tcgetattr(fd, &t), 0);
+        t.c_cflag = (t.c_cflag & ~PARODD) | PARENB | CMSPAR;
+        ASSERT_EQ(tcsetattr(fd, TCSANOW, &t), 0);
+        ::close(fd);
+    }
+    const auto runs = runAll({{"--port", sim->portPath(), "detect", "--json"}});
+    ASSERT_EQ(runs[0].code, 0) << runs[0].err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(runs[0].out.toUtf8()).object();
+    EXPECT_EQ(o["line"].toString(), "9600,O,8,2");
+    EXPECT_EQ(o["tried"].toInt(), 14);
 }
 
 TEST(CliDetect, TextNamesTheLineAsLineTakesItAndTheLineWorks) {

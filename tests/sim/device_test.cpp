@@ -409,25 +409,40 @@ TEST(DeviceFaults, MutedAreaGetsNoReplyOthersDo) {
     EXPECT_FALSE(d.feed(readRequest(Area::UserProgram, 0, 18), 20).out.isEmpty());
 }
 
-TEST(DeviceLine, MatchRequiresOwnSpeedAndStopBits) {
+TEST(DeviceLine, MatchRequiresOwnSpeedStopBitsAndParity) {
     struct Case {
         int formatCode;
         LineState line;
         bool answered;
     };
-    const Case cases[] =
-        {
-            {0, {115200, 1}, true}, {0, {9600, 1}, false},  {0, {115200, 2}, false},
-            {0, {0, 0}, true},      {4, {115200, 2}, true}, {4, {115200, 1}, false},
-            {2, {115200, 1}, true}, // even parity: a pty carries none, so it cannot differ
-        };
+    constexpr auto kNE = LineParity::NoneOrEven;
+    const Case cases[] = {
+        {0, {115200, 1}, true},
+        {0, {9600, 1}, false},
+        {0, {115200, 2}, false},
+        {0, {0, 0}, true},
+        {4, {115200, 2}, true},
+        {4, {115200, 1}, false},
+        {0, {115200, 1, kNE}, true},
+        {0, {115200, 1, LineParity::Space}, false},
+        {0, {115200, 1, LineParity::Odd}, false},
+        {2, {115200, 1, kNE}, true}, // even: a pty keeps no PARENB, so even looks like none
+        {1, {115200, 1, LineParity::Odd}, true},
+        {1, {115200, 1, LineParity::Mark}, false},
+        {1, {115200, 1, kNE}, false},
+        {3, {115200, 1, LineParity::Mark}, true},
+        {3, {115200, 1, LineParity::Odd}, false},
+        {7, {115200, 2, LineParity::Mark}, true},
+        {5, {115200, 2, LineParity::Space}, false},
+    };
     for (const auto& c : cases) {
         Device d;
         d.setMemory(1, kPort1FormatAddr, QByteArray(1, char(c.formatCode)));
         d.setRequireLineMatch(true);
         d.setLine(c.line);
         EXPECT_EQ(!d.feed(kStationRead, 0).out.isEmpty(), c.answered)
-            << c.formatCode << " " << c.line.baud << " " << c.line.stopBits;
+            << c.formatCode << " " << c.line.baud << " " << c.line.stopBits << " "
+            << int(c.line.parity);
         d.setRequireLineMatch(false);
         EXPECT_FALSE(d.feed(kStationRead, 0).out.isEmpty());
     }
