@@ -1293,10 +1293,6 @@
         <translation>Load profile…</translation>
     </message>
     <message>
-        <source>通信串口已断开：%1（%2）。请重新选择串口。</source>
-        <translation>Serial port disconnected: %1 (%2). Select the port again.</translation>
-    </message>
-    <message>
         <source>单片机：	用户程序：</source>
         <translation>MCU:	User program:</translation>
     </message>
@@ -2393,6 +2389,14 @@
     <message>
         <source>MODBUS地址将为0（广播地址），调试功能无法访问该设备。</source>
         <translation>The Modbus address will be 0 (the broadcast address): the debug functions cannot reach this device.</translation>
+    </message>
+    <message>
+        <source>通信串口已断开：%1。请重新选择串口。</source>
+        <translation>The serial port was disconnected: %1. Please select a port again.</translation>
+    </message>
+    <message>
+        <source>代码 %1：</source>
+        <translation>code %1:</translation>
     </message>
 </context>
 </TS>

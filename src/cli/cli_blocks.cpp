@@ -66,8 +66,7 @@ std::unique_ptr<QObject>
 identifyOn(Engine& engine, int seconds,
            std::function<void(const IdentifyResult*, const QString&)> done) {
     // The accepted MCU codes come from the settings file the port dialog reads.
-    const QString codes = ProfileFile::load(settingsFilePath())
-                              .value(kMcuSection, kMcuVersionKey);
+    const QString codes = ProfileFile::load(settingsFilePath()).value(kMcuSection, kMcuVersionKey);
     auto identifier = std::make_unique<Identifier>(engine, codes);
     auto* limit = new QTimer(identifier.get());
     Identifier* raw = identifier.get();

@@ -62,10 +62,10 @@ public:
         }
         engine_ = std::make_unique<Engine>(link_, scheduler_);
         traceEngine(*engine_);
-        connect(&link_, &SerialLink::failed, this, [this](const QString& reason) {
+        connect(&link_, &SerialLink::failed, this, [this](const QString&) {
             scanner_.reset();
-            session_.output().failure(PortFailed,
-                                      QStringLiteral("velqo-cli: port failed: %1").arg(reason));
+            session_.output().failure(
+                PortFailed, QStringLiteral("velqo-cli: %1").arg(portLostText(link_.location())));
             session_.finish(PortFailed);
         });
         scanner_ = std::make_unique<LineScanner>(

@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "input_file.h"
+#include "outcome_texts.h"
 #include "profile_job.h"
 
 #include <QTimer>
@@ -48,14 +49,15 @@ void withDevice(Session& s,
         return;
     identifyDevice(s, [&s, then = std::move(then)](const IdentifyResult& r) {
         const DeviceIdentity id = identityOf(r);
-        readDevice(s.engine(), s.output(), PageSet::of(id), [&s, id, then](std::optional<DeviceSnapshot> snap) {
-            if (!snap) {
-                s.output().failure(NoAnswer);
-                s.finish(NoAnswer);
-                return;
-            }
-            then(id, *snap);
-        });
+        readDevice(s.engine(), s.output(), PageSet::of(id),
+                   [&s, id, then](std::optional<DeviceSnapshot> snap) {
+                       if (!snap) {
+                           s.output().failure(NoAnswer);
+                           s.finish(NoAnswer);
+                           return;
+                       }
+                       then(id, *snap);
+                   });
     });
 }
 
@@ -141,6 +143,8 @@ namespace {
 // Where an apply is, for a signal: while a write is out (sent, not yet answered), the run
 // stops once it is answered; else at once.
 struct ApplyState {
+    Profile profile;
+    PageSet pages;
     ApplyReport report; // as far as it has come
     bool writing = false;
     bool stopPending = false;
@@ -187,27 +191,49 @@ void runDiff(Session& s) {
 
 namespace {
 
-// Ends an interrupted apply: what was written, what was not, where the backup is.
-void stopApply(Session& s, const ApplyState& st) {
+// Ends an apply that stopped part way (a signal, a give-up, a lost port): what was written,
+// what was not, which fields that changed and where the backup is. headline, when given, is
+// the first line; else the give-up's message (already shown) leads.
+void endApply(Session& s, const ApplyState& st, int code, const QString& headline) {
     if (s.finished())
         return;
     s.engine().abort();
     const ApplyReport& r = st.report;
-    QStringList lines{QStringLiteral("velqo-cli: interrupted")};
+    QStringList lines;
+    if (!headline.isEmpty())
+        lines << headline;
     for (size_t i = 0; i < r.ranges.size(); ++i)
         lines << QStringLiteral("  %1 %2").arg(i < r.written ? QStringLiteral("written:    ")
                                                              : QStringLiteral("not written:"),
                                                rangeText(r.ranges[i]));
     if (r.ranges.empty())
         lines << QStringLiteral("  nothing was written");
+    const auto fields = changesWritten(r, st.profile, st.pages);
+    OrderedJson fieldsJson = OrderedJson::array();
+    QStringList paths;
+    for (const FieldDifference& f : fields) {
+        fieldsJson.append(f.path);
+        paths << f.path;
+    }
+    if (!r.ranges.empty())
+        lines << QStringLiteral("  fields written: %1")
+                     .arg(paths.isEmpty() ? QStringLiteral("none") : paths.join(u' '));
     if (!r.backupPath.isEmpty())
         lines << QStringLiteral("  backup: %1 (apply it to undo)").arg(r.backupPath);
-    s.output().failure(Interrupted, lines.join(u'\n'),
-                       {{"backup", r.backupPath.isEmpty() ? QJsonValue(QJsonValue::Null)
-                                                          : QJsonValue(r.backupPath)},
-                        {"written", rangesJson(r.ranges, 0, r.written)},
-                        {"not_written", rangesJson(r.ranges, r.written, r.ranges.size())}});
-    s.finish(Interrupted);
+    const OrderedJson data{{"backup", r.backupPath.isEmpty() ? QJsonValue(QJsonValue::Null)
+                                                             : QJsonValue(r.backupPath)},
+                           {"written", rangesJson(r.ranges, 0, r.written)},
+                           {"not_written", rangesJson(r.ranges, r.written, r.ranges.size())},
+                           {"fields_written", fieldsJson}};
+    if (headline.isEmpty())
+        s.output().failureAfter(code, lines.join(u'\n'), data);
+    else
+        s.output().failure(code, lines.join(u'\n'), data);
+    s.finish(code);
+}
+
+void stopApply(Session& s, const ApplyState& st) {
+    endApply(s, st, Interrupted, QStringLiteral("velqo-cli: interrupted"));
 }
 
 } // namespace
@@ -217,6 +243,12 @@ void runApply(Session& s) {
     if (!profile || !s.open())
         return;
     auto state = std::make_shared<ApplyState>();
+    state->profile = *profile;
+    s.onPortFailure([&s, state](const QString&) {
+        endApply(s, *state, PortFailed,
+                 QStringLiteral("velqo-cli: %1")
+                     .arg(portLostText(SerialLink::portLocation(s.command().port))));
+    });
     s.onInterrupt([&s, state] {
         if (state->writing)
             state->stopPending = true; // stopped once the write out now is answered
@@ -224,6 +256,7 @@ void runApply(Session& s) {
             stopApply(s, *state);
     });
     identifyDevice(s, [&s, state, p = *profile](const IdentifyResult& r) {
+        state->pages = PageSet::of(identityOf(r));
         ApplyOptions options;
         options.dryRun = s.command().dryRun;
         options.verify = !s.command().noVerify;
@@ -257,33 +290,35 @@ void runApply(Session& s) {
                 return;
             }
         };
-        applyProfile(s.engine(), s.output(), identityOf(r), p, options, [&s, state](const ApplyReport& report) {
-            state->writing = false;
-            if (s.finished())
-                return;
-            if (s.interrupted()) {
-                state->report = report;
-                return stopApply(s, *state);
-            }
-            const bool dry = s.command().dryRun;
-            switch (report.result) {
-            case ApplyReport::Result::Done:
-            case ApplyReport::Result::NotVerified:
-                s.output().result(applyLines(report, dry), applyData(report, dry));
-                s.finish(report.result == ApplyReport::Result::Done ? Done : Differs);
-                return;
-            case ApplyReport::Result::Refused:
-            case ApplyReport::Result::BackupFailed:
-                s.output().failure(
-                    BadArgs, QStringLiteral("velqo-cli: %1").arg(report.refused.join("\n  ")));
-                s.finish(BadArgs);
-                return;
-            case ApplyReport::Result::NoAnswer:
-                s.output().failure(NoAnswer);
-                s.finish(NoAnswer);
-                return;
-            }
-        });
+        applyProfile(s.engine(), s.output(), identityOf(r), p, options,
+                     [&s, state](const ApplyReport& report) {
+                         state->writing = false;
+                         if (s.finished())
+                             return;
+                         if (s.interrupted()) {
+                             state->report = report;
+                             return stopApply(s, *state);
+                         }
+                         const bool dry = s.command().dryRun;
+                         switch (report.result) {
+                         case ApplyReport::Result::Done:
+                         case ApplyReport::Result::NotVerified:
+                             s.output().result(applyLines(report, dry), applyData(report, dry));
+                             s.finish(report.result == ApplyReport::Result::Done ? Done : Differs);
+                             return;
+                         case ApplyReport::Result::Refused:
+                         case ApplyReport::Result::BackupFailed:
+                             s.output().failure(
+                                 BadArgs,
+                                 QStringLiteral("velqo-cli: %1").arg(report.refused.join("\n  ")));
+                             s.finish(BadArgs);
+                             return;
+                         case ApplyReport::Result::NoAnswer:
+                             state->report = report;
+                             endApply(s, *state, NoAnswer, {});
+                             return;
+                         }
+                     });
     });
 }
 

@@ -71,9 +71,9 @@ public:
         engine_ = std::make_unique<Engine>(link_, scheduler_);
         engine_->setTiming(cmd_.fixedTiming ? Timing::Fixed : Timing::Fast);
         traceEngine(*engine_, r.port);
-        connect(&link_, &SerialLink::failed, this, [this](const QString& reason) {
+        connect(&link_, &SerialLink::failed, this, [this](const QString&) {
             engine_->abort();
-            fail(QStringLiteral("port failed: %1").arg(reason));
+            failPartWay(portLostText(link_.location()));
         });
         identification_ = identifyOn(*engine_, cmd_.timeoutSeconds,
                                      [this](const IdentifyResult* id, const QString& failure) {
@@ -102,6 +102,7 @@ public:
 private:
     void identified(const IdentifyResult& id) {
         const DeviceIdentity device{id.mcuVersion, id.userProgramVersion, id.station};
+        pages_ = PageSet::of(device);
         if (const QStringList why = profileMismatch(profile_, device, true); !why.isEmpty())
             return fail(why.join(QStringLiteral("; ")));
         progress(QStringLiteral("%1, station %2: reading").arg(id.mcuVersion).arg(id.station));
@@ -110,35 +111,36 @@ private:
         options.verify = !cmd_.noVerify;
         options.checkModel = true;
         options.progress = [this](const ApplyStep& step) { stepped(step); };
-        applyProfile(*engine_, notifier_, device, profile_, options, [this](const ApplyReport& report) {
-            writing_ = false;
-            last_ = report;
-            if (report.after) // the station the unit has now
-                r.station = atoi32(report.after->cloud.station);
-            r.backup = report.backupPath;
-            const bool written = !cmd_.dryRun && report.written == report.ranges.size();
-            switch (report.result) {
-            case ApplyReport::Result::Done:
-                r.fieldsChanged = written ? int(report.changes.size()) : 0;
-                return succeed();
-            case ApplyReport::Result::NotVerified: {
-                r.fieldsChanged = int(report.changes.size());
-                QStringList fields;
-                for (const FieldCheck& c : report.checks)
-                    if (!c.held)
-                        fields << c.path;
-                return fail(QStringLiteral("not verified: %1").arg(fields.join(u' ')));
-            }
-            case ApplyReport::Result::Refused:
-            case ApplyReport::Result::BackupFailed:
-                return fail(report.refused.join(QStringLiteral("; ")));
-            case ApplyReport::Result::NoAnswer:
-                if (stopPending_)
-                    return stop();
-                return fail(notifier_.last.isEmpty() ? QStringLiteral("no answer")
-                                                     : notifier_.last);
-            }
-        });
+        applyProfile(
+            *engine_, notifier_, device, profile_, options, [this](const ApplyReport& report) {
+                writing_ = false;
+                last_ = report;
+                if (report.after) // the station the unit has now
+                    r.station = atoi32(report.after->cloud.station);
+                r.backup = report.backupPath;
+                const bool written = !cmd_.dryRun && report.written == report.ranges.size();
+                switch (report.result) {
+                case ApplyReport::Result::Done:
+                    r.fieldsChanged = written ? int(report.changes.size()) : 0;
+                    return succeed();
+                case ApplyReport::Result::NotVerified: {
+                    r.fieldsChanged = int(report.changes.size());
+                    QStringList fields;
+                    for (const FieldCheck& c : report.checks)
+                        if (!c.held)
+                            fields << c.path;
+                    return fail(QStringLiteral("not verified: %1").arg(fields.join(u' ')));
+                }
+                case ApplyReport::Result::Refused:
+                case ApplyReport::Result::BackupFailed:
+                    return fail(report.refused.join(QStringLiteral("; ")));
+                case ApplyReport::Result::NoAnswer:
+                    if (stopPending_)
+                        return stop();
+                    return failPartWay(notifier_.last.isEmpty() ? QStringLiteral("no answer")
+                                                                : notifier_.last);
+                }
+            });
     }
 
     void stepped(const ApplyStep& step) {
@@ -178,14 +180,21 @@ private:
             return;
         if (engine_)
             engine_->abort();
+        failPartWay(QStringLiteral("interrupted"));
+    }
+
+    // A failure after the plan: what was written and what was not, with the fields written
+    // counted in fields_changed.
+    void failPartWay(const QString& what) {
         const size_t done = last_.written;
-        QString why = QStringLiteral("interrupted");
-        if (!last_.ranges.empty()) {
+        QString why = what;
+        if (!last_.ranges.empty() && !cmd_.dryRun) {
             why += QStringLiteral("; written: %1")
                        .arg(done ? rangeList(last_.ranges, 0, done) : QStringLiteral("none"));
             if (done < last_.ranges.size())
                 why += QStringLiteral("; not written: %1")
                            .arg(rangeList(last_.ranges, done, last_.ranges.size()));
+            r.fieldsChanged = int(changesWritten(last_, profile_, pages_).size());
         } else {
             why += QStringLiteral("; nothing written");
         }
@@ -228,6 +237,7 @@ private:
     std::unique_ptr<QObject> identification_;
     QElapsedTimer clock_;
     ApplyReport last_; // as far as the apply has come
+    PageSet pages_ = PageSet::every();
     bool writing_ = false;
     bool stopPending_ = false;
     bool ended_ = false;

@@ -45,7 +45,10 @@ bool Session::open() {
     traceEngine(*engine_);
     QObject::connect(&link_, &SerialLink::failed, engine_.get(), [this](const QString& reason) {
         engine_->abort();
-        output_.failure(PortFailed, QStringLiteral("velqo-cli: port failed: %1").arg(reason));
+        if (portFailure_)
+            return portFailure_(reason);
+        output_.failure(PortFailed,
+                        QStringLiteral("velqo-cli: %1").arg(portLostText(link_.location())));
         finish(PortFailed);
     });
     return true;

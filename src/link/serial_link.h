@@ -45,6 +45,7 @@ public:
     int wireTimeMs(qsizetype bytes) const override;
 
 signals:
+    // The port went away or broke while open; reason is the system's text (for logs).
     void failed(const QString& reason);
 
 private:

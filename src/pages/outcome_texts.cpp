@@ -94,6 +94,10 @@ QString modbusWriteSkippedText() {
         .arg(QString::number(kHandshakeRegister.start, 16).toUpper());
 }
 
+QString portLostText(const QString& port) {
+    return Tr::tr("通信串口已断开：%1").arg(port);
+}
+
 QString portBusyText() {
     return Tr::tr("串口被占用");
 }

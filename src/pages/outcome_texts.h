@@ -36,6 +36,9 @@ Exchange toldOnGiveUp(Exchange e, Notifier& notifier, Message message);
 // sends of a block) whose give-up says "无法查询参数！"; a set (at most 3 sends) that says
 // "设置参数失败！" or "设置参数完成！".
 Exchange queryExchange(std::vector<Step> steps, Notifier& notifier);
+// A port that went away while in use (unplugged, closed at its other end), in one wording
+// whatever the system said: "通信串口已断开：/dev/ttyUSB0".
+QString portLostText(const QString& port);
 // Why a port did not open when another program holds it: "串口被占用".
 QString portBusyText();
 Exchange setExchange(std::vector<Step> steps, Notifier& notifier);

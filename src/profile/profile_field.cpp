@@ -119,8 +119,11 @@ ProfileField choiceField(QString path, FieldRef<int> ref, const QStringList& ite
             if (v.isObject() && l) {
                 const QJsonObject o = v.toObject();
                 const auto n = integral(o.value(QStringLiteral("code")));
-                if (o.size() != 1 || !n || *n < 0 || *n > 0xFF)
+                if (o.size() != 1 || !n)
                     return reasons::notItem(items, v);
+                // A code is the byte the device holds.
+                if (*n < 0 || *n > 0xFF)
+                    return Tr::tr("代码 %1：").arg(*n) + reasons::outOfRange(0, 0xFF);
                 const auto known = std::find(l->codes.begin(), l->codes.end(), quint8(*n));
                 if (known != l->codes.end()) {
                     ref(s) = int(known - l->codes.begin());

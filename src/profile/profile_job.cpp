@@ -5,6 +5,7 @@
 #include "block_steps.h"
 #include "outcome_texts.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace velqo {
@@ -51,8 +52,8 @@ void writeDevice(Engine& engine, Notifier& notifier, const std::vector<WriteRang
         steps.push_back(std::move(step));
     }
     // The apply job says when it is done.
-    Exchange e = toldOnGiveUp(exchangeOf(std::move(steps), kSetResends), notifier,
-                              messages::setFailed());
+    Exchange e =
+        toldOnGiveUp(exchangeOf(std::move(steps), kSetResends), notifier, messages::setFailed());
     alsoWhenFinished(e, [done](const Outcome& o) { done(o.accepted); });
     if (!engine.start(std::move(e)))
         done(false);
@@ -89,8 +90,8 @@ struct ApplyRun : std::enable_shared_from_this<ApplyRun> {
 
     ApplyRun(Engine& e, Notifier& n, DeviceIdentity d, Profile p, ApplyOptions o,
              std::function<void(ApplyReport)> f)
-        : engine(e), notifier(n), device(std::move(d)), profile(std::move(p)), options(std::move(o)),
-          done(std::move(f)) {}
+        : engine(e), notifier(n), device(std::move(d)), profile(std::move(p)),
+          options(std::move(o)), done(std::move(f)) {}
 
     void tell(ApplyStep::Kind kind, size_t range = 0) {
         if (options.progress)
@@ -127,9 +128,9 @@ struct ApplyRun : std::enable_shared_from_this<ApplyRun> {
             return finish(ApplyReport::Result::Done);
         if (options.backup) {
             const QDateTime now = QDateTime::currentDateTime();
-            const SavedBackup saved =
-                saveBackup(profileJson(*before, sourceOf(device, *before, now), PageSet::of(device)),
-                           sourceOf(device, *before, now), now, options.backupFolder);
+            const SavedBackup saved = saveBackup(
+                profileJson(*before, sourceOf(device, *before, now), PageSet::of(device)),
+                sourceOf(device, *before, now), now, options.backupFolder);
             if (saved.path.isEmpty()) {
                 report.refused << saved.error;
                 return finish(ApplyReport::Result::BackupFailed);
@@ -186,6 +187,35 @@ void applyProfile(Engine& engine, Notifier& notifier, const DeviceIdentity& devi
                   std::function<void(ApplyReport)> done) {
     std::make_shared<ApplyRun>(engine, notifier, device, profile, options, std::move(done))
         ->start();
+}
+
+std::vector<FieldDifference> changesWritten(const ApplyReport& report, const Profile& profile,
+                                            const PageSet& pages) {
+    if (report.written >= report.ranges.size())
+        return report.changes;
+    if (report.written == 0 || !report.before)
+        return {};
+    auto written = [&](const WriteRange& w) {
+        for (size_t i = 0; i < report.written; ++i)
+            if (report.ranges[i].area == w.area && report.ranges[i].offset == w.offset)
+                return true;
+        return false;
+    };
+    std::vector<FieldDifference> out;
+    for (const FieldDifference& change : report.changes) {
+        // The ranges this one field's value changes, put alone on the device as read.
+        for (const ProfileValue& v : profile.values) {
+            if (v.field->path != change.path)
+                continue;
+            DeviceSnapshot alone = *report.before;
+            v.field->put(alone, v.value, v.parent);
+            const auto touched = changedRanges(*report.before, alone, pages);
+            if (!touched.empty() && std::all_of(touched.begin(), touched.end(), written))
+                out.push_back(change);
+            break;
+        }
+    }
+    return out;
 }
 
 } // namespace velqo

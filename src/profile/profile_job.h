@@ -92,6 +92,11 @@ struct ApplyReport {
     std::vector<FieldCheck> checks; // when verified
 };
 
+// The changes of the report whose bytes all lie in the ranges written so far (all of them once
+// every range is written): what a failure part way has changed on the device.
+std::vector<FieldDifference> changesWritten(const ApplyReport& report, const Profile& profile,
+                                            const PageSet& pages);
+
 // Reads the device, plans the writes of the profile's changed ranges, backs up, writes and
 // verifies, as options say; done gets the report. The engine must be idle.
 void applyProfile(Engine& engine, Notifier& notifier, const DeviceIdentity& device,

@@ -140,9 +140,9 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     connect(loadProfileButton_, &QPushButton::clicked, profiles_, &ProfileActions::load);
     // The buttons follow the one busy signal: no second exchange while one runs.
     connect(engine_.get(), &Engine::busyChanged, this, &CVelqoDlg::updateButtons);
-    connect(&link_, &SerialLink::failed, this, [this](const QString& reason) {
+    connect(&link_, &SerialLink::failed, this, [this](const QString&) {
         const Message lost = messages::warning(
-            Tr::tr("通信串口已断开：%1（%2）。请重新选择串口。").arg(link_.portName(), reason));
+            Tr::tr("通信串口已断开：%1。请重新选择串口。").arg(link_.portName()));
         if (!connected_ || portDialog_) {
             notifier_.notify(lost); // the port dialog is still up and starts over by itself
             return;

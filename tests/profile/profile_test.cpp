@@ -88,7 +88,8 @@ TEST(Profile, RoundTripThroughAnotherDevice) {
         const DeviceSnapshot before = decode(other);
         write(other, changedRanges(before, overlay(before, p), PageSet::every()));
 
-        EXPECT_EQ(writeRanges(decode(other), PageSet::every()), writeRanges(original, PageSet::every()));
+        EXPECT_EQ(writeRanges(decode(other), PageSet::every()),
+                  writeRanges(original, PageSet::every()));
         EXPECT_EQ(profileJson(decode(other), {}, PageSet::every()), json);
         EXPECT_TRUE(differences(decode(other), p).empty());
     }
@@ -97,7 +98,8 @@ TEST(Profile, RoundTripThroughAnotherDevice) {
 TEST(Profile, FieldsAsAPersonReadsThem) {
     const QJsonObject o =
         QJsonDocument::fromJson(profileJson(decode(edgyMemory()),
-                                            {"2026-12-31T12:00:00", "M12V21", "W42", 1, {}}, PageSet::every()))
+                                            {"2026-12-31T12:00:00", "M12V21", "W42", 1, {}},
+                                            PageSet::every()))
             .object();
     EXPECT_EQ(o["format"].toString(), "velqo-profile");
     EXPECT_EQ(o["taken"]["mcu"].toString(), "M12V21");
@@ -185,13 +187,16 @@ TEST(Profile, OnlyChangedRangesAreWritten) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        const auto ranges = changedRanges(device, overlay(device, read(file(c.json))), PageSet::every());
+        const auto ranges =
+            changedRanges(device, overlay(device, read(file(c.json))), PageSet::every());
         ASSERT_EQ(ranges.size(), 1u);
         EXPECT_EQ(ranges[0].offset, c.offset);
     }
     // The device's own values write nothing.
-    EXPECT_TRUE(
-        changedRanges(device, overlay(device, read(profileJson(device, {}, PageSet::every()))), PageSet::every()).empty());
+    EXPECT_TRUE(changedRanges(device,
+                              overlay(device, read(profileJson(device, {}, PageSet::every()))),
+                              PageSet::every())
+                    .empty());
 }
 
 TEST(Profile, DifferencesNameTheFieldsWithBothValues) {
@@ -330,7 +335,11 @@ TEST(Profile, RefusedShapes) {
         {file(R"("lan": {"own_ip": {}})"),
          "lan.own_ip：应为IPv4地址，如 192.168.1.10，文件中为对象"},
         {file(R"("comm": {"port1": {"baud": {}}})"), "comm.port1.baud：应为以下之一"},
-        {file(R"("comm": {"port1": {"baud": {"code": 256}}})"), "comm.port1.baud：应为以下之一"},
+        {file(R"("comm": {"port1": {"baud": {"code": 256}}})"),
+         "comm.port1.baud：代码 256：超出范围 0..255"},
+        {file(R"("comm": {"port1": {"baud": {"code": -1}}})"),
+         "comm.port1.baud：代码 -1：超出范围 0..255"},
+        {file(R"("comm": {"port1": {"baud": {"code": 1.5}}})"), "comm.port1.baud：应为以下之一"},
         {file(R"("comm": [])"), "comm：应为对象，文件中为数组"},
         {file(R"("comm": {"port1": 5})"), "comm.port1：应为对象，文件中为数字"},
         {file(
@@ -408,8 +417,8 @@ TEST(Profile, CodesOutsideTheListsGoBackAsTheyWere) {
 
 // A profile's text has the pages' order and each page's fields in the table's order.
 TEST(Profile, FileKeepsThePagesOrder) {
-    const QByteArray json =
-        profileJson(decode(factoryMemory()), {"2026-12-31T12:00:00", "M12V21", "", 1, {}}, PageSet::every());
+    const QByteArray json = profileJson(
+        decode(factoryMemory()), {"2026-12-31T12:00:00", "M12V21", "", 1, {}}, PageSet::every());
     QStringList order;
     for (const char* key : {"\"format\"",      "\"taken\"",        "\"comm\"",
                             "\"port1\"",       "\"baud\"",         "\"format\": \"N-8-1\"",
