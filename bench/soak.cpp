@@ -107,7 +107,8 @@ public:
         }
         return out;
     }
-    int wireTimeMs(qsizetype bytes) const override { return int((bytes * 10 * 1000 + 115199) / 115200); }
+    int reachMs(qsizetype bytes) const override { return int((bytes * 10 * 1000 + 115199) / 115200); }
+    int quietGapMs() const override { return LineSettings{}.quietGapMs(); }
 
     static constexpr int kWriteHeaderBytes = 14; // what a write reply is judged on
     bool splitCosts = false; // a reply split past the gap costs a send (the fixed timers)

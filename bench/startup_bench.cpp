@@ -9,7 +9,7 @@
 #include "main_window.h"
 #include "page_table.h"
 #include "scheduler.h"
-#include "serial_link.h"
+#include "port_link.h"
 #include "sim_thread.h"
 #include "simulator.h"
 
@@ -56,7 +56,7 @@ constexpr int kDeviceLatencyMs = 5; // the simulated device's delay before every
 // The reads of the start-up chain, from the pages' own query sequences.
 std::vector<WireExchange> chainBlocks() {
     NullNotifier notifier;
-    SerialLink link;
+    PortLink link;
     QtScheduler scheduler;
     Engine engine(link, scheduler);
     std::vector<WireExchange> blocks;

@@ -2387,6 +2387,22 @@
         <translation>received with no request (%1 batches, %2 bytes in all)</translation>
     </message>
     <message>
+        <source>无法连接 %1：%2秒内无应答。</source>
+        <translation>Cannot connect to %1: no answer within %2 s.</translation>
+    </message>
+    <message>
+        <source>无法连接 %1：连接被拒绝。</source>
+        <translation>Cannot connect to %1: the connection was refused.</translation>
+    </message>
+    <message>
+        <source>无法连接 %1：%2</source>
+        <translation>Cannot connect to %1: %2</translation>
+    </message>
+    <message>
+        <source>经原始TCP（tcp://）连接时，设备的线路设置由串口服务器决定，无法自动检测。请在服务器上设置，或改用 rfc2217:// 地址。</source>
+        <translation>Over raw TCP (tcp://) the serial device server&apos;s settings decide the device&apos;s line: it cannot be detected. Set it on the server, or use an rfc2217:// address.</translation>
+    </message>
+    <message>
         <source>MODBUS地址将为0（广播地址），调试功能无法访问该设备。</source>
         <translation>The Modbus address will be 0 (the broadcast address): the debug functions cannot reach this device.</translation>
     </message>
@@ -2397,6 +2413,18 @@
     <message>
         <source>代码 %1：</source>
         <translation>code %1:</translation>
+    </message>
+    <message>
+        <source>设备的单片机版本为“%1”，不是可接受的型号（%2）之一。可接受的型号在 %3 中设置。</source>
+        <translation>The device&apos;s MCU version is &quot;%1&quot;, not one of the accepted codes (%2). The accepted codes are set in %3.</translation>
+    </message>
+    <message>
+        <source>没有使用该串口的权限。</source>
+        <translation>No permission to use the port.</translation>
+    </message>
+    <message>
+        <source>没有使用该串口的权限：%1 组的用户才能打开它。执行 sudo usermod -aG %1 $USER 加入该组，然后注销并重新登录。</source>
+        <translation>No permission to use the port: members of the group %1 may open it. Run sudo usermod -aG %1 $USER to join the group, then log out and in again.</translation>
     </message>
 </context>
 </TS>

@@ -70,7 +70,20 @@ struct Option {
 std::optional<QString> parsePort(Command& c, const QString& value) {
     if (value.isEmpty())
         return QStringLiteral("--port needs a port name or path");
+    QString why;
+    if (!parsePortSpec(value, &why))
+        return QStringLiteral("--port %1").arg(why);
     c.port = value;
+    return std::nullopt;
+}
+
+std::optional<QString> parseNetLatency(Command& c, const QString& value) {
+    const auto n = parseNumber(value, kMaxNetLatencyMs);
+    if (!n)
+        return QStringLiteral("--net-latency needs milliseconds 0..%1, not '%2'")
+            .arg(kMaxNetLatencyMs)
+            .arg(value);
+    c.netLatencyMs = int(*n);
     return std::nullopt;
 }
 
@@ -144,6 +157,7 @@ const Option kOptions[] = {
          c.fixedTiming = true;
          return std::nullopt;
      }},
+    {"--net-latency", true, kOnPort, parseNetLatency},
     {"--timeout",
      true,
      {Kind::Identify, Kind::Dump, Kind::Diff, Kind::Apply, Kind::Provision},
@@ -337,7 +351,10 @@ QString usage() {
         "Options:\n"
         "  --port PATH       serial port: with a slash a path from the current folder\n"
         "                    (s1/tty, /dev/pts/3), else a device name (ttyUSB0 is\n"
-        "                    /dev/ttyUSB0; COM3 on Windows)\n"
+        "                    /dev/ttyUSB0; COM3 on Windows); or a serial device server:\n"
+        "                    tcp://HOST:PORT (raw: the server's line settings decide, --line\n"
+        "                    gives the far line's speed for the timing only) or\n"
+        "                    rfc2217://HOST:PORT (--line sets the far line)\n"
         "  --line SETTINGS   baud,parity,data bits,stop bits; parity N, O, E or M\n"
         "                    (default %7)\n"
         "  --json            stdout holds exactly one JSON document, {\"ok\": true, ...} or\n"
@@ -358,6 +375,9 @@ QString usage() {
         "  --help, -h        print this text and exit\n"
         "  --version         print the version and exit\n"
         "\n"
+        "  --net-latency MS  over tcp:// and rfc2217://, the time a request and its reply may\n"
+        "                    spend on the network, added to their time on the line\n"
+        "                    (default 100, 0..60000)\n"
         "  --spec-timing     the tool's fixed timers: first send %12 ms after start, a poll\n"
         "                    every %13 ms, %14 ms per handshake step (for a device that needs\n"
         "                    them; by default a reply is taken as soon as it is whole)\n"

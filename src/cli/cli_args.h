@@ -3,6 +3,7 @@
 // velqo-cli's argument grammar, as a pure function of the argument list.
 
 #include "debug_modbus.h"
+#include "device_link.h"
 #include "frames.h"
 
 #include <QByteArray>
@@ -17,6 +18,7 @@ namespace velqo::cli {
 inline constexpr int kMaxPayload = kRxFrameSize - kHeaderSize - kCrcSize;
 inline constexpr int kDefaultTimeoutSeconds = 30;
 inline constexpr int kMaxTimeoutSeconds = 86400; // a day
+inline constexpr int kMaxNetLatencyMs = 60000;
 inline constexpr int kProvisionTimeoutSeconds = 5;
 
 struct Command {
@@ -43,6 +45,7 @@ struct Command {
     QString line = QStringLiteral("115200,N,8,1");
     bool json = false;
     bool fixedTiming = false; // --spec-timing: the fixed start delay, polls and waits
+    int netLatencyMs = kDefaultNetLatencyMs; // --net-latency: tcp:// and rfc2217:// allowance
     int timeoutSeconds = kDefaultTimeoutSeconds; // identification limit
     std::optional<quint8> station; // Modbus commands: address it directly, with no handshake
     quint8 area = 1;

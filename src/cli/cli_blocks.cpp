@@ -25,8 +25,7 @@ OrderedJson blockJson(const Command& c, int length) {
 } // namespace
 
 void runRead(Session& s) {
-    if (!s.open())
-        return;
+    s.open([&s] {
     const Command& c = s.command();
     auto hex = std::make_shared<QString>();
     Exchange e = queryExchange(
@@ -44,11 +43,11 @@ void runRead(Session& s) {
         s.output().result({*hex}, data);
         s.finish(Done);
     });
+    });
 }
 
 void runWrite(Session& s) {
-    if (!s.open())
-        return;
+    s.open([&s] {
     const Command& c = s.command();
     Exchange e = setExchange({Step{[area = Area(c.area), offset = c.offset, payload = c.payload] {
                                        return writeBlock(area, offset, payload);
@@ -60,19 +59,22 @@ void runWrite(Session& s) {
         s.output().result({}, blockJson(s.command(), int(s.command().payload.size())));
         s.finish(Done);
     });
+    });
 }
 
 std::unique_ptr<QObject>
 identifyOn(Engine& engine, int seconds,
            std::function<void(const IdentifyResult*, const QString&)> done) {
     // The accepted MCU codes come from the settings file the port dialog reads.
-    const QString codes = ProfileFile::load(settingsFilePath()).value(kMcuSection, kMcuVersionKey);
+    const QString settingsFile = settingsFilePath();
+    const QString codes = ProfileFile::load(settingsFile).value(kMcuSection, kMcuVersionKey);
     auto identifier = std::make_unique<Identifier>(engine, codes);
     auto* limit = new QTimer(identifier.get());
     Identifier* raw = identifier.get();
-    QObject::connect(raw, &Identifier::finished, raw, [limit, done](const IdentifyResult& r) {
+    QObject::connect(raw, &Identifier::finished, raw,
+                     [limit, done, settingsFile](const IdentifyResult& r) {
         limit->stop();
-        const auto message = messageFor(r);
+        const auto message = messageFor(r, mcuCodesPlace(settingsFile));
         done(&r, message ? message->text : QString());
     });
     limit->setSingleShot(true);
@@ -119,8 +121,7 @@ void identifyDevice(Session& s, std::function<void(const IdentifyResult&)> ident
 }
 
 void runIdentify(Session& s) {
-    if (!s.open())
-        return;
+    s.open([&s] {
     identifyDevice(s, [&s](const IdentifyResult& r) {
         s.output().result({QStringLiteral("station: %1").arg(r.station),
                            QStringLiteral("mcu: %1").arg(r.mcuVersion),
@@ -129,6 +130,7 @@ void runIdentify(Session& s) {
                            {QStringLiteral("mcu"), r.mcuVersion},
                            {QStringLiteral("userProgram"), r.userProgramVersion}});
         s.finish(Done);
+    });
     });
 }
 

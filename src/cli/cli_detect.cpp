@@ -7,7 +7,8 @@
 #include "outcome_texts.h"
 #include "output.h"
 #include "scheduler.h"
-#include "serial_link.h"
+#include "port_link.h"
+#include "session.h"
 #include "trace.h"
 
 #include <QJsonObject>
@@ -52,17 +53,32 @@ public:
     void start() {
         const std::vector<LineSettings> order = scanOrder();
         Session& s = session_;
-        if (!link_.open(s.command().port, order.front().text())) {
-            s.output().failure(OpenFailed, QStringLiteral("velqo-cli: cannot open %1: %2")
-                                               .arg(link_.location(), link_.heldElsewhere()
-                                                                          ? portBusyText()
-                                                                          : link_.errorString()));
-            s.finish(OpenFailed);
+        const auto spec = parsePortSpec(s.command().port);
+        if (spec && spec->kind == PortSpec::Kind::Tcp) {
+            s.output().failure(BadArgs,
+                               QStringLiteral("velqo-cli: detect cannot set the line over raw TCP "
+                                              "(%1): the server's line settings decide; set "
+                                              "them there, or use rfc2217://")
+                                   .arg(s.command().port));
+            s.finish(BadArgs);
             return;
         }
+        link_.setOptions({s.command().netLatencyMs});
+        connect(&link_, &DeviceLink::openFailed, this, [this] {
+            Session& s = session_;
+            s.output().failure(OpenFailed, QStringLiteral("velqo-cli: cannot open %1: %2")
+                                               .arg(s.command().port, openFailureText(link_)));
+            s.finish(OpenFailed);
+        });
+        connect(&link_, &DeviceLink::opened, this, [this, order] { scan(order); });
+        link_.open(s.command().port, order.front().text());
+    }
+
+private:
+    void scan(const std::vector<LineSettings>& order) {
         engine_ = std::make_unique<Engine>(link_, scheduler_);
         traceEngine(*engine_);
-        connect(&link_, &SerialLink::failed, this, [this](const QString&) {
+        connect(&link_, &DeviceLink::failed, this, [this](const QString&) {
             scanner_.reset();
             session_.output().failure(
                 PortFailed, QStringLiteral("velqo-cli: %1").arg(portLostText(link_.location())));
@@ -74,7 +90,6 @@ public:
         scanner_->start();
     }
 
-private:
     void finished(const ScanResult& r) {
         // Closed before anything is printed: a script that reads the result may open the port
         // at once.
@@ -111,7 +126,7 @@ private:
     }
 
     Session& session_;
-    SerialLink link_;
+    PortLink link_;
     QtScheduler scheduler_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<LineScanner> scanner_;

@@ -56,8 +56,7 @@ std::function<quint8()> fixed(quint8 station) {
 
 // Opens the port, finds the station and hands it to start.
 void onStation(Session& s, std::function<void(quint8)> start) {
-    if (s.open())
-        withStation(s, std::move(start));
+    s.open([&s, start = std::move(start)] { withStation(s, start); });
 }
 
 template <size_t N>

@@ -4,8 +4,11 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "input_file.h"
+#include "line_follow.h"
+#include "port_link.h"
 #include "outcome_texts.h"
 #include "profile_job.h"
+#include "settings_file.h"
 
 #include <QTimer>
 
@@ -45,9 +48,8 @@ DeviceIdentity identityOf(const IdentifyResult& r) {
 // Opens the port, identifies the device and reads every block.
 void withDevice(Session& s,
                 std::function<void(const DeviceIdentity&, const DeviceSnapshot&)> then) {
-    if (!s.open())
-        return;
-    identifyDevice(s, [&s, then = std::move(then)](const IdentifyResult& r) {
+    s.open([&s, then = std::move(then)] {
+    identifyDevice(s, [&s, then](const IdentifyResult& r) {
         const DeviceIdentity id = identityOf(r);
         readDevice(s.engine(), s.output(), PageSet::of(id),
                    [&s, id, then](std::optional<DeviceSnapshot> snap) {
@@ -58,6 +60,7 @@ void withDevice(Session& s,
                        }
                        then(id, *snap);
                    });
+    });
     });
 }
 
@@ -96,6 +99,9 @@ QStringList applyLines(const ApplyReport& r, bool dryRun) {
         if (!c.held)
             lines << QStringLiteral("NOT verified %1: device %2, file %3")
                          .arg(c.path, jsonText(c.device), jsonText(c.file));
+    // Where the device is now, as --line takes it, after a write that moved the line.
+    if (r.followedTo)
+        lines << QStringLiteral("line: %1").arg(r.followedTo->text());
     if (!r.checks.empty())
         lines << QStringLiteral("verified %1 of %2 fields")
                      .arg(std::count_if(r.checks.begin(), r.checks.end(),
@@ -126,10 +132,80 @@ OrderedJson applyData(const ApplyReport& r, bool dryRun) {
             {"changes", differenceJson(r.changes)},
             {"written", rangesJson(r.ranges, 0, dryRun ? 0 : r.written)},
             {"verified", r.result == ApplyReport::Result::Done && !r.checks.empty()},
+            {"line", r.followedTo ? QJsonValue(r.followedTo->text()) : QJsonValue(QJsonValue::Null)},
             {"checks", checks}};
 }
 
 } // namespace
+
+QStringList lineMoveWarnings(const QString& port, const ApplyReport& report) {
+    QStringList out;
+    for (const LineMove& m : report.moves)
+        out << QStringLiteral("warning: the device's port %1, which %2 talks to at %3, gets "
+                              "%4: written last, then velqo-cli follows the device to %4")
+                   .arg(m.port)
+                   .arg(port, m.from.text(), m.to.text());
+    return out;
+}
+
+std::function<void(const std::vector<LineMove>&, std::function<void(std::optional<LineSettings>)>)>
+followOn(Engine& engine, DeviceLink& link, QObject* owner, std::function<void(const QString&)> say) {
+    return [&engine, &link, owner, say](const std::vector<LineMove>& moves,
+                                        std::function<void(std::optional<LineSettings>)> done) {
+        const LineSettings open = moves.front().from;
+        const std::vector<LineSettings> lines = linesToFollow(open, moves);
+        const QString codes =
+            ProfileFile::load(settingsFilePath()).value(kMcuSection, kMcuVersionKey);
+        auto* follower = new LineFollower(
+            engine, lines, [&link](const LineSettings& l) { return link.setLine(l); },
+            [&link, owner](const LineSettings& l, std::function<void(const QString&)> done) {
+                auto* once = new QObject(owner); // the two answers of this open only
+                QObject::connect(&link, &DeviceLink::opened, once, [once, done] {
+                    once->deleteLater();
+                    done({});
+                });
+                QObject::connect(&link, &DeviceLink::openFailed, once,
+                                 [once, done](const QString& why) {
+                                     once->deleteLater();
+                                     done(why.isEmpty() ? QStringLiteral("not opened") : why);
+                                 });
+                link.open(l.text());
+            },
+            codes, owner);
+        QObject::connect(
+            follower, &LineFollower::finished, owner,
+            [follower, done, say, lines](const FollowResult& r) {
+                follower->deleteLater();
+                if (r.status == FollowResult::Status::Followed)
+                    return done(r.line);
+                QStringList tried;
+                for (const LineSettings& l : lines)
+                    tried << l.text();
+                switch (r.status) {
+                case FollowResult::Status::NotFound:
+                    say(QStringLiteral("the device answered on none of %1 (%2 rounds)")
+                            .arg(tried.join(QStringLiteral(", ")))
+                            .arg(kFollowRounds));
+                    break;
+                case FollowResult::Status::ReopenFailed:
+                    say(QStringLiteral("cannot open the port again at %1: %2")
+                            .arg(r.line.text(), r.error));
+                    break;
+                default:
+                    say(QStringLiteral("the device answered at %1 but was not identified there "
+                                       "within %2 s")
+                            .arg(r.line.text())
+                            .arg(kFollowIdentifyMs / 1000));
+                    break;
+                }
+                done(std::nullopt);
+            });
+        if (!follower->start()) {
+            follower->deleteLater();
+            done(std::nullopt);
+        }
+    };
+}
 
 QString broadcastWarning(const QString& station) {
     return QStringLiteral("warning: station %1 gives the Modbus address 0, the broadcast "
@@ -240,14 +316,15 @@ void stopApply(Session& s, const ApplyState& st) {
 
 void runApply(Session& s) {
     const auto profile = loadProfile(s);
-    if (!profile || !s.open())
+    if (!profile)
         return;
+    s.open([&s, profile] {
     auto state = std::make_shared<ApplyState>();
     state->profile = *profile;
     s.onPortFailure([&s, state](const QString&) {
         endApply(s, *state, PortFailed,
                  QStringLiteral("velqo-cli: %1")
-                     .arg(portLostText(SerialLink::portLocation(s.command().port))));
+                     .arg(portLostText(portLocation(s.command().port))));
     });
     s.onInterrupt([&s, state] {
         if (state->writing)
@@ -260,6 +337,10 @@ void runApply(Session& s) {
         ApplyOptions options;
         options.dryRun = s.command().dryRun;
         options.verify = !s.command().noVerify;
+        options.openLine = s.link().settings();
+        auto followFailure = std::make_shared<QString>();
+        options.follow = followOn(s.engine(), s.link(), &s.engine(),
+                                  [followFailure](const QString& why) { *followFailure = why; });
         options.progress = [&s, state](const ApplyStep& step) {
             state->report = step.report;
             Output& out = s.output();
@@ -270,6 +351,18 @@ void runApply(Session& s) {
                                  .arg(f.path, jsonText(f.device), jsonText(f.file)));
                 if (const auto station = broadcastStationWritten(step.report))
                     out.note(broadcastWarning(*station));
+                for (const QString& w : lineMoveWarnings(s.link().location(), step.report))
+                    out.note(w);
+                return;
+            case ApplyStep::Kind::Following:
+                out.note(QStringLiteral("reaching the device: at %1 first, then at %2")
+                             .arg(step.report.moves.front().from.text(),
+                                  step.report.moves.front().to.text()));
+                return;
+            case ApplyStep::Kind::Followed:
+                if (step.report.followedTo)
+                    out.step(QStringLiteral("device now at %1 on %2")
+                                 .arg(step.report.followedTo->text(), s.link().location()));
                 return;
             case ApplyStep::Kind::BackedUp:
                 out.step(QStringLiteral("backup: %1").arg(step.report.backupPath));
@@ -290,35 +383,39 @@ void runApply(Session& s) {
                 return;
             }
         };
-        applyProfile(s.engine(), s.output(), identityOf(r), p, options,
-                     [&s, state](const ApplyReport& report) {
-                         state->writing = false;
-                         if (s.finished())
-                             return;
-                         if (s.interrupted()) {
-                             state->report = report;
-                             return stopApply(s, *state);
-                         }
-                         const bool dry = s.command().dryRun;
-                         switch (report.result) {
-                         case ApplyReport::Result::Done:
-                         case ApplyReport::Result::NotVerified:
-                             s.output().result(applyLines(report, dry), applyData(report, dry));
-                             s.finish(report.result == ApplyReport::Result::Done ? Done : Differs);
-                             return;
-                         case ApplyReport::Result::Refused:
-                         case ApplyReport::Result::BackupFailed:
-                             s.output().failure(
-                                 BadArgs,
-                                 QStringLiteral("velqo-cli: %1").arg(report.refused.join("\n  ")));
-                             s.finish(BadArgs);
-                             return;
-                         case ApplyReport::Result::NoAnswer:
-                             state->report = report;
-                             endApply(s, *state, NoAnswer, {});
-                             return;
-                         }
-                     });
+        applyProfile(s.engine(), s.output(), identityOf(r), p, options, [&s, state, followFailure](const ApplyReport& report) {
+            state->writing = false;
+            if (s.finished())
+                return;
+            if (s.interrupted()) {
+                state->report = report;
+                return stopApply(s, *state);
+            }
+            const bool dry = s.command().dryRun;
+            switch (report.result) {
+            case ApplyReport::Result::Done:
+            case ApplyReport::Result::NotVerified:
+                s.output().result(applyLines(report, dry), applyData(report, dry));
+                s.finish(report.result == ApplyReport::Result::Done ? Done : Differs);
+                return;
+            case ApplyReport::Result::Refused:
+            case ApplyReport::Result::BackupFailed:
+                s.output().failure(
+                    BadArgs, QStringLiteral("velqo-cli: %1").arg(report.refused.join("\n  ")));
+                s.finish(BadArgs);
+                return;
+            case ApplyReport::Result::NoAnswer:
+                state->report = report;
+                if (!report.moves.empty() && !report.followedTo && !followFailure->isEmpty())
+                    endApply(s, *state, NoAnswer,
+                             QStringLiteral("velqo-cli: after moving the line: %1")
+                                 .arg(*followFailure));
+                else
+                    endApply(s, *state, NoAnswer, {});
+                return;
+            }
+        });
+    });
     });
 }
 

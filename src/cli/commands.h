@@ -3,6 +3,7 @@
 // Each command starts its work on the session and ends it with Session::finish.
 
 #include "identification.h"
+#include "profile_job.h"
 #include "session.h"
 
 #include <functional>
@@ -37,6 +38,13 @@ void runApply(Session& s);
 void runProvision(Session& s);
 // The note of apply and provision for a station number whose Modbus address is 0.
 QString broadcastWarning(const QString& station);
+// What apply and provision say of a plan that moves the open line, one line per move.
+QStringList lineMoveWarnings(const QString& port, const ApplyReport& report);
+// ApplyOptions::follow on engine over link: the lines tried in turn on the open port, the port
+// reopened on the one that answers and the device identified there; say gets why it failed.
+// The follower is owned by owner until it ends.
+std::function<void(const std::vector<LineMove>&, std::function<void(std::optional<LineSettings>)>)>
+followOn(Engine& engine, DeviceLink& link, QObject* owner, std::function<void(const QString&)> say);
 
 // cli_detect.cpp: finding the line settings of the device's port.
 void runDetect(Session& s);

@@ -40,6 +40,7 @@ struct UnitResult {
     int fieldsChanged = 0; // the fields written (0 when nothing was)
     double seconds = 0;
     QString backup;
+    QString line; // where the unit is after a write that moved its line; empty: not moved
 };
 
 QString rangeList(const std::vector<WriteRange>& ranges, size_t from, size_t to) {
@@ -64,14 +65,28 @@ public:
     void start() {
         clock_.start();
         progress(QStringLiteral("identifying"));
-        if (!link_.open(r.port, cmd_.line))
-            return fail(QStringLiteral("cannot open %1: %2")
-                            .arg(link_.location(),
-                                 link_.heldElsewhere() ? portBusyText() : link_.errorString()));
+        link_.setOptions({cmd_.netLatencyMs});
+        // The first open's answers only: a reopen on the line the unit moved to is the
+        // follower's.
+        refused_ = connect(&link_, &DeviceLink::openFailed, this, [this] {
+            fail(QStringLiteral("cannot open %1: %2").arg(link_.location(), openFailureText(link_)));
+        });
+        connect(
+            &link_, &DeviceLink::opened, this,
+            [this] {
+                disconnect(refused_);
+                opened();
+            },
+            Qt::SingleShotConnection);
+        link_.open(r.port, cmd_.line);
+    }
+
+    // The port is open: the engine on it, then the identification.
+    void opened() {
         engine_ = std::make_unique<Engine>(link_, scheduler_);
         engine_->setTiming(cmd_.fixedTiming ? Timing::Fixed : Timing::Fast);
         traceEngine(*engine_, r.port);
-        connect(&link_, &SerialLink::failed, this, [this](const QString&) {
+        connect(&link_, &DeviceLink::failed, this, [this](const QString&) {
             engine_->abort();
             failPartWay(portLostText(link_.location()));
         });
@@ -111,36 +126,41 @@ private:
         options.verify = !cmd_.noVerify;
         options.checkModel = true;
         options.progress = [this](const ApplyStep& step) { stepped(step); };
-        applyProfile(
-            *engine_, notifier_, device, profile_, options, [this](const ApplyReport& report) {
-                writing_ = false;
-                last_ = report;
-                if (report.after) // the station the unit has now
-                    r.station = atoi32(report.after->cloud.station);
-                r.backup = report.backupPath;
-                const bool written = !cmd_.dryRun && report.written == report.ranges.size();
-                switch (report.result) {
-                case ApplyReport::Result::Done:
-                    r.fieldsChanged = written ? int(report.changes.size()) : 0;
-                    return succeed();
-                case ApplyReport::Result::NotVerified: {
-                    r.fieldsChanged = int(report.changes.size());
-                    QStringList fields;
-                    for (const FieldCheck& c : report.checks)
-                        if (!c.held)
-                            fields << c.path;
-                    return fail(QStringLiteral("not verified: %1").arg(fields.join(u' ')));
-                }
-                case ApplyReport::Result::Refused:
-                case ApplyReport::Result::BackupFailed:
-                    return fail(report.refused.join(QStringLiteral("; ")));
-                case ApplyReport::Result::NoAnswer:
-                    if (stopPending_)
-                        return stop();
-                    return failPartWay(notifier_.last.isEmpty() ? QStringLiteral("no answer")
-                                                                : notifier_.last);
-                }
-            });
+        options.openLine = link_.settings();
+        options.follow = followOn(*engine_, link_, this,
+                                  [this](const QString& why) { followFailure_ = why; });
+        applyProfile(*engine_, notifier_, device, profile_, options, [this](const ApplyReport& report) {
+            writing_ = false;
+            last_ = report;
+            if (report.after) // the station the unit has now
+                r.station = atoi32(report.after->cloud.station);
+            r.backup = report.backupPath;
+            const bool written = !cmd_.dryRun && report.written == report.ranges.size();
+            switch (report.result) {
+            case ApplyReport::Result::Done:
+                r.fieldsChanged = written ? int(report.changes.size()) : 0;
+                return succeed();
+            case ApplyReport::Result::NotVerified: {
+                r.fieldsChanged = int(report.changes.size());
+                QStringList fields;
+                for (const FieldCheck& c : report.checks)
+                    if (!c.held)
+                        fields << c.path;
+                return fail(QStringLiteral("not verified: %1").arg(fields.join(u' ')));
+            }
+            case ApplyReport::Result::Refused:
+            case ApplyReport::Result::BackupFailed:
+                return fail(report.refused.join(QStringLiteral("; ")));
+            case ApplyReport::Result::NoAnswer:
+                if (stopPending_)
+                    return stop();
+                if (!report.moves.empty() && !report.followedTo && !followFailure_.isEmpty())
+                    return failPartWay(
+                        QStringLiteral("after moving the line: %1").arg(followFailure_));
+                return failPartWay(notifier_.last.isEmpty() ? QStringLiteral("no answer")
+                                                            : notifier_.last);
+            }
+        });
     }
 
     void stepped(const ApplyStep& step) {
@@ -152,6 +172,19 @@ private:
                          .arg(step.report.ranges.size()));
             if (const auto station = broadcastStationWritten(step.report))
                 progress(broadcastWarning(*station));
+            for (const QString& w : lineMoveWarnings(r.port, step.report))
+                progress(w);
+            return;
+        case ApplyStep::Kind::Following:
+            progress(QStringLiteral("reaching the device: at %1 first, then at %2")
+                         .arg(step.report.moves.front().from.text(),
+                              step.report.moves.front().to.text()));
+            return;
+        case ApplyStep::Kind::Followed:
+            if (step.report.followedTo) {
+                r.line = step.report.followedTo->text();
+                progress(QStringLiteral("device now at %1").arg(r.line));
+            }
             return;
         case ApplyStep::Kind::BackedUp:
             r.backup = step.report.backupPath;
@@ -230,7 +263,7 @@ private:
     const Command& cmd_;
     Profile profile_;
     std::function<void()> done_;
-    SerialLink link_;
+    PortLink link_;
     QtScheduler scheduler_;
     UnitNotifier notifier_;
     std::unique_ptr<Engine> engine_;
@@ -238,6 +271,8 @@ private:
     QElapsedTimer clock_;
     ApplyReport last_; // as far as the apply has come
     PageSet pages_ = PageSet::every();
+    QString followFailure_; // why the device was not reached after a write moved the line
+    QMetaObject::Connection refused_; // the first open's failure
     bool writing_ = false;
     bool stopPending_ = false;
     bool ended_ = false;
@@ -304,6 +339,8 @@ void report(Session& s, const std::vector<std::unique_ptr<Unit>>& units, ReportF
                           station.isEmpty() ? "-" : station, r.mcu.isEmpty() ? "-" : r.mcu)
                      .arg(r.fieldsChanged)
                      .arg(seconds);
+        if (!r.line.isEmpty())
+            lines.back() += QStringLiteral(", now at %1").arg(r.line);
         list.append(
             {{"port", r.port},
              {"ok", r.ok},
@@ -313,7 +350,8 @@ void report(Session& s, const std::vector<std::unique_ptr<Unit>>& units, ReportF
              {"mcu", r.mcu},
              {"fields_changed", r.fieldsChanged},
              {"seconds", r.seconds},
-             {"backup", r.backup.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(r.backup)}});
+             {"backup", r.backup.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(r.backup)},
+             {"line", r.line.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(r.line)}});
     }
     QString reportError;
     if (file) {
@@ -364,13 +402,17 @@ void runProvision(Session& s) {
 
     // One port under two spellings (./s1.tty and its absolute path, a link and the /dev/pts/N
     // behind it) would be opened twice: one unit then finds it busy, and which row lands is a
-    // race. Ports are told apart by the device they lead to.
+    // race. Ports are told apart by the device they lead to, a server's by its host and port
+    // (tcp:// and rfc2217:// to one server are one port).
     {
         const auto& list = std::get<std::vector<UnitRow>>(rows);
         QStringList why;
         std::vector<QString> keys;
         for (size_t i = 0; i < list.size(); ++i) {
-            keys.push_back(identifyFile(SerialLink::portLocation(list[i].port)).key);
+            const auto spec = parsePortSpec(list[i].port);
+            keys.push_back(spec && spec->network()
+                               ? QStringLiteral("%1:%2").arg(spec->host.toLower()).arg(spec->port)
+                               : identifyFile(portLocation(list[i].port)).key);
             for (size_t j = 0; j < i; ++j)
                 if (keys[j] == keys[i]) {
                     why << QStringLiteral("line %1: port %2 is the port of line %3 (%4)")

@@ -31,27 +31,40 @@ void Session::interrupt() {
     finish(Interrupted);
 }
 
-bool Session::open() {
-    if (!link_.open(command_.port, command_.line)) {
-        output_.failure(OpenFailed,
-                        QStringLiteral("velqo-cli: cannot open %1: %2")
-                            .arg(link_.location(),
-                                 link_.heldElsewhere() ? portBusyText() : link_.errorString()));
+QString openFailureText(const DeviceLink& link) {
+    return portOpenFailureText(link.openError() == DeviceLink::OpenError::HeldElsewhere,
+                               link.openError() == DeviceLink::OpenError::NoPermission,
+                               link.accessGroup(), link.errorString());
+}
+
+void Session::open(std::function<void()> then) {
+    link_.setOptions({command_.netLatencyMs});
+    // The first open's answers only: a later open (the link reopened on the line a device
+    // moved to) is its opener's.
+    auto refused = std::make_shared<QMetaObject::Connection>();
+    *refused = QObject::connect(&link_, &DeviceLink::openFailed, &link_, [this, refused] {
+        QObject::disconnect(*refused);
+        output_.failure(OpenFailed, QStringLiteral("velqo-cli: cannot open %1: %2")
+                                        .arg(link_.location(), openFailureText(link_)));
         finish(OpenFailed);
-        return false;
-    }
-    engine_ = std::make_unique<Engine>(link_, scheduler_);
-    engine_->setTiming(command_.fixedTiming ? Timing::Fixed : Timing::Fast);
-    traceEngine(*engine_);
-    QObject::connect(&link_, &SerialLink::failed, engine_.get(), [this](const QString& reason) {
-        engine_->abort();
-        if (portFailure_)
-            return portFailure_(reason);
-        output_.failure(PortFailed,
-                        QStringLiteral("velqo-cli: %1").arg(portLostText(link_.location())));
-        finish(PortFailed);
     });
-    return true;
+    QObject::connect(&link_, &DeviceLink::opened, &link_, [this, refused, then = std::move(then)] {
+        QObject::disconnect(*refused);
+        engine_ = std::make_unique<Engine>(link_, scheduler_);
+        engine_->setTiming(command_.fixedTiming ? Timing::Fixed : Timing::Fast);
+        traceEngine(*engine_);
+        QObject::connect(&link_, &DeviceLink::failed, engine_.get(),
+                         [this](const QString& reason) {
+                             engine_->abort();
+                             if (portFailure_)
+                                 return portFailure_(reason);
+                             output_.failure(PortFailed, QStringLiteral("velqo-cli: %1")
+                                                             .arg(portLostText(link_.location())));
+                             finish(PortFailed);
+                         });
+        then();
+    }, Qt::SingleShotConnection);
+    link_.open(command_.port, command_.line);
 }
 
 void Session::run(Exchange exchange, std::function<void()> done) {

@@ -7,7 +7,7 @@
 #include "engine.h"
 #include "output.h"
 #include "scheduler.h"
-#include "serial_link.h"
+#include "port_link.h"
 
 #include <functional>
 #include <memory>
@@ -17,6 +17,10 @@ class QObject;
 
 namespace velqo::cli {
 
+// Why the link did not open: "串口被占用" for a port another program holds, else the
+// link's own reason.
+QString openFailureText(const DeviceLink& link);
+
 class Session {
 public:
     Session(const Command& command, Output& output);
@@ -25,10 +29,11 @@ public:
     const Command& command() const { return command_; }
     Output& output() { return output_; }
 
-    // Opens --port with --line and starts an engine on it; a port that fails later ends the
-    // run with exit 4. False, after a failure with exit 3, when the port cannot be opened.
-    bool open();
+    // Opens --port with --line, starts an engine on it and calls then; a port that fails
+    // later ends the run with exit 4. A port that cannot be opened ends it with exit 3.
+    void open(std::function<void()> then);
     Engine& engine() { return *engine_; }
+    PortLink& link() { return link_; }
 
     // Runs the exchange; its give-up ends the run with exit 5 (the message is on stderr).
     void run(Exchange exchange, std::function<void()> done);
@@ -61,7 +66,7 @@ private:
 
     const Command& command_;
     Output& output_;
-    SerialLink link_;
+    PortLink link_;
     QtScheduler scheduler_;
     std::unique_ptr<Engine> engine_;
     std::vector<std::unique_ptr<QObject>> kept_; // destroyed first

@@ -1,5 +1,7 @@
 #include "units_csv.h"
 
+#include "device_link.h"
+
 #include "input_file.h"
 
 #include <QSet>
@@ -118,6 +120,8 @@ std::variant<std::vector<UnitRow>, QString> parseUnits(const QByteArray& csv) {
         u.port = row[portColumn].trimmed();
         if (u.port.isEmpty())
             return QStringLiteral("line %1: no port").arg(r + 1);
+        if (QString why; !parsePortSpec(u.port, &why))
+            return QStringLiteral("line %1: column \"port\": %2").arg(r + 1).arg(why);
         if (ports.contains(u.port))
             return QStringLiteral("line %1: port %2 is named twice").arg(r + 1).arg(quoted(u.port));
         ports.insert(u.port);

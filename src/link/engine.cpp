@@ -147,6 +147,51 @@ std::optional<quint8> Outcome::lastException() const {
     return std::nullopt;
 }
 
+// Fast timing: a request goes once the line has been quiet 100 ms after the last byte
+// received, and a reply is judged the moment it is whole.
+class FastRules final : public TimingRules {
+public:
+    void toSend(Engine& e) const override { e.sendWhenQuiet(); }
+    void afterSend(Engine& e) const override {
+        // The last send waits one poll, as with fixed timing; the others until their resend.
+        e.waitShape_ = e.request_;
+        e.awaitDone_ = nullptr;
+        e.beginWait(e.sendTick_ + quint64(e.retryCount_ >= e.current_.resendLimit
+                                              ? kPollMs
+                                              : kResendAfterMs));
+    }
+    void await(Engine& e, quint64 withinMs) const override {
+        e.beginWait(e.scheduler_.now() + withinMs);
+    }
+    int gatherGapMs(const Engine& e) const override { return e.quietMs(); }
+    int quietBeforeRequestMs() const override { return kQuietBeforeRequestMs; }
+    bool bytesWaitForPoll() const override { return false; }
+};
+
+// Fixed timing: the start delay before each send, a poll every 100 ms, a reply gathered until
+// a 100 ms quiet gap.
+class FixedRules final : public TimingRules {
+public:
+    void toSend(Engine& e) const override { e.arm(kStartDelayMs, &Engine::sendStep); }
+    void afterSend(Engine& e) const override {
+        // Polls count from when the request has left the port: at 1200 baud a 150-byte request
+        // is 1.25 s on the wire, and a poll before that could only ever find nothing.
+        e.arm(e.link_.reachMs(e.request_.frame.size()) + kPollMs, &Engine::pollStep);
+    }
+    void await(Engine& e, quint64 withinMs) const override {
+        e.due_ = e.scheduler_.now();
+        e.arm(int(withinMs), &Engine::gatherAwaited);
+    }
+    int gatherGapMs(const Engine&) const override { return kQuietGapMs; }
+    int quietBeforeRequestMs() const override { return 0; }
+    bool bytesWaitForPoll() const override { return true; }
+};
+
+namespace {
+const FastRules kFastRules;
+const FixedRules kFixedRules;
+} // namespace
+
 Exchange exchangeOf(std::vector<Step> steps, int resendLimit) {
     Exchange e;
     e.steps = std::move(steps);
@@ -155,7 +200,7 @@ Exchange exchangeOf(std::vector<Step> steps, int resendLimit) {
 }
 
 Engine::Engine(Link& link, Scheduler& scheduler, QObject* parent)
-    : QObject(parent), link_(link), scheduler_(scheduler),
+    : QObject(parent), link_(link), scheduler_(scheduler), rules_(&kFastRules),
       txFrame_(kTxFrameSize, '\0'), rxFrame_(kRxFrameSize, '\0') {
     link_.onBytesArrived([this] { onArrived(); });
 }
@@ -175,10 +220,16 @@ void Engine::cancelTimers() {
     }
 }
 
+void Engine::setTiming(Timing timing) {
+    timing_ = timing;
+    rules_ = timing == Timing::Fast ? static_cast<const TimingRules*>(&kFastRules) : &kFixedRules;
+}
+
 quint64 Engine::quietUntil() const {
-    if (timing_ == Timing::Fixed || !anyRx_)
+    const int quiet = rules_->quietBeforeRequestMs();
+    if (quiet == 0 || !anyRx_)
         return 0;
-    return lastRx_ + quint64(kQuietBeforeRequestMs);
+    return lastRx_ + quint64(quiet);
 }
 
 LineBusy Engine::idleBytes(int waitedMs) const {
@@ -195,7 +246,7 @@ void Engine::noteReceived(QByteArrayView bytes) {
 }
 
 int Engine::quietMs() const {
-    return qMax(kMinQuietMs, link_.wireTimeMs(kQuietChars));
+    return link_.quietGapMs();
 }
 
 bool Engine::acquire() {
@@ -223,10 +274,7 @@ bool Engine::start(Exchange exchange) {
     retryCount_ = 0;
     judged_.clear();
     due_ = scheduler_.now();
-    if (timing_ == Timing::Fast)
-        sendWhenQuiet();
-    else
-        arm(kStartDelayMs, &Engine::sendStep);
+    rules_->toSend(*this);
     return true;
 }
 
@@ -270,7 +318,7 @@ void Engine::send(QByteArrayView frame, int sendNumber, int sendLimit) {
     rxCount_ = 0;
     // The reply window opens when the last byte has left the port, not when the driver took
     // the bytes: at 1200 baud a 150-byte request is 1.25 s on the wire.
-    sendTick_ = scheduler_.now() + quint64(link_.wireTimeMs(frame.size()));
+    sendTick_ = scheduler_.now() + quint64(link_.reachMs(frame.size()));
     qCDebug(lcFrames) << "tx" << frame.toByteArray().toHex(' ');
 }
 
@@ -339,17 +387,7 @@ void Engine::sendStep() {
     request_ = current_.steps[stepIndex_].build();
     ++sends_; // the Tx record carries the number of this send
     send(request_.frame);
-    if (timing_ == Timing::Fast) {
-        // The last send waits one poll, as with fixed timing; the others until their resend.
-        waitShape_ = request_;
-        awaitDone_ = nullptr;
-        beginWait(sendTick_ +
-                  quint64(retryCount_ >= current_.resendLimit ? kPollMs : kResendAfterMs));
-        return;
-    }
-    // Polls count from when the request has left the port: at 1200 baud a 150-byte request is
-    // 1.25 s on the wire, and a poll before that could only ever find nothing.
-    arm(link_.wireTimeMs(request_.frame.size()) + kPollMs, &Engine::pollStep);
+    rules_->afterSend(*this);
 }
 
 void Engine::gather(std::function<void()> done) {
@@ -379,7 +417,7 @@ void Engine::gatherMore() {
         done();
         return;
     }
-    arm(timing_ == Timing::Fast ? quietMs() : kQuietGapMs, &Engine::gatherMore);
+    arm(rules_->gatherGapMs(*this), &Engine::gatherMore);
 }
 
 void Engine::pollStep() {
@@ -416,7 +454,7 @@ void Engine::judge() {
         if (!rxSinceSend_)
             emitTraffic(Direction::Event, {}, Verdict::None, TrafficEvent::NoReply);
         ++retryCount_;
-        arm(kStartDelayMs, &Engine::sendStep);
+        rules_->toSend(*this);
     } else {
         arm(kPollMs, &Engine::pollStep);
     }
@@ -431,10 +469,7 @@ void Engine::stepAccepted() {
     if (stepIndex_ + 1 < current_.steps.size()) {
         ++stepIndex_;
         sends_ = 0;
-        if (timing_ == Timing::Fast)
-            sendWhenQuiet();
-        else
-            arm(kStartDelayMs, &Engine::sendStep);
+        rules_->toSend(*this);
         return;
     }
     finish(true);
@@ -482,7 +517,11 @@ void Engine::lineBusy() {
 void Engine::awaitReply(Request shape, int withinMs, std::function<void()> done) {
     waitShape_ = std::move(shape);
     awaitDone_ = std::move(done);
-    beginWait(scheduler_.now() + quint64(qMax(0, withinMs)));
+    rules_->await(*this, quint64(qMax(0, withinMs)));
+}
+
+void Engine::gatherAwaited() {
+    gather(std::exchange(awaitDone_, nullptr));
 }
 
 void Engine::beginWait(quint64 deadline) {
@@ -508,7 +547,7 @@ void Engine::onArrived() {
     }
     // A gather reads on its own timer; with fixed timing, bytes during an exchange or the
     // handshake wait for its next poll or step.
-    if (gatherDone_ || (busy_ && timing_ == Timing::Fixed))
+    if (gatherDone_ || (busy_ && rules_->bytesWaitForPoll()))
         return;
     drainUnexpected();
 }
@@ -648,7 +687,7 @@ void Engine::timeUp() {
     if (!rxSinceSend_)
         emitTraffic(Direction::Event, {}, Verdict::None, TrafficEvent::NoReply);
     ++retryCount_;
-    sendWhenQuiet();
+    rules_->toSend(*this);
 }
 
 void Engine::finish(bool accepted, std::optional<LineBusy> busy) {

@@ -35,11 +35,6 @@ inline constexpr int kResendAfterMs = kReplyWindowMs + kPollMs + kStartDelayMs;
 // The least quiet after a reply's last byte before the next request (fast timing): the
 // shortest the fixed timers can give, a reply that arrives just before a poll.
 inline constexpr int kQuietBeforeRequestMs = kStartDelayMs;
-// A reply whose size its bytes cannot tell (a write reply without its CRC, an identity reply
-// without its zero) ends after this many character times without a byte...
-inline constexpr int kQuietChars = 4;
-// ...and never less than this: USB serial adapters hand over bytes in batches up to 16 ms apart.
-inline constexpr int kMinQuietMs = 20;
 // The longest a request waits for the line to be quiet (kQuietBeforeRequestMs without a byte):
 // as long as a request waits for its reply before it is sent again. A line that never gives
 // that much quiet is held by another sender (a master polling, a flood): the exchange ends
@@ -47,9 +42,30 @@ inline constexpr int kMinQuietMs = 20;
 inline constexpr int kLongestQuietWaitMs = kResendAfterMs;
 // A run of unexpected batches is written as one record at least this often.
 inline constexpr int kMergedRecordMs = 1000;
-
 // Fast: judge replies when whole. Fixed: the fixed start delay, polls and quiet gaps.
 enum class Timing { Fast, Fixed };
+
+class Engine;
+
+// What the two timings decide for an exchange and for a holder of the engine (engine.cpp has
+// one of each): when a send goes, how its reply is waited for, and the quiet gap of a gather.
+class TimingRules {
+public:
+    virtual ~TimingRules() = default;
+    // The exchange's next send (its first, a resend, the next step's).
+    virtual void toSend(Engine& engine) const = 0;
+    // After a send of the exchange: the wait for its reply.
+    virtual void afterSend(Engine& engine) const = 0;
+    // The reply to a holder's frame just sent, within withinMs (Engine::awaitReply).
+    virtual void await(Engine& engine, quint64 withinMs) const = 0;
+    // The quiet gap that ends a gather.
+    virtual int gatherGapMs(const Engine& engine) const = 0;
+    // The least quiet after the last byte received before a request goes (0: none).
+    virtual int quietBeforeRequestMs() const = 0;
+    // Whether bytes arriving while the engine is held and nothing waits stay for the next
+    // poll (else they are read at once, as bytes nobody waited for).
+    virtual bool bytesWaitForPoll() const = 0;
+};
 
 // One request and how its reply is judged.
 struct Request {
@@ -144,7 +160,7 @@ public:
     Engine(Link& link, Scheduler& scheduler, QObject* parent = nullptr);
     ~Engine() override;
 
-    void setTiming(Timing timing) { timing_ = timing; }
+    void setTiming(Timing timing);
     Timing timing() const { return timing_; }
 
     // Starts the exchange (fixed timing: after the start delay; fast: as soon as the line has
@@ -167,9 +183,10 @@ public:
     void recordEvent(TrafficEvent event, int sendNumber, int sendLimit);
     // Clears RxFrame and gathers input until a quiet gap or a full buffer, then calls done.
     void gather(std::function<void()> done);
-    // Fast timing: clears RxFrame and gathers the reply to the frame just sent until it is
-    // whole (as replyWholeSize tells from shape), a quiet gap ends bytes that cannot become
-    // whole, or withinMs pass (bytes still arriving then are waited for), then calls done.
+    // The reply to the frame just sent, then done. Fast timing: clears RxFrame and gathers
+    // until the reply is whole (as replyWholeSize tells from shape), a quiet gap ends bytes
+    // that cannot become whole, or withinMs pass (bytes still arriving then are waited for).
+    // Fixed timing: gathers what came once withinMs have passed.
     void awaitReply(Request shape, int withinMs, std::function<void()> done);
     // When the next request may go out (fast timing: 100 ms after the last byte received);
     // 0 with fixed timing.
@@ -203,6 +220,8 @@ signals:
     void traffic(const velqo::TrafficRecord& record);
 
 private:
+    friend class FastRules;
+    friend class FixedRules;
     enum class WaitEnd { Whole, Gap, Deadline };
     void arm(int ms, void (Engine::*step)());
     void sendStep();
@@ -211,6 +230,7 @@ private:
     void stepAccepted();
     void finish(bool accepted, std::optional<LineBusy> busy = std::nullopt);
     void gatherMore();
+    void gatherAwaited(); // fixed timing: a holder's wait is over
     // Fast timing.
     void sendWhenQuiet();
     void waitForQuiet();
@@ -260,6 +280,7 @@ private:
     bool afterGap_ = false;    // the last reply was taken at a quiet gap: more may follow
 
     Timing timing_ = Timing::Fast;
+    const TimingRules* rules_;
     quint64 lastRx_ = 0;   // when bytes were last received
     bool anyRx_ = false;   // bytes were ever received
     bool waiting_ = false; // a reply wait is open: arriving bytes are its

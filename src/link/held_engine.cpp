@@ -40,14 +40,7 @@ void HeldEngine::whenQuiet(std::function<void()> then, quint64 giveUpAt,
 }
 
 void HeldEngine::awaitReply(const Request& shape, int withinMs, std::function<void()> then) {
-    if (engine_.timing() == Timing::Fast) {
-        engine_.awaitReply(shape, withinMs, std::move(then));
-        return;
-    }
-    timer_ = engine_.scheduler().after(withinMs, [this, then = std::move(then)]() mutable {
-        timer_ = 0;
-        engine_.gather(std::move(then));
-    });
+    engine_.awaitReply(shape, withinMs, std::move(then));
 }
 
 } // namespace velqo

@@ -28,9 +28,8 @@ public:
     // (engine time; 0: no limit), where busy is called instead.
     void whenQuiet(std::function<void()> then, quint64 giveUpAt = 0,
                    std::function<void()> busy = {});
-    // The reply to the frame just sent: fast timing takes it the moment it is whole (as
-    // shape tells) within withinMs; fixed timing gathers what came once withinMs have passed.
-    // Then calls then; the engine's receive buffer holds the bytes.
+    // The reply to the frame just sent, in the engine's timing (Engine::awaitReply); then
+    // calls then, the engine's receive buffer holding the bytes.
     void awaitReply(const Request& shape, int withinMs, std::function<void()> then);
 
     Engine& engine() { return engine_; }

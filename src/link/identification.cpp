@@ -1,5 +1,7 @@
 #include "identification.h"
 
+#include "link.h"
+
 #include "engine.h"
 #include "frames.h"
 #include "modbus_map.h"
@@ -143,9 +145,10 @@ void Identifier::sendNow() {
     engine_.send(request_, sends_ + 1, sendLimit());
     lastSend_ = engine_.scheduler().now();
     ++sends_;
-    // The request goes again when the 600 ms wait has passed without its reply.
+    // The request goes again when the 600 ms wait has passed without its reply, and over a
+    // network the link's allowance after it.
     held_.awaitReply(Request{request_, expected_, Request::Check::HeaderAndCrc, fullSize_},
-                     kIdentifyWaitMs, [this] { gathered(); });
+                     kIdentifyWaitMs + engine_.link().reachMs(0), [this] { gathered(); });
     // Last: a receiver may stop or destroy this identifier.
     emit progress(stage_, sends_ - 1);
 }
@@ -245,6 +248,7 @@ void Identifier::judge() {
             return;
         }
         result_.mcuVersion = receivedText(engine_, kIdentitySize, kMcuVersionChars);
+        result_.acceptedCodes = codes_;
         if (!acceptsMcu(result_.mcuVersion, codes_)) {
             finish(IdentifyResult::Status::McuRejected);
             return;

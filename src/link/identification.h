@@ -55,6 +55,7 @@ struct IdentifyResult {
     std::optional<LineBusy> lineBusy; // with LineBusy
     QString mcuVersion;               // at most 6 characters
     QString userProgramVersion;       // at most 18 characters, empty unless Identified
+    QStringList acceptedCodes;        // the codes the MCU version was checked against
 };
 
 // Step 1 on its own, as an exchange can run it: the station-number read and the station in its

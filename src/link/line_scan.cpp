@@ -117,7 +117,8 @@ void LineScanner::sendIdentity() {
     const QByteArray query = identityQuery();
     engine_.send(query);
     held_.awaitReply(Request{query, query, Request::Check::HeaderAndCrc, 0},
-                     scanWaitMs(order_[next_ - 1].baud, int(query.size()), kIdentityReplyBytes),
+                     scanWaitMs(order_[next_ - 1].baud, int(query.size()), kIdentityReplyBytes) +
+                         engine_.link().reachMs(0),
                      [this] { identityGathered(); });
 }
 
@@ -137,9 +138,11 @@ void LineScanner::sendStation() {
     const Request station = stationQuery();
     engine_.send(station.frame);
     ++confirmSends_;
-    held_.awaitReply(
-        station, scanWaitMs(order_[next_ - 1].baud, int(station.frame.size()), station.replySize),
-        [this] { confirmGathered(); });
+    held_.awaitReply(station,
+                     scanWaitMs(order_[next_ - 1].baud, int(station.frame.size()),
+                                station.replySize) +
+                         engine_.link().reachMs(0),
+                     [this] { confirmGathered(); });
 }
 
 void LineScanner::confirmGathered() {

@@ -9,7 +9,8 @@
 // that rate, counted at 12 bits a character (start bit, 8 data bits, parity bit and 2 stop
 // bits: the longest character of any format), plus the device's 100 ms quiet gap as margin.
 // 9 + 16 bytes at 1200 baud: 250 ms + 100 ms; at 115200: 3 ms + 100 ms. The 72 settings take
-// 8 x (524 + 9 x 100) ms = 11.4 s when nothing answers.
+// 8 x (524 + 9 x 100) ms = 11.4 s when nothing answers. Over a network each wait adds the
+// link's allowance (Link::reachMs(0)).
 
 #include "engine.h"
 #include "held_engine.h"

@@ -9,6 +9,10 @@ int LineSettings::wireTimeMs(qsizetype bytes) const {
     return int((bits * 1000 + baud - 1) / baud);
 }
 
+int LineSettings::quietGapMs() const {
+    return qMax(kMinQuietMs, wireTimeMs(kQuietChars));
+}
+
 namespace {
 const char kParityLetters[] = {'N', 'O', 'E', 'M'};
 } // namespace

@@ -9,6 +9,12 @@
 
 namespace velqo {
 
+// A reply whose size its bytes cannot tell (a write reply without its CRC, an identity reply
+// without its zero) ends after this many character times without a byte...
+inline constexpr int kQuietChars = 4;
+// ...and never less than this: USB serial adapters hand over bytes in batches up to 16 ms apart.
+inline constexpr int kMinQuietMs = 20;
+
 // A settings text such as "9600,E,8,1": baud, parity letter (N, O, E, M), data bits, stop bits.
 struct LineSettings {
     enum class Parity { None, Odd, Even, Mark };
@@ -23,6 +29,8 @@ struct LineSettings {
     int bitsPerChar() const { return 1 + dataBits + (parity == Parity::None ? 0 : 1) + stopBits; }
     // Whole milliseconds (rounded up) that the bytes take on the wire.
     int wireTimeMs(qsizetype bytes) const;
+    // The quiet on this line that ends a reply whose size its bytes cannot tell.
+    int quietGapMs() const;
     QString text() const;
 };
 

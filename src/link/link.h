@@ -8,7 +8,8 @@
 
 namespace velqo {
 
-// The byte pipe to the device, as the exchange engine uses it.
+// The byte pipe to the device, as the exchange engine uses it, and the timing facts the engine
+// needs from whatever carries the bytes.
 class Link {
 public:
     virtual ~Link() = default;
@@ -16,8 +17,13 @@ public:
     virtual void write(QByteArrayView bytes) = 0;
     // What has arrived already, at most max bytes; never waits.
     virtual QByteArray read(qsizetype max) = 0;
-    // Milliseconds the bytes take on the wire at the current line settings.
-    virtual int wireTimeMs(qsizetype bytes) const = 0;
+    // Milliseconds from handing the bytes over now until their last byte has reached the
+    // device: their time on the device's line, and where a network lies between, its allowance
+    // for the way there and the reply's way back and any time the link still holds bytes back
+    // (a line change waiting for the server's answers). reachMs(0) is that part alone.
+    virtual int reachMs(qsizetype bytes) const = 0;
+    // The quiet that ends a reply whose size its bytes cannot tell.
+    virtual int quietGapMs() const = 0;
 
     // Called on the link's thread whenever bytes have arrived and can be read; one listener.
     void onBytesArrived(std::function<void()> fn) { arrived_ = std::move(fn); }

@@ -23,6 +23,11 @@ bool isPseudoTerminal(const QString& location);
 // port (rather than the user lacking the right to it).
 bool permissionErrorMeansBusy(const QString& location);
 
+// The group whose members may open the device at location: its file's group ("dialout" for
+// Debian's serial adapters). Empty where the system has no such rule (Windows) or the file
+// cannot be looked at.
+QString accessGroup(const QString& location);
+
 struct Hold {
     bool ok = false;
     bool busy = false; // another program holds the port
@@ -34,6 +39,11 @@ struct Hold {
 // be read; restoring empty settings does nothing.
 QByteArray saveLine(qintptr handle);
 void restoreLine(qintptr handle, const QByteArray& saved);
+
+// Keepalive times on a connected TCP socket that has SO_KEEPALIVE set: a server that vanished
+// without closing (power, cable) is found after 10 s of silence and 3 probes 5 s apart, 25 s,
+// where the system default is two hours. False where the system does not take them.
+bool keepAliveTimes(qintptr socket);
 
 // Puts the character format of the settings on the port opened as handle, every bit of it
 // (speed, data bits, stop bits, parity none/odd/even/mark, no hardware flow control, receiver

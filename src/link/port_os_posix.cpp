@@ -1,12 +1,21 @@
 #include "port_os.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <utility>
+#include <vector>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 
 #ifdef Q_OS_LINUX
 // termios2 carries any rate as a number (14400 has no B-constant); <termios.h> clashes with it.
@@ -28,10 +37,24 @@ bool isPseudoTerminal(const QString& location) {
 }
 
 // A device we may read and write that still refuses us is held: by its lock or by the
-// terminal's exclusive mode (TIOCEXCL) of another opener.
+// terminal's exclusive mode (TIOCEXCL) of another opener. The rights are those of the
+// effective user and its effective capabilities (AT_EACCESS), as open() judged them: access()
+// asks for the real user's, and root's always pass.
 bool permissionErrorMeansBusy(const QString& location) {
-    const QFileInfo file(location);
-    return file.isReadable() && file.isWritable();
+    return ::faccessat(AT_FDCWD, QFile::encodeName(location).constData(), R_OK | W_OK,
+                       AT_EACCESS) == 0;
+}
+
+QString accessGroup(const QString& location) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(location).constData(), &st) != 0)
+        return {};
+    struct group entry {};
+    struct group* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getgrgid_r(st.st_gid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return QString::number(st.st_gid);
+    return QString::fromLocal8Bit(found->gr_name);
 }
 
 // QSerialPort's own copy is taken through the old termios call, which cannot restore a rate
@@ -129,6 +152,19 @@ Hold holdExclusive(qintptr handle) {
     if (errno == EWOULDBLOCK)
         return {false, true, {}};
     return {false, false, QString::fromLocal8Bit(std::strerror(errno))};
+}
+
+bool keepAliveTimes(qintptr socket) {
+#ifdef TCP_KEEPIDLE
+    const int idle = 10, interval = 5, count = 3;
+    const int fd = int(socket);
+    return ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle) == 0 &&
+           ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval) == 0 &&
+           ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count) == 0;
+#else
+    Q_UNUSED(socket);
+    return false;
+#endif
 }
 
 } // namespace velqo::port_os

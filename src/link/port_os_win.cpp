@@ -30,6 +30,10 @@ bool permissionErrorMeansBusy(const QString&) {
     return true;
 }
 
+QString accessGroup(const QString&) {
+    return {};
+}
+
 QByteArray saveLine(qintptr handle) {
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
@@ -58,6 +62,11 @@ Hold holdExclusive(qintptr handle) {
     if (handle == 0 || handle == qintptr(-1)) // INVALID_HANDLE_VALUE
         return {false, false, QStringLiteral("no port handle")};
     return {true, false, {}};
+}
+
+// SIO_KEEPALIVE_VALS needs winsock2.h before windows.h; the system's own keepalive times apply.
+bool keepAliveTimes(qintptr) {
+    return false;
 }
 
 } // namespace velqo::port_os

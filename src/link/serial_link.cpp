@@ -26,7 +26,8 @@ QSerialPort::Parity toQt(LineSettings::Parity p) {
 
 } // namespace
 
-SerialLink::SerialLink(QObject* parent) : QObject(parent) {
+SerialLink::SerialLink(const QString& port, QObject* parent)
+    : DeviceLink(parent), name_(port), location_(portLocation(port)) {
     port_.setReadBufferSize(0);
     connect(&port_, &QSerialPort::errorOccurred, this, &SerialLink::onError);
     connect(&port_, &QIODevice::readyRead, this, [this] { bytesArrived(); });
@@ -36,36 +37,58 @@ SerialLink::~SerialLink() {
     close();
 }
 
-bool SerialLink::open(const QString& port, const QString& settings) {
+void SerialLink::open(const QString& settings) {
+    const bool ok = openNow(settings);
+    const quint64 serial = openSerial_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, ok, serial] {
+            if (serial != openSerial_)
+                return;
+            if (ok)
+                emit opened();
+            else
+                emit openFailed(error_);
+        },
+        Qt::QueuedConnection);
+}
+
+bool SerialLink::openNow(const QString& settings) {
     close();
+    ++openSerial_;
     error_.clear();
-    heldElsewhere_ = false;
+    openError_ = OpenError::Other;
+    accessGroup_.clear();
     const auto parsed = parseLineSettings(settings);
     if (!parsed) {
         error_ = QStringLiteral("invalid line settings: %1").arg(settings);
         return false;
     }
-    if (port.isEmpty()) {
+    if (name_.isEmpty()) {
         error_ = QStringLiteral("no port");
         return false;
     }
-    name_ = port;
-    location_ = portLocation(port);
 #ifdef Q_OS_WIN
-    port_.setPortName(port);
+    port_.setPortName(name_);
 #else
     port_.setPortName(location_);
 #endif
     if (!port_.open(QIODevice::ReadWrite)) {
         const bool held = port_.error() == QSerialPort::PermissionError &&
                           port_os::permissionErrorMeansBusy(location_);
-        heldElsewhere_ = held;
+        if (held)
+            openError_ = OpenError::HeldElsewhere;
+        if (port_.error() == QSerialPort::PermissionError && !held) {
+            openError_ = OpenError::NoPermission;
+            accessGroup_ = port_os::accessGroup(location_);
+        }
         error_ = port_.errorString();
         return false;
     }
     const port_os::Hold hold = port_os::holdExclusive(qintptr(port_.handle()));
     if (!hold.ok) {
-        heldElsewhere_ = hold.busy;
+        if (hold.busy)
+            openError_ = OpenError::HeldElsewhere;
         error_ = hold.busy ? QStringLiteral("held by another program") : hold.reason;
         port_.close();
         return false;
@@ -80,15 +103,6 @@ bool SerialLink::open(const QString& port, const QString& settings) {
     failing_ = false;
     qCInfo(lcSerial) << "opened" << port_.portName() << settings_.text();
     return true;
-}
-
-bool SerialLink::openNumber(int number, const QString& settings) {
-    if (number < 1 || number > 1024) {
-        close();
-        error_ = QStringLiteral("port number %1 outside 1..1024").arg(number);
-        return false;
-    }
-    return open(QStringLiteral("COM%1").arg(number), settings);
 }
 
 bool SerialLink::applySettings(const LineSettings& s, QString* why) {
@@ -130,6 +144,7 @@ bool SerialLink::setLine(const LineSettings& s) {
 }
 
 void SerialLink::close() {
+    ++openSerial_;
     if (!port_.isOpen())
         return;
     port_.clear();
@@ -141,10 +156,6 @@ void SerialLink::close() {
 
 bool SerialLink::isOpen() const {
     return port_.isOpen();
-}
-
-QString SerialLink::portName() const {
-    return name_;
 }
 
 QString SerialLink::portLocation(const QString& port) {
@@ -162,8 +173,12 @@ QByteArray SerialLink::read(qsizetype max) {
     return port_.read(max);
 }
 
-int SerialLink::wireTimeMs(qsizetype bytes) const {
+int SerialLink::reachMs(qsizetype bytes) const {
     return settings_.wireTimeMs(bytes);
+}
+
+int SerialLink::quietGapMs() const {
+    return settings_.quietGapMs();
 }
 
 void SerialLink::onError(QSerialPort::SerialPortError error) {
@@ -182,9 +197,12 @@ void SerialLink::onError(QSerialPort::SerialPortError error) {
     // file, an unknown error): the users of failed() say it in one wording of their own.
     const QString reason = port_.errorString();
     qCDebug(lcSerial) << "port failed:" << reason;
+    const quint64 serial = openSerial_;
     QMetaObject::invokeMethod(
         this,
-        [this, reason] {
+        [this, reason, serial] {
+            if (serial != openSerial_)
+                return; // closed meanwhile: nothing is emitted after close
             close();
             emit failed(reason);
         },

@@ -73,12 +73,15 @@ Exchange setExchange(std::vector<Step> steps, Notifier& notifier) {
     return e;
 }
 
-std::optional<Message> messageFor(const IdentifyResult& result) {
+std::optional<Message> messageFor(const IdentifyResult& result, const QString& codesSetIn) {
     switch (result.status) {
     case IdentifyResult::Status::Identified:
         return std::nullopt;
     case IdentifyResult::Status::McuRejected:
-        return messages::warning(Tr::tr("连接PLC失败！"));
+        return messages::warning(
+            Tr::tr("连接PLC失败！") + u'\n' +
+            Tr::tr("设备的单片机版本为“%1”，不是可接受的型号（%2）之一。可接受的型号在 %3 中设置。")
+                .arg(result.mcuVersion, result.acceptedCodes.join(u','), codesSetIn));
     case IdentifyResult::Status::UserVersionMissing:
     case IdentifyResult::Status::UserVersionUnreadable:
         return messages::warning(Tr::tr("无法读取用户程序的版本号！"));
@@ -100,6 +103,20 @@ QString portLostText(const QString& port) {
 
 QString portBusyText() {
     return Tr::tr("串口被占用");
+}
+
+QString portOpenFailureText(bool busy, bool denied, const QString& group,
+                            const QString& systemText) {
+    if (busy)
+        return portBusyText();
+    if (!denied)
+        return systemText;
+    // A port of group root is for root alone: no group to join.
+    if (group.isEmpty() || group == QLatin1String("root"))
+        return Tr::tr("没有使用该串口的权限。");
+    return Tr::tr("没有使用该串口的权限：%1 组的用户才能打开它。执行 sudo usermod -aG %1 $USER "
+                  "加入该组，然后注销并重新登录。")
+        .arg(group);
 }
 
 } // namespace velqo

@@ -41,9 +41,16 @@ Exchange queryExchange(std::vector<Step> steps, Notifier& notifier);
 QString portLostText(const QString& port);
 // Why a port did not open when another program holds it: "串口被占用".
 QString portBusyText();
+// Why a port did not open, for the window and velqo-cli: portBusyText() when another program
+// holds it; when the user has no right to it, the group that gives it and how to join it;
+// otherwise the system's text.
+QString portOpenFailureText(bool busy, bool denied, const QString& group,
+                            const QString& systemText);
+
 Exchange setExchange(std::vector<Step> steps, Notifier& notifier);
 // The warning the port dialog shows for a handshake's result; none when the device was
-// identified.
-std::optional<Message> messageFor(const IdentifyResult& result);
+// identified. A rejected MCU version adds the version read, the accepted codes and where they
+// are set (codesSetIn: the settings file and its key, mcuCodesPlace()).
+std::optional<Message> messageFor(const IdentifyResult& result, const QString& codesSetIn);
 
 } // namespace velqo

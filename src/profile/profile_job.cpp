@@ -87,6 +87,8 @@ struct ApplyRun : std::enable_shared_from_this<ApplyRun> {
     ApplyOptions options;
     std::function<void(ApplyReport)> done;
     ApplyReport report;
+    bool movingSent = false; // a range of report.moves was sent
+    bool followed = false;
 
     ApplyRun(Engine& e, Notifier& n, DeviceIdentity d, Profile p, ApplyOptions o,
              std::function<void(ApplyReport)> f)
@@ -123,6 +125,16 @@ struct ApplyRun : std::enable_shared_from_this<ApplyRun> {
         report.changes = differences(*before, profile);
         report.wanted = overlay(*before, profile);
         report.ranges = changedRanges(*before, *report.wanted, PageSet::of(device));
+        if (options.openLine) {
+            std::vector<PlannedWrite> writes;
+            for (const WriteRange& w : report.ranges)
+                writes.push_back({w.area, w.offset, w.bytes});
+            report.moves = lineMoves(PortLines::of(*before), *options.openLine, writes);
+            std::vector<WriteRange> ordered;
+            for (size_t i : movesLast(writes, report.moves))
+                ordered.push_back(report.ranges[i]);
+            report.ranges = std::move(ordered);
+        }
         tell(ApplyStep::Kind::Planned);
         if (options.dryRun || report.ranges.empty())
             return finish(ApplyReport::Result::Done);
@@ -145,10 +157,30 @@ struct ApplyRun : std::enable_shared_from_this<ApplyRun> {
                 self->report.written = i + 1;
                 self->tell(ApplyStep::Kind::Wrote, i);
             },
-            [self](size_t i) { self->tell(ApplyStep::Kind::Sending, i); });
+            [self](size_t i) {
+                const WriteRange& w = self->report.ranges[i];
+                if (holdsMove({w.area, w.offset, w.bytes}, self->report.moves))
+                    self->movingSent = true;
+                self->tell(ApplyStep::Kind::Sending, i);
+            });
     }
 
     void written(bool ok) {
+        // Once a range moving the line went out, the device may be on its new line even
+        // without its reply: it is reached there before anything else.
+        if (movingSent && options.follow && !followed) {
+            followed = true;
+            tell(ApplyStep::Kind::Following);
+            options.follow(report.moves,
+                           [self = shared_from_this(), ok](std::optional<LineSettings> at) {
+                               self->report.followedTo = at;
+                               self->tell(ApplyStep::Kind::Followed);
+                               if (!at)
+                                   return self->finish(ApplyReport::Result::NoAnswer);
+                               self->written(ok);
+                           });
+            return;
+        }
         if (!ok)
             return finish(ApplyReport::Result::NoAnswer);
         if (!options.verify)

@@ -5,6 +5,7 @@
 // and the window alike.
 
 #include "backup_store.h"
+#include "line_move.h"
 #include "engine.h"
 #include "profile.h"
 
@@ -53,6 +54,8 @@ struct ApplyStep {
         BackedUp,  // report.backupPath is set
         Sending,   // report.ranges[range] is sent (a first time)
         Wrote,     // report.ranges[range] was accepted
+        Following, // the ranges moving the line were sent: report.moves, reaching the device
+        Followed,  // report.followedTo is where the device answered (none: nowhere)
         Verifying, // every range written; reading back
     };
     Kind kind;
@@ -70,6 +73,14 @@ struct ApplyOptions {
     // reading it again.
     std::optional<DeviceSnapshot> known;
     std::function<void(const ApplyStep&)> progress;
+    // The line the port is open on. With it, a range that gives the port holding it other
+    // settings (report.moves) is written last, and once it has been sent follow reaches the
+    // device: done gets the line it answered on, none when it answered on none. Verification
+    // then reads on that line.
+    std::optional<LineSettings> openLine;
+    std::function<void(const std::vector<LineMove>& moves,
+                       std::function<void(std::optional<LineSettings>)> done)>
+        follow;
 };
 
 struct ApplyReport {
@@ -87,6 +98,8 @@ struct ApplyReport {
     std::optional<DeviceSnapshot> after;  // as read back
     std::vector<FieldDifference> changes; // the fields that differed
     std::vector<WriteRange> ranges;       // planned: written unless the result says otherwise
+    std::vector<LineMove> moves;          // planned: the ranges that move the open line (last)
+    std::optional<LineSettings> followedTo; // Followed: the line the device answered on
     size_t written = 0;                   // how many of ranges were accepted
     QString backupPath;
     std::vector<FieldCheck> checks; // when verified

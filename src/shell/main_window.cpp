@@ -57,6 +57,7 @@ QWidget* makeAbsentPage() {
 CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget* parent)
     : QDialog(parent), notifier_(notifier), portOptions_(std::move(portOptions)),
       engine_(std::make_unique<Engine>(link_, scheduler_)), table_(pageTable()) {
+    link_.setOptions(portOptions_.link);
     setWindowTitle(Tr::tr("RK20/RK60参数设置软件"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);
@@ -140,9 +141,9 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     connect(loadProfileButton_, &QPushButton::clicked, profiles_, &ProfileActions::load);
     // The buttons follow the one busy signal: no second exchange while one runs.
     connect(engine_.get(), &Engine::busyChanged, this, &CVelqoDlg::updateButtons);
-    connect(&link_, &SerialLink::failed, this, [this](const QString&) {
+    connect(&link_, &DeviceLink::failed, this, [this](const QString&) {
         const Message lost = messages::warning(
-            Tr::tr("通信串口已断开：%1。请重新选择串口。").arg(link_.portName()));
+            Tr::tr("通信串口已断开：%1。请重新选择串口。").arg(link_.description()));
         if (!connected_ || portDialog_) {
             notifier_.notify(lost); // the port dialog is still up and starts over by itself
             return;
@@ -151,8 +152,8 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
         // without a message of its own (its give-up would be a second box about the same loss).
         chainTimer_.stop();
         engine_->abort();
-        connection_->setLost(link_.portName());
-        status_->setDisconnected(link_.portName());
+        connection_->setLost(link_.description());
+        status_->setDisconnected(link_.description());
         notifier_.notify(lost);
     });
 
@@ -209,7 +210,7 @@ void CVelqoDlg::onPortDialogFinished(int result) {
     }
     connected_ = true;
     const DeviceIdentity device = identified(*dialog);
-    status_->setConnection(link_.portName(), link_.settings(), device);
+    status_->setConnection(link_.description(), link_.settings(), device);
     insertTabs(device);
     startChain();
     syncTimer_.start();
@@ -259,7 +260,7 @@ void CVelqoDlg::onReconnectFinished(int result) {
         return;
     }
     const DeviceIdentity now = identified(*dialog);
-    status_->setConnection(link_.portName(), link_.settings(), now);
+    status_->setConnection(link_.description(), link_.settings(), now);
     const auto pending = dialog->pendingMessage();
     const QByteArray mac = connection_->mac();
     auto decide = [this, now, pending](bool same) {
@@ -272,8 +273,13 @@ void CVelqoDlg::onReconnectFinished(int result) {
         }
         anotherDevice(now);
     };
-    if (now.mcuVersion != backup_->device().mcuVersion || mac.isEmpty()) {
-        decide(now.mcuVersion == backup_->device().mcuVersion);
+    // Another model, or another station number (another unit, or this one renumbered behind
+    // the window's back), is another device: its pages are read, so the debug page's 站点号
+    // follows the station identified.
+    const bool sameModel = now.mcuVersion == backup_->device().mcuVersion;
+    const bool sameStation = now.station == backup_->device().station;
+    if (!sameModel || !sameStation || mac.isEmpty()) {
+        decide(sameModel && sameStation);
         return;
     }
     // The same model: the MAC tells the same unit from another one. Read on its own, the

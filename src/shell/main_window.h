@@ -1,6 +1,6 @@
 #pragma once
 
-// The main window (dialog 102, "RK20/RK60参数设置软件"): owns the serial link and the engine,
+// The main window (dialog 102, "RK20/RK60参数设置软件"): owns the device link and the engine,
 // runs port selection, holds the pages in a tab control, dispatches Set and Query to the
 // visible page, runs the start-up query chain and asks before closing.
 
@@ -11,7 +11,7 @@
 #include "scheduler.h"
 #include "monitor_window.h"
 #include "status_bar.h"
-#include "serial_link.h"
+#include "port_link.h"
 
 #include <QDialog>
 #include <QMessageBox>
@@ -42,7 +42,7 @@ public:
     // Window start: runs the port-selection dialog; the window shows once it closes with OK.
     void start();
 
-    SerialLink& link() { return link_; }
+    PortLink& link() { return link_; }
     Engine& engine() { return *engine_; }
     CDLGUart* portDialog() const { return portDialog_; }
     QTabWidget* tabs() const { return tabs_; }
@@ -108,7 +108,7 @@ private:
 
     Notifier& notifier_;
     CDLGUart::Options portOptions_;
-    SerialLink link_;
+    PortLink link_;
     QtScheduler scheduler_;
     std::unique_ptr<Engine> engine_;
 

@@ -4,7 +4,7 @@
 #include "ctrl_id.h"
 #include "engine.h"
 #include "file_writer.h"
-#include "serial_link.h"
+#include "port_link.h"
 #include "settings_file.h"
 #include "tr.h"
 #include "ui_port_dialog.h"
@@ -64,7 +64,7 @@ int CDLGUart::portNumber(const QString& portText) {
     return n;
 }
 
-CDLGUart::CDLGUart(SerialLink& link, Engine& engine, Notifier& notifier, Options options,
+CDLGUart::CDLGUart(PortLink& link, Engine& engine, Notifier& notifier, Options options,
                    QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::CDLGUart>()), link_(link), engine_(engine),
       notifier_(notifier), settingsPath_(options.settingsPath) {
@@ -98,11 +98,16 @@ CDLGUart::CDLGUart(SerialLink& link, Engine& engine, Notifier& notifier, Options
     connect(ui_->stopButton, &QPushButton::clicked, this, &CDLGUart::stopIdentifying);
     connect(ui_->detectButton, &QPushButton::clicked, this, &CDLGUart::detectLine);
     // An unplugged adapter ends the attempt; the owner of the link reports it.
-    connect(&link_, &SerialLink::failed, this, [this] {
+    connect(&link_, &DeviceLink::failed, this, [this] {
         cancelIdentification();
         setIdle(true);
         ui_->statusLabel->clear();
     });
+    connect(&link_, &DeviceLink::opened, this, [this] {
+        if (auto then = std::exchange(afterOpen_, nullptr))
+            then();
+    });
+    connect(&link_, &DeviceLink::openFailed, this, &CDLGUart::onOpenFailed);
 }
 
 CDLGUart::~CDLGUart() = default;
@@ -161,36 +166,65 @@ void CDLGUart::setIdle(bool idle) {
     ui_->stopButton->setEnabled(!idle);
 }
 
-bool CDLGUart::openPort(const QString& port, const QString& line) {
+void CDLGUart::openPort(const QString& port, const QString& line, std::function<void()> then) {
+    QString spec = port;
 #ifdef Q_OS_WIN
-    const bool opened = link_.openNumber(portNumber(port), line);
-#else
-    const bool opened = link_.open(port, line);
-#endif
-    if (!opened) {
-        ui_->statusLabel->clear();
-        // Another program on the port is said so; the user can close it and try again.
-        notifier_.notify(messages::warning(link_.heldElsewhere()
-                                               ? Tr::tr("无法打开当前通信串口！串口被占用。")
-                                               : Tr::tr("无法打开当前通信串口！")));
+    // A serial port by its number (COM1..COM1024); a network address as typed.
+    if (!isNetworkPort(port)) {
+        const int number = portNumber(port);
+        spec = number >= 1 && number <= 1024 ? QStringLiteral("COM%1").arg(number) : QString();
     }
-    return opened;
+#endif
+    afterOpen_ = std::move(then);
+    setIdle(false);
+    link_.open(spec, line);
+}
+
+void CDLGUart::onOpenFailed() {
+    if (!afterOpen_)
+        return;
+    afterOpen_ = nullptr;
+    setIdle(true);
+    ui_->statusLabel->clear();
+    // Another program on the port is said so; the user can close it and try again. A network
+    // address that did not answer or refused is named with the reason.
+    QString text = Tr::tr("无法打开当前通信串口！");
+    switch (link_.openError()) {
+    case DeviceLink::OpenError::HeldElsewhere:
+        text = Tr::tr("无法打开当前通信串口！串口被占用。");
+        break;
+    case DeviceLink::OpenError::NoPermission:
+        // The group that gives the right to the port, and how to join it.
+        text += u'\n' + portOpenFailureText(false, true, link_.accessGroup(), {});
+        break;
+    case DeviceLink::OpenError::NoAnswer:
+        text = Tr::tr("无法连接 %1：%2秒内无应答。").arg(link_.spec()).arg(kConnectTimeoutMs / 1000);
+        break;
+    case DeviceLink::OpenError::Refused:
+        text = Tr::tr("无法连接 %1：连接被拒绝。").arg(link_.spec());
+        break;
+    case DeviceLink::OpenError::Other:
+        if (link_.network())
+            text = Tr::tr("无法连接 %1：%2").arg(link_.spec(), link_.errorString());
+        break;
+    }
+    notifier_.notify(messages::warning(text));
 }
 
 void CDLGUart::connectDevice() {
-    if (identifying() || detecting())
+    if (identifying() || detecting() || afterOpen_)
         return;
     const QString port = selectedPort();
     const QString baud = ui_->baudList->currentText();
     const QString format = ui_->formatList->currentText();
-    if (!openPort(port, settingsText(baud, format)))
-        return;
-    setIdle(false);
     ui_->statusLabel->setText(Tr::tr("正在连接设备……"));
-    // The settings file and the handshake follow on the next turn of the event loop, so that
-    // opening the port, repainting the dialog and writing the file do not add up to one stall.
-    pendingSettings_ = {port, baud, format};
-    beginTimer_.start(1);
+    openPort(port, settingsText(baud, format), [this, port, baud, format] {
+        // The settings file and the handshake follow on the next turn of the event loop, so
+        // that opening the port, repainting the dialog and writing the file do not add up to
+        // one stall.
+        pendingSettings_ = {port, baud, format};
+        beginTimer_.start(1);
+    });
 }
 
 void CDLGUart::beginIdentification() {
@@ -257,7 +291,7 @@ void CDLGUart::onFinished(const IdentifyResult& result) {
     mcuVersion_ = result.mcuVersion;
     userProgramVersion_ = result.userProgramVersion;
     station_ = result.station;
-    const auto message = messageFor(result);
+    const auto message = messageFor(result, mcuCodesPlace(settingsPath_));
     switch (result.status) {
     case IdentifyResult::Status::Identified:
         closeTimer_.start(100);
@@ -277,13 +311,14 @@ void CDLGUart::onFinished(const IdentifyResult& result) {
 }
 
 void CDLGUart::cancelIdentification() {
+    afterOpen_ = nullptr;
     beginTimer_.stop();
     identifier_.reset(); // destroying it stops it: no timer or gather is left behind
     scanner_.reset();
 }
 
 void CDLGUart::stopIdentifying() {
-    const bool scan = detecting();
+    const bool scan = detecting() || (afterOpen_ && detectOpening_);
     cancelIdentification();
     link_.close();
     setIdle(true);
@@ -292,28 +327,38 @@ void CDLGUart::stopIdentifying() {
 }
 
 void CDLGUart::detectLine() {
-    if (identifying() || detecting())
+    if (identifying() || detecting() || afterOpen_)
         return;
-    const std::vector<LineSettings> order = scanOrder();
-    if (!openPort(selectedPort(), order.front().text()))
+    const QString port = selectedPort();
+    const auto spec = parsePortSpec(port);
+    if (spec && spec->kind == PortSpec::Kind::Tcp) {
+        // Raw TCP carries no line settings: the server's own decide.
+        notifier_.notify(messages::warning(
+            Tr::tr("经原始TCP（tcp://）连接时，设备的线路设置由串口服务器决定，无法自动检测。"
+                   "请在服务器上设置，或改用 rfc2217:// 地址。")));
         return;
-    scanner_ = std::make_unique<LineScanner>(
-        engine_, [this](const LineSettings& l) { return link_.setLine(l); }, order);
-    connect(scanner_.get(), &LineScanner::trying, this,
-            [this](const LineSettings& l, int number, int count) {
-                ui_->statusLabel->setText(Tr::tr("正在尝试 %1 %2 …（%3/%4）")
-                                              .arg(l.baud)
-                                              .arg(formatItem(l))
-                                              .arg(number)
-                                              .arg(count));
-            });
-    connect(scanner_.get(), &LineScanner::finished, this, &CDLGUart::onScanFinished);
-    setIdle(false);
-    if (!scanner_->start()) {
-        scanner_.reset();
-        link_.close();
-        setIdle(true);
     }
+    const std::vector<LineSettings> order = scanOrder();
+    detectOpening_ = true;
+    openPort(port, order.front().text(), [this, order] {
+        detectOpening_ = false;
+        scanner_ = std::make_unique<LineScanner>(
+            engine_, [this](const LineSettings& l) { return link_.setLine(l); }, order);
+        connect(scanner_.get(), &LineScanner::trying, this,
+                [this](const LineSettings& l, int number, int count) {
+                    ui_->statusLabel->setText(Tr::tr("正在尝试 %1 %2 …（%3/%4）")
+                                                  .arg(l.baud)
+                                                  .arg(formatItem(l))
+                                                  .arg(number)
+                                                  .arg(count));
+                });
+        connect(scanner_.get(), &LineScanner::finished, this, &CDLGUart::onScanFinished);
+        if (!scanner_->start()) {
+            scanner_.reset();
+            link_.close();
+            setIdle(true);
+        }
+    });
 }
 
 void CDLGUart::onScanFinished(const ScanResult& result) {

@@ -2,6 +2,7 @@
 
 // Port selection and device identification (dialog 129, "选择串口号").
 
+#include "device_link.h"
 #include "identification.h"
 #include "line_scan.h"
 #include "notifier.h"
@@ -10,6 +11,7 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,7 +22,7 @@ class CDLGUart;
 namespace velqo {
 
 class Engine;
-class SerialLink;
+class PortLink;
 
 class CDLGUart final : public QDialog {
     Q_OBJECT
@@ -30,9 +32,10 @@ public:
         QString selectPort;      // one of them to select; empty keeps the stored choice
         QString settingsPath;    // the settings file, settingsFilePath()
         bool systemPorts = true; // list the machine's serial ports
+        LinkOptions link;        // the network allowance of tcp:// and rfc2217:// links
     };
 
-    CDLGUart(SerialLink& link, Engine& engine, Notifier& notifier, Options options,
+    CDLGUart(PortLink& link, Engine& engine, Notifier& notifier, Options options,
              QWidget* parent = nullptr);
     ~CDLGUart() override;
 
@@ -66,8 +69,10 @@ protected:
 private:
     void fillLists(const Options& options);
     void setIdle(bool idle);
-    // Opens the port with the settings text; a failure is said in a warning.
-    bool openPort(const QString& port, const QString& line);
+    // Opens the port with the settings text, then calls then; a failure is said in a warning
+    // and the dialog is idle again.
+    void openPort(const QString& port, const QString& line, std::function<void()> then);
+    void onOpenFailed();
     void beginIdentification();
     void cancelIdentification();
     void warmUpGlyphs();
@@ -77,7 +82,7 @@ private:
     QString selectedPort() const;
 
     std::unique_ptr<Ui::CDLGUart> ui_;
-    SerialLink& link_;
+    PortLink& link_;
     Engine& engine_;
     Notifier& notifier_;
     QString settingsPath_;
@@ -90,6 +95,8 @@ private:
     QString userProgramVersion_;
     quint8 station_ = 0;
     std::optional<Message> pending_;
+    std::function<void()> afterOpen_; // an open under way: what follows it
+    bool detectOpening_ = false;      // that open is 自动检测's
 };
 
 } // namespace velqo

@@ -20,6 +20,11 @@ QString settingsFilePath() {
         .filePath(QStringLiteral("velqo/") + kSettingsFileName);
 }
 
+QString mcuCodesPlace(const QString& settingsFile) {
+    return QStringLiteral("%1 [%2] %3=").arg(QDir::toNativeSeparators(settingsFile), kMcuSection,
+                                            kMcuVersionKey);
+}
+
 namespace {
 
 using Encoding = ProfileFile::Encoding;

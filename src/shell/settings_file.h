@@ -30,6 +30,8 @@ inline const QString kFormatKey = QStringLiteral("通信格式");
 // Accepted MCU codes ("M11,M12,M14"); read only.
 inline const QString kMcuSection = QStringLiteral("单片机");
 inline const QString kMcuVersionKey = QStringLiteral("版本");
+// Where a user sets them: "/home/me/.config/velqo/系统配置.ini [单片机] 版本=".
+QString mcuCodesPlace(const QString& settingsFile);
 
 // A private-profile (INI) file held in memory as its lines.
 //

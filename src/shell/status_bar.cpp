@@ -1,5 +1,6 @@
 #include "status_bar.h"
 
+#include "device_link.h"
 #include "engine.h"
 #include "tr.h"
 #include "traffic_decode.h"
@@ -57,9 +58,18 @@ StatusBar::StatusBar(Engine& engine, QWidget* parent) : QStatusBar(parent) {
     showCounters();
 }
 
+namespace {
+
+// A path in the system's separators; a network address as it is.
+QString shownPort(const QString& port) {
+    return isNetworkPort(port) ? port : QDir::toNativeSeparators(port);
+}
+
+} // namespace
+
 void StatusBar::setConnection(const QString& port, const LineSettings& line,
                               const DeviceIdentity& device) {
-    port_->setText(QStringLiteral("%1 %2").arg(QDir::toNativeSeparators(port), line.text()));
+    port_->setText(QStringLiteral("%1 %2").arg(shownPort(port), line.text()));
     port_->setToolTip(port_->text());
     device_->setText(Tr::tr("站号%1 单片机%2").arg(device.station).arg(device.mcuVersion));
     device_->setToolTip(device_->text());
@@ -77,9 +87,9 @@ void StatusBar::setDisconnected(const QString& port) {
     disconnected_ = true;
     chain_.clear();
     waiting_.clear();
-    sticky_ = Tr::tr("已断开：%1，请点击“重新连接”").arg(QDir::toNativeSeparators(port));
+    sticky_ = Tr::tr("已断开：%1，请点击“重新连接”").arg(shownPort(port));
     stickyIsFailure_ = true;
-    port_->setText(Tr::tr("%1 已断开").arg(QDir::toNativeSeparators(port)));
+    port_->setText(Tr::tr("%1 已断开").arg(shownPort(port)));
     port_->setToolTip(port_->text());
     showMessage();
 }

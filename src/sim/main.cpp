@@ -1,6 +1,7 @@
-// velqo-sim: the simulated RK20/RK60 device on a pseudo-terminal.
+// velqo-sim: the simulated RK20/RK60 device on a pseudo-terminal, or behind a simulated serial
+// device server (--listen).
 //
-// The first line on stdout is the path to open; then one line per control command,
+// The first line on stdout is the path (or address) to open; then one line per control command,
 // "ok <what was done>" or "error <command>: <reason>". SIGINT and SIGTERM stop the device
 // and remove the link and the control FIFO.
 
@@ -56,6 +57,11 @@ int main(int argc, char** argv) {
     const QCommandLineOption link(QStringLiteral("link"),
                                   QStringLiteral("Symbolic link to the pty at PATH."),
                                   QStringLiteral("PATH"));
+    const QCommandLineOption listen(
+        QStringLiteral("listen"),
+        QStringLiteral("Serve as a serial device server instead of a pty: tcp://HOST:PORT (raw) or "
+                       "rfc2217://HOST:PORT (PORT 0: a free one); the first line is the address."),
+        QStringLiteral("ADDRESS"));
     const QCommandLineOption control(QStringLiteral("control"),
                                      QStringLiteral("Control FIFO at PATH (one command a line)."),
                                      QStringLiteral("PATH"));
@@ -125,7 +131,7 @@ int main(int argc, char** argv) {
         QStringLiteral("replay-port"),
         QStringLiteral("With --replay: the unit's records of a trace of several ports."),
         QStringLiteral("PORT"));
-    p.addOptions({link,   control, load,  save,    logFile,   pace,   lineMatch,
+    p.addOptions({link,   listen,  control, load,  save,    logFile,   pace,   lineMatch,
                   line,   address, mcu,   upv,     clock,     silent, drop,
                   badcrc, split,   delay, station, exception, mute,   replay,
                   match,  replayPort});
@@ -217,6 +223,8 @@ int main(int argc, char** argv) {
     }
     if (p.isSet(link))
         sim.setLinkPath(p.value(link));
+    if (p.isSet(listen) && !sim.setListen(p.value(listen), &why))
+        return fail(QStringLiteral("--listen: %1").arg(why));
 
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return fail(QStringLiteral("pipe"));

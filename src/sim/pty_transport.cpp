@@ -38,7 +38,7 @@ void setError(QString* error, const QString& text) {
 } // namespace
 
 // The timers are children, so that moveToThread() takes them along.
-PtyTransport::PtyTransport(QObject* parent) : QObject(parent), hangupPoll_(this), pumpTimer_(this) {
+PtyTransport::PtyTransport(QObject* parent) : Transport(parent), hangupPoll_(this), pumpTimer_(this) {
     clock_.start();
     hangupPoll_.setInterval(kHangupPollMs);
     connect(&hangupPoll_, &QTimer::timeout, this, &PtyTransport::onHangupPoll);

@@ -4,12 +4,10 @@
 // a socket notifier and written without blocking; paced output leaves at line speed, since a
 // pty itself delivers any amount at once.
 
-#include "device.h"
-#include "line_settings.h"
+#include "transport.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QObject>
 #include <QString>
 #include <QTimer>
 
@@ -19,7 +17,7 @@ class QSocketNotifier;
 
 namespace velqo::sim {
 
-class PtyTransport final : public QObject {
+class PtyTransport final : public Transport {
     Q_OBJECT
 public:
     explicit PtyTransport(QObject* parent = nullptr);
@@ -29,36 +27,29 @@ public:
     // link to the slave there (an old link is replaced, any other file refused).
     bool open(const LineState& initial, const QString& linkPath, QString* error);
     // Closes the master: the tool's side sees a hang-up. The link goes too.
-    void close();
-    bool isOpen() const { return fd_ >= 0; }
+    void close() override;
+    bool isOpen() const override { return fd_ >= 0; }
     QString slavePath() const { return slavePath_; }
     QString linkPath() const { return linkPath_; }
     // False from the tool closing its side until it opens again.
     bool peerOpen() const { return peerOpen_; }
 
     // Speed and stop bits the tool set on its side, read now.
-    LineState line() const;
+    LineState line() const override;
 
-    void setPacing(bool on) { pacing_ = on; }
+    void setPacing(bool on) override { pacing_ = on; }
     bool pacing() const { return pacing_; }
     // The character format the pacing counts with.
-    void setPaceSettings(const LineSettings& s) { pace_ = s; }
+    void setPaceSettings(const LineSettings& s) override { pace_ = s; }
 
     // Queues bytes: they go out delayMs from now at the earliest, and gapMs after the bytes
     // before them have left the line.
-    void send(const QByteArray& bytes, int delayMs, int gapMs);
+    void send(const QByteArray& bytes, int delayMs, int gapMs) override;
     void discardOutput();
     bool outputIdle() const { return queue_.empty(); }
     // Output that waits for the tool to read, at most: 64 replies of the longest read (1000
     // bytes); a reply past it is dropped (discarded) as the tool was not reading.
     static constexpr qsizetype kMaxQueuedBytes = 64 * 1000;
-
-signals:
-    void received(const QByteArray& bytes);
-    void sending(const QByteArray& bytes);   // a queued piece starts on the line
-    void discarded(const QByteArray& bytes); // thrown away: the tool's side is closed
-    void peerClosed();
-    void peerOpened();
 
 private:
     struct Piece {

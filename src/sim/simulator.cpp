@@ -2,6 +2,8 @@
 
 #include "control_fifo.h"
 #include "memory_file.h"
+#include "net_transport.h"
+#include "port_spec.h"
 #include "pty_transport.h"
 #include "replay.h"
 
@@ -21,16 +23,40 @@ Simulator::Simulator(QObject* parent)
     connect(&pendingTimer_, &QTimer::timeout, this, [this] { feed({}); });
     // The clock runs from the PC's time at start, taken as plain fields.
     device_.io().setClock(QDateTime::currentDateTime(), 0);
-    connect(pty_, &PtyTransport::received, this, &Simulator::onReceived);
-    connect(pty_, &PtyTransport::sending, this,
-            [this](const QByteArray& b) { log(QStringLiteral("TX"), b); });
-    connect(pty_, &PtyTransport::discarded, this, [this](const QByteArray& b) {
-        log(QStringLiteral("LOST"), b, QStringLiteral("tool side closed"));
-    });
-    connect(pty_, &PtyTransport::peerClosed, this,
-            [this] { log(QStringLiteral("--"), {}, QStringLiteral("tool closed the port")); });
-    connect(pty_, &PtyTransport::peerOpened, this,
-            [this] { log(QStringLiteral("--"), {}, QStringLiteral("tool opened the port")); });
+    for (Transport* t : std::initializer_list<Transport*>{pty_, net_ = new NetTransport(this)}) {
+        connect(t, &Transport::received, this, &Simulator::onReceived);
+        connect(t, &Transport::sending, this,
+                [this](const QByteArray& b) { log(QStringLiteral("TX"), b); });
+        connect(t, &Transport::discarded, this, [this](const QByteArray& b) {
+            log(QStringLiteral("LOST"), b, QStringLiteral("tool side closed"));
+        });
+        connect(t, &Transport::peerClosed, this,
+                [this] { log(QStringLiteral("--"), {}, QStringLiteral("tool closed the port")); });
+        connect(t, &Transport::peerOpened, this,
+                [this] { log(QStringLiteral("--"), {}, QStringLiteral("tool opened the port")); });
+    }
+}
+
+bool Simulator::setListen(const QString& address, QString* error) {
+    // Port 0 (a free one, chosen at listen) is no port to connect to: checked as port 1.
+    const bool anyPort = address.endsWith(QLatin1String(":0"));
+    const auto spec = parsePortSpec(anyPort ? address.chopped(1) + u'1' : address, error);
+    if (!spec || !spec->network()) {
+        if (error && spec)
+            *error = QStringLiteral("%1: expected tcp://HOST:PORT or rfc2217://HOST:PORT")
+                         .arg(address);
+        return false;
+    }
+    listenHost_ = spec->host;
+    listenPort_ = anyPort ? 0 : spec->port;
+    listenRfc2217_ = spec->kind == PortSpec::Kind::Rfc2217;
+    return true;
+}
+
+Transport* Simulator::transport() const {
+    if (listenHost_.isEmpty())
+        return pty_;
+    return net_;
 }
 
 Simulator::~Simulator() {
@@ -40,6 +66,7 @@ Simulator::~Simulator() {
 void Simulator::setPacing(bool on) {
     pacing_ = on;
     pty_->setPacing(on);
+    net_->setPacing(on);
 }
 
 bool Simulator::setLogFile(const QString& path, QString* error) {
@@ -87,6 +114,19 @@ bool Simulator::start(QString* error) {
     LineState initial;
     if (const auto own = device_.port1Settings())
         initial = {own->baud, own->stopBits, lineParityOf(own->parity)};
+    if (!listenHost_.isEmpty()) {
+        const QHostAddress host(listenHost_);
+        if (host.isNull()) {
+            if (error)
+                *error = QStringLiteral("listen: %1 is not an IP address").arg(listenHost_);
+            return false;
+        }
+        if (!net_->listen(listenRfc2217_ ? NetTransport::Mode::Rfc2217 : NetTransport::Mode::Raw,
+                          host, listenPort_, initial, error))
+            return false;
+        log(QStringLiteral("--"), {}, QStringLiteral("listening %1").arg(portPath()));
+        return true;
+    }
     if (!pty_->open(initial, linkPath_, error))
         return false;
     log(QStringLiteral("--"), {}, QStringLiteral("pty %1").arg(portPath()));
@@ -95,8 +135,8 @@ bool Simulator::start(QString* error) {
 
 void Simulator::stop() {
     pendingTimer_.stop();
-    if (pty_->isOpen()) {
-        pty_->close();
+    if (transport()->isOpen()) {
+        transport()->close();
         log(QStringLiteral("--"), {}, QStringLiteral("stopped"));
     }
     if (fifo_)
@@ -104,20 +144,22 @@ void Simulator::stop() {
 }
 
 void Simulator::hangUp() {
-    if (!pty_->isOpen())
+    if (!transport()->isOpen())
         return;
-    pty_->close();
+    transport()->close();
     log(QStringLiteral("--"), {}, QStringLiteral("hung up"));
     emit hungUp();
 }
 
 bool Simulator::isRunning() const {
-    return pty_->isOpen();
+    return transport()->isOpen();
 }
 
 QString Simulator::portPath() const {
-    if (!pty_->isOpen())
+    if (!transport()->isOpen())
         return {};
+    if (transport() == net_)
+        return net_->address();
     return pty_->linkPath().isEmpty() ? pty_->slavePath() : pty_->linkPath();
 }
 
@@ -166,7 +208,7 @@ ControlResult Simulator::control(const QString& line) {
             break;
         case ControlResult::Action::Reopen: {
             QString why;
-            if (pty_->isOpen()) {
+            if (transport()->isOpen()) {
                 r = {false, QStringLiteral("the pty is open"), r.action, false};
             } else if (!start(&why)) {
                 r = {false, why, r.action, false};
@@ -187,7 +229,7 @@ ControlResult Simulator::control(const QString& line) {
 LineSettings Simulator::paceSettings() const {
     // The line runs at what the tool set; a pty keeps no parity, so the device's own.
     LineSettings s = device_.port1Settings().value_or(LineSettings{});
-    const LineState line = pty_->line();
+    const LineState line = transport()->line();
     if (line.baud > 0)
         s.baud = line.baud;
     if (line.stopBits > 0)
@@ -196,7 +238,7 @@ LineSettings Simulator::paceSettings() const {
 }
 
 void Simulator::onReceived(const QByteArray& bytes) {
-    device_.setLine(pty_->line());
+    device_.setLine(transport()->line());
     feed(bytes);
 }
 
@@ -229,9 +271,9 @@ void Simulator::feed(const QByteArray& bytes) {
     if (r.memoryWritten)
         memoryChanged();
     if (!r.out.isEmpty())
-        pty_->setPaceSettings(paceSettings());
+        transport()->setPaceSettings(paceSettings());
     for (const Transmission& tx : r.out)
-        pty_->send(tx.bytes, int(tx.atMs - t), tx.gapMs);
+        transport()->send(tx.bytes, int(tx.atMs - t), tx.gapMs);
 }
 
 void Simulator::memoryChanged() {

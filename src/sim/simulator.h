@@ -18,7 +18,9 @@
 namespace velqo::sim {
 
 class ControlFifo;
+class NetTransport;
 class PtyTransport;
+class Transport;
 class Replayer;
 
 class Simulator : public QObject {
@@ -29,6 +31,10 @@ public:
 
     // Options; those of the pty take effect at the next start.
     void setLinkPath(const QString& path) { linkPath_ = path; }
+    // Serves the device as a serial device server instead of a pty, from the next start:
+    // "tcp://127.0.0.1:PORT" (raw) or "rfc2217://127.0.0.1:PORT"; PORT 0 takes a free one.
+    // False with a reason for anything else.
+    bool setListen(const QString& address, QString* error = nullptr);
     void setPacing(bool on);
     bool pacing() const { return pacing_; }
     // Every request and reply, with a timestamp and the bytes in hex.
@@ -48,7 +54,8 @@ public:
     // Closes the pty as an unplugged device would; start() again gives a new one.
     void hangUp();
     bool isRunning() const;
-    // The path the tool opens: the link when one was asked for, else the slave.
+    // The port the tool opens: the link when one was asked for, else the slave; when
+    // listening, the address with its scheme and the port listened on.
     QString portPath() const;
     QString slavePath() const;
 
@@ -77,7 +84,13 @@ private:
 
     Device device_;
     QElapsedTimer clock_;
+    Transport* transport() const;
+
     PtyTransport* pty_ = nullptr;
+    NetTransport* net_ = nullptr; // listening instead of the pty
+    QString listenHost_;
+    quint16 listenPort_ = 0;
+    bool listenRfc2217_ = false;
     ControlFifo* fifo_ = nullptr;
     std::unique_ptr<Replayer> replayer_;
     QString linkPath_;

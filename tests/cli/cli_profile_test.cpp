@@ -315,6 +315,69 @@ TEST_F(CliProfileTest, AStationWithModbusAddressZeroIsWarnedAboutAndWritten) {
     EXPECT_EQ(memory(u, 1).mid(kCloudOffset + 2, 2).toHex(), "0300");
 }
 
+// A profile that gives the port the tool talks on other settings: the range holding them goes
+// last, the device is followed to its new line, and the output names it; exit 0 when every
+// change landed. A port the PC is not on (port 2 here) moves nothing. provision the same.
+TEST_F(CliProfileTest, ApplyThatMovesTheLineWritesItLastAndFollowsTheDevice) {
+    auto atLine = [](sim::Simulator& s) { s.device().setRequireLineMatch(true); };
+    SimThread& a = device(atLine);
+    const QString file = write("m.json", R"({"format": "velqo-profile", "version": 1,
+        "comm": {"port1": {"baud": 9600, "format": "O-8-2"}, "station": 5, "group": 42,
+                 "port2": {"baud": 2400}}})");
+    const CliRun r = cli({"--port", a.portPath(), "apply", file, "--json"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject o = json(r.out);
+    EXPECT_EQ(o["line"].toString(), "9600,O,8,2") << r.out.toStdString();
+    EXPECT_TRUE(o["verified"].toBool());
+    const QJsonArray written = o["written"].toArray();
+    ASSERT_EQ(written.size(), 4) << r.out.toStdString();
+    // Port 1's range (with the station) last; port 2's range moves nothing and keeps its place.
+    EXPECT_EQ(written[0].toObject()["offset"].toInt(), kGroupOffset);
+    EXPECT_EQ(written[1].toObject()["offset"].toInt(), kPortsOffset);
+    EXPECT_EQ(written[2].toObject()["offset"].toInt(), kStationNumberOffset); // the server page's
+    EXPECT_EQ(written[3].toObject()["offset"].toInt(), kCloudHeadOffset);
+    EXPECT_TRUE(r.err.contains("warning: the device's port 1, which " + a.portPath() +
+                               " talks to at 115200,N,8,1, gets 9600,O,8,2"))
+        << r.err.toStdString();
+    EXPECT_EQ(memory(a, 1).mid(kCloudHeadOffset, 5).toHex(), "0605000501");
+    EXPECT_EQ(memory(a, 1).mid(kGroupOffset, 4).toHex(), "0000002a");
+
+    // Text: the new line as --line takes it, and it works there.
+    const CliRun back = cli({"--port", a.portPath(), "--line", "9600,O,8,2", "apply",
+                             write("b.json", R"({"format": "velqo-profile", "version": 1,
+        "comm": {"port1": {"baud": 19200, "format": "N-8-1"}}})")});
+    EXPECT_EQ(back.code, 0) << back.err.toStdString();
+    EXPECT_TRUE(back.out.contains("line: 19200,N,8,1")) << back.out.toStdString();
+    const CliRun read = cli({"--port", a.portPath(), "--line", "19200,N,8,1", "read", "1", "6", "2"});
+    EXPECT_EQ(read.out, "08 00") << read.err.toStdString();
+
+    // A device that stays silent after the move: exit 5 naming the lines tried.
+    SimThread& b = device(atLine);
+    const QString gone = write("g.json", R"({"format": "velqo-profile", "version": 1,
+        "comm": {"port1": {"baud": 4800, "format": "N-8-1"}}})");
+    b.with([](sim::Simulator& s) { s.device().setMemory(1, 0x0006, QByteArray::fromHex("0b00")); });
+    Child child({"--port", b.portPath(), "apply", gone});
+    ASSERT_TRUE(child.waitFor("reaching the device", 15000));
+    b.with([](sim::Simulator& s) { s.device().setSilent(true); });
+    const CliRun lost = child.finish();
+    EXPECT_EQ(lost.code, 5) << lost.err.toStdString();
+    EXPECT_TRUE(lost.err.contains("after moving the line: the device answered on none of "
+                                  "115200,N,8,1, 4800,N,8,1"))
+        << lost.err.toStdString();
+
+    // provision: the unit's line in its summary.
+    SimThread& u = device(atLine);
+    const QString tmpl = write("tp.json", R"({"format": "velqo-profile", "version": 1,
+        "taken": {"mcu": "M12V21"}, "comm": {"port1": {"baud": 57600, "format": "E-8-1"}}})");
+    const QString units = write("u.csv", ("port\n" + u.portPath() + "\n").toUtf8());
+    const CliRun p = cli({"provision", tmpl, "--units", units});
+    EXPECT_EQ(p.code, 0) << p.err.toStdString();
+    EXPECT_TRUE(p.out.contains(u.portPath() + ": succeeded")) << p.out.toStdString();
+    EXPECT_TRUE(p.out.contains("now at 57600,E,8,1")) << p.out.toStdString();
+    EXPECT_TRUE(p.err.contains("[" + u.portPath() + "] device now at 57600,E,8,1"))
+        << p.err.toStdString();
+}
+
 // Units on their own ports at once: each gets the template with its own fields, a silent one
 // fails after --timeout while the others succeed, and the report names every unit.
 TEST_F(CliProfileTest, ProvisionManyUnitsOneSilent) {
@@ -554,7 +617,7 @@ TEST_F(CliProfileTest, AFailureMidApplySaysWhatWasWritten) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.control);
         SimThread& a = device();
-        ASSERT_TRUE(a.control("delay 150").ok); // time to act between the writes
+        ASSERT_TRUE(a.control("delay 400").ok); // time to act between the writes, on a busy machine
         Child run({"--port", a.portPath(), "apply", file, "--json"});
         ASSERT_TRUE(run.waitFor("wrote comm", 30000));
         ASSERT_TRUE(a.control(c.control).ok);
@@ -576,7 +639,7 @@ TEST_F(CliProfileTest, AFailureMidApplySaysWhatWasWritten) {
     }
 
     SimThread& u = device();
-    ASSERT_TRUE(u.control("delay 150").ok);
+    ASSERT_TRUE(u.control("delay 400").ok);
     const QString units = write("u.csv", ("port\n" + u.portPath() + "\n").toUtf8());
     Child run({"provision", file, "--units", units, "--json"});
     ASSERT_TRUE(run.waitFor("wrote comm", 30000));

@@ -283,6 +283,28 @@ def reconnect_keeps_typed_value(s):
 
 
 @case
+def reconnect_another_station(s):
+    """The device comes back at another station number (same model, same MAC): another
+    device, its pages read afresh, and the debug page's 站点号 follows it."""
+    dev, v, win = s.connected(LAN_MEMORY, "调试功能")
+    wait_for("站点号 1", lambda: win.find("站点号").text == "1", 3)
+    dev.control("hangup")
+    lost_port(v, dev, win, time.monotonic())
+    dev.stop()
+    memory = dict(LAN_MEMORY)
+    memory[(1, 0x0008)] = hex_bytes("0107")  # 263: Modbus station 7
+    again = s.device(memory, name="dev0")
+    check_equal(again.path, dev.path, "the link path")
+    win.press("重新连接")
+    dialog = v.window("选择串口号")
+    dialog.press("确定")
+    v.dismiss("提示", "已连接到另一台设备（单片机：M12V21）。将重新读取参数。", 15)
+    v.dismiss("完成", "已完成查询", 15)
+    win.select_tab("调试功能")
+    wait_for("站点号 263", lambda: win.find("站点号").text == "263", 3)
+
+
+@case
 def auto_detect_line(s):
     """自动检测 in the port dialog: a device at another rate and stop bits is found and
     selected, 确定 connects with it; on a silent device 停止 ends the scan at once."""

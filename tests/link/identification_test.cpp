@@ -198,7 +198,7 @@ TEST(Identification, NormalDeviceIsIdentifiedWithOneRequestOfEachKind) {
     EXPECT_EQ(res.station, 1);
     EXPECT_EQ(res.mcuVersion, QStringLiteral("M12ABC"));
     EXPECT_EQ(res.userProgramVersion, QStringLiteral("W41-B7706-V2.3"));
-    EXPECT_EQ(messageFor(res), std::nullopt);
+    EXPECT_EQ(messageFor(res, {}), std::nullopt);
     EXPECT_FALSE(r.identifier->running());
     EXPECT_FALSE(r.engine.busy());
     EXPECT_TRUE(r.clock.idle());
@@ -478,20 +478,21 @@ TEST(Identification, McuCodeDecidesAcceptance) {
         QString setting;
         QByteArray mcu;
         bool accepted;
+        QString codes; // as the rejection names them
     };
     const std::vector<Case> cases = {
         {{}, "M11A01", true},
         {{}, "M12", true},
         {{}, "M14xyz", true},
-        {{}, "M13A01", false},
-        {{}, "m12A01", false}, // case-sensitive
+        {{}, "M13A01", false, "M11,M12,M14"},
+        {{}, "m12A01", false, "M11,M12,M14"}, // case-sensitive
         {QStringLiteral("M12"), "M12B02", true},
-        {QStringLiteral("M12"), "M11B02", false},
-        {QStringLiteral("M12"), "M14B02", false},
+        {QStringLiteral("M12"), "M11B02", false, "M12"},
+        {QStringLiteral("M12"), "M14B02", false, "M12"},
         {QStringLiteral("X01,M11"), "M11", true},
         // The setting yields the code "M1", yet a 2-character version matches nothing.
-        {QStringLiteral("M11,M1"), "M1", false},
-        {{}, "", false},
+        {QStringLiteral("M11,M1"), "M1", false, "M11,M1"},
+        {{}, "", false, "M11,M12,M14"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(
@@ -511,8 +512,13 @@ TEST(Identification, McuCodeDecidesAcceptance) {
             EXPECT_EQ(res.status, Status::McuRejected);
             EXPECT_EQ(r.kinds(), "SWI"); // the user-program version is not asked for
             EXPECT_EQ(res.userProgramVersion, QString());
-            EXPECT_EQ(messageFor(res), (Message{QStringLiteral("连接PLC失败！"),
-                                                QStringLiteral("警告"), Message::Icon::Warning}));
+            // The device's text first, then what was read, what is accepted and where that is set.
+            const QString text = QStringLiteral("连接PLC失败！\n设备的单片机版本为“%1”，不是可接受的"
+                                                "型号（%2）之一。可接受的型号在 /srv/rk/系统配置.ini "
+                                                "[单片机] 版本= 中设置。")
+                                     .arg(QString::fromLatin1(c.mcu), c.codes);
+            EXPECT_EQ(messageFor(res, QStringLiteral("/srv/rk/系统配置.ini [单片机] 版本=")),
+                      (Message{text, QStringLiteral("警告"), Message::Icon::Warning}));
         }
         EXPECT_FALSE(r.engine.busy());
         EXPECT_TRUE(r.clock.idle());
@@ -574,7 +580,7 @@ TEST(Identification, SilentUserProgramReadEndsAfterTheFifthSend) {
     EXPECT_EQ(r.results[0].status, Status::UserVersionMissing);
     EXPECT_EQ(r.results[0].mcuVersion, QStringLiteral("M11Q"));
     EXPECT_EQ(r.results[0].userProgramVersion, QString());
-    EXPECT_EQ(messageFor(r.results[0]), kUserVersionWarning);
+    EXPECT_EQ(messageFor(r.results[0], {}), kUserVersionWarning);
     EXPECT_FALSE(r.engine.busy());
     EXPECT_TRUE(r.clock.idle());
 }
@@ -604,7 +610,7 @@ TEST(Identification, WrongUserProgramReplyRestartsCountingOnlyUpToTheThirdSend) 
         ASSERT_EQ(r.results.size(), 1u);
         EXPECT_EQ(r.results[0].status, c.status);
         EXPECT_EQ(r.results[0].userProgramVersion, QString());
-        EXPECT_EQ(messageFor(r.results[0]), kUserVersionWarning);
+        EXPECT_EQ(messageFor(r.results[0], {}), kUserVersionWarning);
         if (c.status == Status::UserVersionMissing) {
             // The restart sends at once after the gathered reply, counting from 0 again.
             ASSERT_EQ(t.size(), size_t(c.userSends));

@@ -77,9 +77,8 @@ TEST_F(SerialLinkTest, ReadAndWriteRoundTripOverAPty) {
     FakeDevice device(pty);
     device.memory.replace(0x0126, 4, QByteArray::fromHex("0A01A8C0"));
 
-    SerialLink link;
-    ASSERT_TRUE(link.open(pty.slavePath(), QStringLiteral("115200,N,8,1")))
-        << link.errorString().toStdString();
+    SerialLink link(pty.slavePath());
+    ASSERT_TRUE(link.openNow(QStringLiteral("115200,N,8,1"))) << link.errorString().toStdString();
     QtScheduler scheduler;
     RecordingNotifier notifier;
     Engine engine(link, scheduler);
@@ -114,22 +113,21 @@ TEST_F(SerialLinkTest, ReadAndWriteRoundTripOverAPty) {
 TEST_F(SerialLinkTest, LineSettingsReachTheLineAndBadTextFails) {
     PtyPeer pty;
     ASSERT_TRUE(pty.ok());
-    SerialLink link;
+    SerialLink link(pty.slavePath());
     // A pty refuses parity; the link still opens it and keeps the settings for its timing.
-    ASSERT_TRUE(link.open(pty.slavePath(), QStringLiteral("9600,E,8,1")))
-        << link.errorString().toStdString();
+    ASSERT_TRUE(link.openNow(QStringLiteral("9600,E,8,1"))) << link.errorString().toStdString();
     EXPECT_EQ(pty.speed(), speed_t(B9600));
     EXPECT_EQ(link.settings().parity, LineSettings::Parity::Even);
     // 150 bytes of 11 bits at 9600 baud: 171.9 ms.
-    EXPECT_EQ(link.wireTimeMs(150), 172);
+    EXPECT_EQ(link.reachMs(150), 172);
+    // 4 characters of 11 bits are 4.6 ms: the 20 ms floor.
+    EXPECT_EQ(link.quietGapMs(), 20);
 
-    EXPECT_FALSE(link.open(pty.slavePath(), QStringLiteral("9600,X,8,1")));
+    EXPECT_FALSE(link.openNow(QStringLiteral("9600,X,8,1")));
     EXPECT_FALSE(link.isOpen());
-    EXPECT_FALSE(
-        link.open(QStringLiteral("/dev/velqo-no-such-port"), QStringLiteral("9600,N,8,1")));
-    EXPECT_FALSE(link.errorString().isEmpty());
-    EXPECT_FALSE(link.openNumber(0, QStringLiteral("9600,N,8,1")));
-    EXPECT_FALSE(link.openNumber(1025, QStringLiteral("9600,N,8,1")));
+    SerialLink missing(QStringLiteral("/dev/velqo-no-such-port"));
+    EXPECT_FALSE(missing.openNow(QStringLiteral("9600,N,8,1")));
+    EXPECT_FALSE(missing.errorString().isEmpty());
 }
 
 // A pty keeps PARODD and CMSPAR of c_cflag (the kernel clears PARENB): odd and mark differ
@@ -164,10 +162,10 @@ TEST_F(SerialLinkTest, EverySettingLeavesExactlyItsParityAfterMarkAndSpace) {
         {"9600,M,8,2", PARODD | CMSPAR | CSTOPB}, {"9600,E,8,1", 0},
         {"115200,M,8,1", PARODD | CMSPAR}, {"115200,O,8,2", PARODD | CSTOPB},
     };
-    SerialLink link;
+    SerialLink link(pty.slavePath());
     // The first setting opens the port (where the space left behind is found), the others
     // change the line of the open port.
-    ASSERT_TRUE(link.open(pty.slavePath(), QString::fromLatin1(cases[0].line)))
+    ASSERT_TRUE(link.openNow(QString::fromLatin1(cases[0].line)))
         << link.errorString().toStdString();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -177,8 +175,8 @@ TEST_F(SerialLinkTest, EverySettingLeavesExactlyItsParityAfterMarkAndSpace) {
     }
     // And every open sets it whole too: reopened after the last mark, at odd.
     link.close();
-    ASSERT_TRUE(link.open(pty.slavePath(), QStringLiteral("9600,M,8,1")));
-    ASSERT_TRUE(link.open(pty.slavePath(), QStringLiteral("9600,O,8,1")));
+    ASSERT_TRUE(link.openNow(QStringLiteral("9600,M,8,1")));
+    ASSERT_TRUE(link.openNow(QStringLiteral("9600,O,8,1")));
     EXPECT_EQ(parityBits(), tcflag_t(PARODD));
     EXPECT_EQ(pty.speed(), speed_t(B9600));
 }
@@ -186,9 +184,9 @@ TEST_F(SerialLinkTest, EverySettingLeavesExactlyItsParityAfterMarkAndSpace) {
 TEST_F(SerialLinkTest, HangUpClosesThePortAndReportsOnce) {
     auto pty = std::make_unique<PtyPeer>();
     ASSERT_TRUE(pty->ok());
-    SerialLink link;
-    ASSERT_TRUE(link.open(pty->slavePath(), QStringLiteral("115200,N,8,1")));
-    QSignalSpy failed(&link, &SerialLink::failed);
+    SerialLink link(pty->slavePath());
+    ASSERT_TRUE(link.openNow(QStringLiteral("115200,N,8,1")));
+    QSignalSpy failed(&link, &DeviceLink::failed);
     pty->write("x"); // something to read keeps the read notifier active
     pty.reset();     // the device end goes away
     runUntil([&] { return !link.isOpen(); }, 3000);
@@ -206,12 +204,12 @@ TEST_F(SerialLinkTest, ASecondOpenerByAnyPathFindsThePortBusyAndTheFirstKeepsIt)
     const QString byId = dir.filePath(QStringLiteral("usb-serial-if00"));
     ASSERT_TRUE(QFile::link(pty.slavePath(), byId));
 
-    SerialLink first;
-    ASSERT_TRUE(first.open(pty.slavePath(), QStringLiteral("115200,N,8,1")));
+    SerialLink first(pty.slavePath());
+    ASSERT_TRUE(first.openNow(QStringLiteral("115200,N,8,1")));
     for (const QString& path : {pty.slavePath(), byId}) {
-        SerialLink second;
-        EXPECT_FALSE(second.open(path, QStringLiteral("115200,N,8,1"))) << path.toStdString();
-        EXPECT_TRUE(second.heldElsewhere()) << path.toStdString();
+        SerialLink second(path);
+        EXPECT_FALSE(second.openNow(QStringLiteral("115200,N,8,1"))) << path.toStdString();
+        EXPECT_EQ(second.openError(), DeviceLink::OpenError::HeldElsewhere) << path.toStdString();
         EXPECT_FALSE(second.isOpen());
     }
     // The first opener is undisturbed, and the port is free again once it closes.
@@ -219,6 +217,6 @@ TEST_F(SerialLinkTest, ASecondOpenerByAnyPathFindsThePortBusyAndTheFirstKeepsIt)
     QByteArray seen;
     ASSERT_TRUE(runUntil([&] { return (seen += pty.readAvailable()) == "ping"; }));
     first.close();
-    SerialLink third;
-    EXPECT_TRUE(third.open(byId, QStringLiteral("115200,N,8,1"))) << third.errorString().toStdString();
+    SerialLink third(byId);
+    EXPECT_TRUE(third.openNow(QStringLiteral("115200,N,8,1"))) << third.errorString().toStdString();
 }

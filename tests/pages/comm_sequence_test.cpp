@@ -8,7 +8,7 @@
 #include "gui_wait.h"
 #include "recording_notifier.h"
 #include "scheduler.h"
-#include "serial_link.h"
+#include "port_link.h"
 #include "simulator.h"
 
 #include <QCheckBox>
@@ -26,7 +26,8 @@ protected:
     void SetUp() override {
         QString error;
         ASSERT_TRUE(sim.start(&error)) << error.toStdString();
-        ASSERT_TRUE(link.open(sim.portPath(), QStringLiteral("115200,N,8,1")));
+        link.open(sim.portPath(), QStringLiteral("115200,N,8,1"));
+        ASSERT_TRUE(waitFor([&] { return link.isOpen(); }, 5000));
         QObject::connect(&sim, &sim::Simulator::memoryWritten, [this] { ++writes; });
     }
     QByteArray memory() const { return sim.device().memory(1); }
@@ -42,7 +43,7 @@ protected:
     QLineEdit* edit(int id) { return findCtrl<QLineEdit>(view, id); }
 
     sim::Simulator sim;
-    SerialLink link;
+    PortLink link;
     QtScheduler scheduler;
     test::RecordingNotifier notifier;
     Engine engine{link, scheduler};

@@ -2,6 +2,7 @@
 #include "outcome_texts.h"
 
 #include "about_dialog.h"
+#include "debug_page.h"
 #include "ctrl_id.h"
 #include "engine.h"
 #include "io_block.h"
@@ -304,7 +305,7 @@ TEST_F(MainWindowTest, LostPortIsOneWarningAndTheWindowStaysLocked) {
         ASSERT_TRUE(waitForChain());
         ASSERT_TRUE(waitFor([&] { return w->isVisible(); }, 2000));
         notifier.messages.clear();
-        const QString port = w->link().portName();
+        const QString port = w->link().description();
         if (midQuery) {
             w->tabs()->setCurrentIndex(5);
             sim.device().setSilent(true); // the query is still waiting when the port goes
@@ -400,6 +401,36 @@ TEST_F(MainWindowTest, ReconnectToAnotherModelReadsThePagesAfresh) {
               QStringLiteral("已连接到另一台设备（单片机：M14V10）。将重新读取参数。"));
     EXPECT_EQ(w->tabs()->count(), 5);
     EXPECT_TRUE(w->versionLabelText().startsWith(QStringLiteral("单片机：M14V10")));
+}
+
+// The same model and MAC at another station number is another device too: read afresh, so the
+// debug page's 站点号 follows the station identified.
+TEST_F(MainWindowTest, ReconnectToAnotherStationReadsThePagesAfresh) {
+    auto w = startWindow();
+    pressOk(*w);
+    ASSERT_TRUE(waitForChain());
+    ASSERT_TRUE(waitFor([&] { return w->isVisible(); }, 2000));
+    CDLG5* debug = w->findChild<CDLG5*>();
+    ASSERT_TRUE(debug);
+    ASSERT_TRUE(waitFor([&] { return debug->stationText() == QStringLiteral("1"); }, 2000));
+    sim.hangUp();
+    ASSERT_TRUE(waitFor([&] { return !w->connectedToDevice(); }, 2000));
+    sim.stop();
+    sim.device().setMemory(1, kStationNumberOffset, QByteArray::fromHex("0107")); // 263: Modbus 7
+    ASSERT_TRUE(sim.start());
+    notifier.messages.clear();
+    w->findChild<QPushButton*>(QStringLiteral("reconnectButton"))->click();
+    ASSERT_TRUE(w->portDialog());
+    findCtrl<QComboBox>(w->portDialog(), 1004)->setEditText(sim.portPath());
+    pressOk(*w);
+    ASSERT_TRUE(waitFor([&] { return chainEnded->count() == 2; }, 15000));
+    EXPECT_TRUE((*chainEnded)[1][0].toBool());
+    ASSERT_GE(notifier.messages.size(), 1u);
+    EXPECT_EQ(notifier.messages[0].text,
+              QStringLiteral("已连接到另一台设备（单片机：M12V21）。将重新读取参数。"));
+    EXPECT_TRUE(waitFor([&] { return debug->stationText() == QStringLiteral("263"); }, 2000))
+        << debug->stationText().toStdString();
+    EXPECT_TRUE(w->connectedToDevice());
 }
 
 // The same model with another MAC is another unit: with a value typed on a page the window

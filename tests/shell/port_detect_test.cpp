@@ -6,7 +6,7 @@
 #include "ctrl_id.h"
 #include "engine.h"
 #include "scheduler.h"
-#include "serial_link.h"
+#include "port_link.h"
 #include "sim_fixture.h"
 
 #include <QComboBox>
@@ -42,7 +42,7 @@ protected:
                button(d, "detectButton")->isEnabled() && !button(d, "stopButton")->isVisible();
     }
 
-    SerialLink link;
+    PortLink link;
     QtScheduler scheduler;
     Engine engine{link, scheduler};
 };
@@ -53,6 +53,7 @@ TEST_F(PortDetectTest, FoundSettingIsSelectedAndOkConnectsWithIt) {
     auto d = makeDialog("19200,E,8,2");
     EXPECT_EQ(button(d.get(), "detectButton")->text(), QStringLiteral("自动检测"));
     button(d.get(), "detectButton")->click();
+    ASSERT_TRUE(waitFor([&] { return !status(d.get()).isEmpty(); }, 5000));
     EXPECT_EQ(status(d.get()), QStringLiteral("正在尝试 115200 N-8-1 …（1/72）"));
     EXPECT_FALSE(idle(d.get()));
     EXPECT_TRUE(button(d.get(), "stopButton")->isVisible());

@@ -4,12 +4,20 @@
 #include "ctrl_id.h"
 #include "engine.h"
 #include "scheduler.h"
-#include "serial_link.h"
+#include "port_link.h"
 #include "sim_fixture.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+
+#ifdef Q_OS_LINUX
+#include <grp.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 using namespace velqo;
 using velqo::test::waitFor;
@@ -36,7 +44,7 @@ protected:
                list(d, 1006)->isEnabled() && okButton(d)->isEnabled();
     }
 
-    SerialLink link;
+    PortLink link;
     QtScheduler scheduler;
     Engine engine{link, scheduler};
 };
@@ -92,12 +100,58 @@ TEST_F(PortDialogTest, StoredSelectionMustMatchExactly) {
 TEST_F(PortDialogTest, OpenFailureWarnsAndWritesNothing) {
     auto d = makeDialog({"/dev/velqo-no-such-port"});
     okButton(d.get())->click();
+    ASSERT_TRUE(waitFor([&] { return !notifier.messages.empty(); }, 5000));
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_EQ(notifier.messages[0], messages::warning(QStringLiteral("无法打开当前通信串口！")));
     EXPECT_EQ(notifier.messages[0].title, QStringLiteral("警告"));
     EXPECT_TRUE(idle(d.get()));
     EXPECT_FALSE(QFile::exists(settingsPath()));
 }
+
+#ifdef Q_OS_LINUX
+// Root is refused a file only without CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH in its
+// effective set; they stay permitted, so setting them back restores root.
+bool setFileRightsOverride(bool on) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    const quint32 bits = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+    data[0].effective = on ? (data[0].effective | (data[0].permitted & bits))
+                           : (data[0].effective & ~bits);
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// A port the user has no right to: the warning adds the group that gives it and how to join.
+TEST_F(PortDialogTest, PortWithoutPermissionNamesTheGroupThatGivesIt) {
+    const QString port = dir.filePath(QStringLiteral("ttyUSB9"));
+    QFile file(port);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QString group = QFileInfo(port).group();
+    if (const struct group* dialout = ::getgrnam("dialout"); dialout && ::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(port).constData(), 0, dialout->gr_gid), 0);
+        group = QStringLiteral("dialout");
+    }
+    ASSERT_TRUE(QFile::setPermissions(port, {}));
+    ASSERT_TRUE(setFileRightsOverride(false));
+    auto d = makeDialog({port});
+    okButton(d.get())->click();
+    const bool told = waitFor([&] { return !notifier.messages.empty(); }, 5000);
+    ASSERT_TRUE(setFileRightsOverride(true));
+    ASSERT_TRUE(told);
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    const QString why =
+        group == QLatin1String("root")
+            ? QStringLiteral("没有使用该串口的权限。")
+            : QStringLiteral("没有使用该串口的权限：%1 组的用户才能打开它。执行 sudo usermod "
+                             "-aG %1 $USER 加入该组，然后注销并重新登录。")
+                  .arg(group);
+    EXPECT_EQ(notifier.messages[0],
+              messages::warning(QStringLiteral("无法打开当前通信串口！\n") + why));
+    EXPECT_TRUE(idle(d.get()));
+}
+#endif
 
 TEST_F(PortDialogTest, EmptyPortListFailsToOpen) {
     CDLGUart::Options o;
@@ -106,6 +160,7 @@ TEST_F(PortDialogTest, EmptyPortListFailsToOpen) {
     CDLGUart d(link, engine, notifier, o);
     EXPECT_EQ(list(&d, 1004)->count(), 0);
     okButton(&d)->click();
+    ASSERT_TRUE(waitFor([&] { return !notifier.messages.empty(); }, 5000));
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_EQ(notifier.messages[0].text, QStringLiteral("无法打开当前通信串口！"));
     EXPECT_TRUE(idle(&d));
@@ -181,11 +236,12 @@ TEST_F(PortDialogTest, McuVersionOutsideTheAcceptedCodes) {
         const char* setting;
         const char* mcu;
         bool accepted;
+        const char* codes;
     } cases[] = {
-        {"", "M99V1", false},
-        {"", "M14V1", true},
-        {"M12", "M11V3", false},
-        {"M12", "M12V3", true},
+        {"", "M99V1", false, "M11,M12,M14"},
+        {"", "M14V1", true, ""},
+        {"M12", "M11V3", false, "M12"},
+        {"M12", "M12V3", true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.setting) + " / " + c.mcu);
@@ -202,7 +258,12 @@ TEST_F(PortDialogTest, McuVersionOutsideTheAcceptedCodes) {
             continue;
         }
         ASSERT_TRUE(waitFor([&] { return !notifier.messages.empty(); }));
-        EXPECT_EQ(notifier.messages[0], messages::warning(QStringLiteral("连接PLC失败！")));
+        EXPECT_EQ(notifier.messages[0],
+                  messages::warning(QStringLiteral("连接PLC失败！\n设备的单片机版本为“%1”，不是可接受"
+                                                   "的型号（%2）之一。可接受的型号在 %3 [单片机] "
+                                                   "版本= 中设置。")
+                                        .arg(QLatin1String(c.mcu), QLatin1String(c.codes),
+                                             settingsPath())));
         EXPECT_TRUE(idle(d.get()));
         EXPECT_TRUE(d->isVisible());
         EXPECT_TRUE(link.isOpen()); // the port stays open

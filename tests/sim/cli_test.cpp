@@ -9,6 +9,8 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -20,6 +22,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace velqo;
 using velqo::test::SimThread;
@@ -554,4 +560,70 @@ TEST(Cli, JsonListsChannelsInChannelOrder) {
         EXPECT_GE(next, at) << n.toStdString();
         at = next;
     }
+}
+
+// A port the user has no right to: the message names the group whose members may open it and
+// how to join it. Run as root (CI), velqo-cli runs as nobody on a port of group dialout; run
+// as another user, on a port of the user's own group that grants nobody anything.
+TEST(Cli, APortWithoutPermissionNamesTheGroupThatGivesIt) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString port = dir.filePath(QStringLiteral("ttyUSB9"));
+    QFile file(port);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QString program = velqo::test::binDir() + QStringLiteral("/velqo-cli");
+    QStringList args;
+    QString group;
+    if (::geteuid() == 0) {
+        const struct group* dialout = ::getgrnam("dialout");
+        if (!dialout)
+            GTEST_SKIP() << "no group dialout on this system";
+        group = QStringLiteral("dialout");
+        ASSERT_EQ(::chown(QFile::encodeName(port).constData(), 0, dialout->gr_gid), 0);
+        ASSERT_TRUE(QFile::setPermissions(port, QFile::ReadOwner | QFile::WriteOwner |
+                                                    QFile::ReadGroup | QFile::WriteGroup));
+        // nobody reaches its own copy of the program (the build tree may be under /root).
+        const QString copy = dir.filePath(QStringLiteral("velqo-cli"));
+        ASSERT_TRUE(QFile::copy(program, copy));
+        const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                          QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        ASSERT_TRUE(QFile::setPermissions(copy, open));
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), open));
+        args = {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                QStringLiteral("--clear-groups"), copy};
+        program = QStringLiteral("setpriv");
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(port, {}));
+        group = QFileInfo(port).group();
+    }
+    args << QStringLiteral("--port") << port << QStringLiteral("read") << QStringLiteral("1")
+         << QStringLiteral("0x0126") << QStringLiteral("26");
+    QProcess run;
+    run.start(program, args);
+    ASSERT_TRUE(run.waitForFinished(15000));
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    EXPECT_EQ(run.exitCode(), 3) << err.toStdString();
+    const QString expected =
+        group == QLatin1String("root")
+            ? QStringLiteral("cannot open %1: 没有使用该串口的权限。").arg(port)
+            : QStringLiteral("cannot open %1: 没有使用该串口的权限：%2 组的用户才能打开它。执行 "
+                             "sudo usermod -aG %2 $USER 加入该组，然后注销并重新登录。")
+                  .arg(port, group);
+    EXPECT_TRUE(err.contains(expected)) << err.toStdString();
+}
+
+// A model the settings file does not accept: the device's text, then the version read, the
+// codes accepted and where they are set.
+TEST(Cli, RejectedMcuVersionNamesTheVersionTheCodesAndWhereTheyAreSet) {
+    SimThread sim;
+    sim.with([](sim::Simulator& s) { s.device().setMcuVersion("M99V1"); });
+    ASSERT_TRUE(sim.start());
+    const auto runs = runAll({{"--port", sim.portPath(), "identify"}});
+    EXPECT_EQ(runs[0].code, 5);
+    const QString& err = runs[0].err;
+    EXPECT_TRUE(err.contains(QStringLiteral("连接PLC失败！\n设备的单片机版本为“M99V1”，不是可接受的"
+                                            "型号（M11,M12,M14）之一。可接受的型号在 ")) &&
+                err.contains(QStringLiteral("系统配置.ini [单片机] 版本= 中设置。")))
+        << err.toStdString();
 }

@@ -22,7 +22,8 @@ public:
     };
     // Called on every write; may queue a reply with deliver().
     std::function<void(const QByteArray&)> responder;
-    int wireMs = 0; // what wireTimeMs reports for any frame
+    int wireMs = 0;   // what reachMs reports for any frame
+    int quietMs = 20; // what quietGapMs reports
 
     void write(QByteArrayView bytes) override {
         sent.push_back({clock_.now(), bytes.toByteArray()});
@@ -41,7 +42,8 @@ public:
         }
         return out;
     }
-    int wireTimeMs(qsizetype) const override { return wireMs; }
+    int reachMs(qsizetype) const override { return wireMs; }
+    int quietGapMs() const override { return quietMs; }
 
     // Bytes that arrive delayMs from now (after anything queued before them); the link reports
     // their arrival when they come due, as a serial port's readyRead does.
