@@ -2426,5 +2426,9 @@
         <source>没有使用该串口的权限：%1 组的用户才能打开它。执行 sudo usermod -aG %1 $USER 加入该组，然后注销并重新登录。</source>
         <translation>No permission to use the port: members of the group %1 may open it. Run sudo usermod -aG %1 $USER to join the group, then log out and in again.</translation>
     </message>
+    <message>
+        <source>第%1个字符是控制字符 U+%2，文本中不允许</source>
+        <translation>character %1 is the control character U+%2, which a text may not hold</translation>
+    </message>
 </context>
 </TS>

@@ -72,12 +72,19 @@ Memory edgyMemory() {
     return m;
 }
 
+// A domain another tool wrote in bytes that are no GBK: 81 20 (no trail byte), 41, FF.
+Memory foreignMemory() {
+    Memory m = factoryMemory();
+    put(m, Area::Params, kServerQ1Offset + 23, QByteArray::fromHex("048120 41FF"));
+    return m;
+}
+
 } // namespace
 
 // dump -> apply -> dump: the profile of a device, applied to another device, leaves every
 // range the pages write byte-identical, and a second dump reads the same.
 TEST(Profile, RoundTripThroughAnotherDevice) {
-    for (const Memory& source : {factoryMemory(), edgyMemory()}) {
+    for (const Memory& source : {factoryMemory(), edgyMemory(), foreignMemory()}) {
         const DeviceSnapshot original = decode(source);
         const QByteArray json = profileJson(original, {}, PageSet::every());
         const Profile p = read(json);
@@ -92,6 +99,39 @@ TEST(Profile, RoundTripThroughAnotherDevice) {
                   writeRanges(original, PageSet::every()));
         EXPECT_EQ(profileJson(decode(other), {}, PageSet::every()), json);
         EXPECT_TRUE(differences(decode(other), p).empty());
+    }
+}
+
+TEST(Profile, TextBytesThatAreNoGbkAreHeldAsHexAndControlCharactersRefused) {
+    const QJsonObject o =
+        QJsonDocument::fromJson(profileJson(decode(foreignMemory()), {}, PageSet::every()))
+            .object();
+    EXPECT_EQ(o["server"]["main"]["domain"].toObject(),
+              (QJsonObject{{"hex", "81 20 41 FF"}}))
+        << o["server"]["main"]["domain"].toString().toStdString();
+    const struct {
+        const char* json;
+        const char* refused; // empty: taken
+    } cases[] = {
+        {R"("server": {"main": {"domain": {"hex": "C0BD 41"}}})", ""},
+        {R"("server": {"main": {"domain": {"hex": "8120ZZ"}}})", "server.main.domain：应为字符串"},
+        {R"("server": {"main": {"domain": {"hex": "41", "x": 1}}})", "server.main.domain：应为字符串"},
+        {R"("server": {"main": {"domain": {"hex": "41 00 42"}}})",
+         "server.main.domain：第2个字符是控制字符 U+0000"},
+        {R"("server": {"apn": {"name": "CM\tNET"}})",
+         "server.apn.name：第3个字符是控制字符 U+0009，文本中不允许"},
+        {R"("server": {"main": {"domain": "a\u007Fb"}})", "server.main.domain：第2个字符是控制字符 U+007F"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        const QStringList why = refusal(file(c.json));
+        if (!*c.refused) {
+            EXPECT_TRUE(why.isEmpty()) << why.join(u'\n').toStdString();
+            continue;
+        }
+        ASSERT_FALSE(why.isEmpty());
+        EXPECT_TRUE(why.join(u'\n').contains(QString::fromUtf8(c.refused)))
+            << why.join(u'\n').toStdString();
     }
 }
 
