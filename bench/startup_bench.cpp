@@ -61,7 +61,7 @@ std::vector<WireExchange> chainBlocks() {
     Engine engine(link, scheduler);
     std::vector<WireExchange> blocks;
     for (const PageEntry& entry : pageTable()) {
-        if (!entry.inChain || !entry.make)
+        if (!entry.inChain() || !entry.make)
             continue;
         const auto page = entry.make(engine, notifier);
         for (const Step& step : page->describeQuery().steps) {

@@ -2387,6 +2387,30 @@
         <translation>received with no request (%1 batches, %2 bytes in all)</translation>
     </message>
     <message>
+        <source>导出诊断包…</source>
+        <translation>Export diagnostics…</translation>
+    </message>
+    <message>
+        <source>版本、系统、系统配置.ini、最近的备份、通信监视的记录和当前设置，存为一个zip文件；不会发送到任何地方</source>
+        <translation>The version, the system, the settings file, the newest backup, the traffic monitor&apos;s records and the settings in use, in one zip file; nothing is sent anywhere</translation>
+    </message>
+    <message>
+        <source>导出诊断包</source>
+        <translation>Export diagnostics</translation>
+    </message>
+    <message>
+        <source>已导出诊断包到 %1</source>
+        <translation>Diagnostics saved to %1</translation>
+    </message>
+    <message>
+        <source>导出诊断包失败：%1（%2）</source>
+        <translation>Could not save the diagnostics to %1 (%2)</translation>
+    </message>
+    <message>
+        <source>诊断包 (*.zip);;所有文件 (*)</source>
+        <translation>Diagnostics (*.zip);;All files (*)</translation>
+    </message>
+    <message>
         <source>无法连接 %1：%2秒内无应答。</source>
         <translation>Cannot connect to %1: no answer within %2 s.</translation>
     </message>
@@ -2413,6 +2437,30 @@
     <message>
         <source>代码 %1：</source>
         <translation>code %1:</translation>
+    </message>
+    <message>
+        <source>溢出错误</source>
+        <translation>overrun</translation>
+    </message>
+    <message>
+        <source>奇偶校验错误</source>
+        <translation>parity error</translation>
+    </message>
+    <message>
+        <source>帧错误</source>
+        <translation>framing error</translation>
+    </message>
+    <message>
+        <source>中断信号</source>
+        <translation>break</translation>
+    </message>
+    <message>
+        <source>串口服务器报告：%1</source>
+        <translation>reported by the serial server: %1</translation>
+    </message>
+    <message>
+        <source>线路错误</source>
+        <translation>line error</translation>
     </message>
     <message>
         <source>设备的单片机版本为“%1”，不是可接受的型号（%2）之一。可接受的型号在 %3 中设置。</source>

@@ -37,6 +37,7 @@ const Verb kVerbs[] = {
     {"analog", Kind::Analog, ""},
     {"clock", Kind::Clock, ""},
     {"detect", Kind::Detect, ""},
+    {"bundle", Kind::Bundle, "FILE.zip"},
 };
 
 const Verb* verbNamed(const QString& name) {
@@ -178,7 +179,12 @@ const Option kOptions[] = {
          return fileOption<&Command::report>(c, v, "--report needs a CSV file to write");
      }},
     {"--set", true, {Kind::Clock}, parseClockSet},
-    {"--trace", true, {}, [](Command& c, const QString& v) {
+    // Not on bundle: it sends nothing, and takes the last trace in.
+    {"--trace",
+     true,
+     {Kind::Read, Kind::Write, Kind::Identify, Kind::Dump, Kind::Diff, Kind::Apply, Kind::Provision,
+      Kind::Relay, Kind::Inputs, Kind::Analog, Kind::Clock, Kind::Detect},
+     [](Command& c, const QString& v) {
          return fileOption<&Command::trace>(c, v, "--trace needs a file to write, or - for stderr");
      }},
 };
@@ -347,6 +353,11 @@ QString usage() {
         "                               common first (at most %5 tries, about %6 s), the\n"
         "                               answer confirmed by the station read; prints the line\n"
         "                               as --line takes it and the MCU version (no --line)\n"
+        "Diagnostics:\n"
+        "  bundle FILE.zip              write a zip for a developer: the version and system,\n"
+        "                               \"系统配置.ini\", the newest backup, the last --trace\n"
+        "                               file and the settings in use, with a README saying\n"
+        "                               what each is (no --port; nothing is sent anywhere)\n"
         "\n"
         "Options:\n"
         "  --port PATH       serial port: with a slash a path from the current folder\n"
@@ -479,6 +490,7 @@ Parsed parseArgs(const QStringList& args) {
     case Kind::Diff:
     case Kind::Apply:
     case Kind::Provision:
+    case Kind::Bundle:
         c.file = operands[0];
         break;
     default:
@@ -488,7 +500,7 @@ Parsed parseArgs(const QStringList& args) {
         return fail(*why);
     if (c.kind == Kind::Provision && c.units.isEmpty())
         return fail(QStringLiteral("provision needs --units CSV"));
-    if (c.kind != Kind::Provision && c.port.isEmpty())
+    if (c.kind != Kind::Provision && c.kind != Kind::Bundle && c.port.isEmpty())
         return fail(QStringLiteral("--port is required"));
     return {c, {}};
 }

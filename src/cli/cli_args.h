@@ -36,6 +36,7 @@ struct Command {
         Analog,
         Clock,
         Detect,
+        Bundle,
     };
     // What clock sets before it reads: nothing, the PC's local time, or the time given.
     enum class ClockSet { None, Now, At };
@@ -52,7 +53,7 @@ struct Command {
     quint16 offset = 0;
     quint16 length = 0;  // read
     QByteArray payload;  // write
-    QString file;        // diff, apply: the profile; provision: the template
+    QString file;        // diff, apply: the profile; provision: the template; bundle: the zip
     bool dryRun = false; // apply
     bool noVerify = false;
     QString units;  // provision: the CSV of units

@@ -49,4 +49,7 @@ followOn(Engine& engine, DeviceLink& link, QObject* owner, std::function<void(co
 // cli_detect.cpp: finding the line settings of the device's port.
 void runDetect(Session& s);
 
+// cli_bundle.cpp: the diagnostics bundle, with the last --trace of the command line.
+void runBundle(Session& s);
+
 } // namespace velqo::cli

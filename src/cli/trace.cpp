@@ -1,12 +1,16 @@
 #include "trace.h"
 
 #include "engine.h"
+#include "last_trace.h"
 #include "output.h"
 #include "output_file.h"
 #include "traffic_json.h"
 #include "traffic_store.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <memory>
@@ -65,6 +69,10 @@ bool openTrace(const QString& path, QString* error) {
         }
     } else if (!openOutputFile(*file, path, error)) {
         return false;
+    } else {
+        // For `velqo-cli bundle`; a record that cannot be written costs the run nothing.
+        rememberTrace({QFileInfo(path).absoluteFilePath(),
+                       QCoreApplication::arguments().mid(1), QDateTime::currentDateTime()});
     }
     trace() = {std::move(file), path == QLatin1String("-") ? QStringLiteral("(stderr)") : path, {}};
     return true;

@@ -3,6 +3,7 @@
 #include "outcome_texts.h"
 
 #include "crc.h"
+#include "station.h"
 #include "text.h"
 #include "tr.h"
 
@@ -32,7 +33,7 @@ std::optional<int> number(const QString& text) {
 } // namespace
 
 std::optional<quint8> stationAddress(QStringView text) {
-    const quint8 station = quint8(atoi32(text) & 0xFF);
+    const quint8 station = modbusAddressOf(text);
     if (station == 0)
         return std::nullopt;
     return station;

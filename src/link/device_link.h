@@ -66,9 +66,6 @@ signals:
     // The open link is gone (an unplugged adapter, the server closed the connection); it is
     // closed once and reported once.
     void failed(const QString& reason);
-    // An RFC 2217 server's line-state notification: the line's error bits (0x02 overrun,
-    // 0x04 parity, 0x08 framing, 0x10 break).
-    void lineState(quint8 state);
 
 protected:
     LineSettings settings_;

@@ -203,10 +203,20 @@ Engine::Engine(Link& link, Scheduler& scheduler, QObject* parent)
     : QObject(parent), link_(link), scheduler_(scheduler), rules_(&kFastRules),
       txFrame_(kTxFrameSize, '\0'), rxFrame_(kRxFrameSize, '\0') {
     link_.onBytesArrived([this] { onArrived(); });
+    // The far line's errors, as they are reported, between the frames they spoiled.
+    link_.onLineState([this](quint8 state) {
+        TrafficRecord r;
+        r.tick = scheduler_.now();
+        r.direction = Direction::Event;
+        r.event = TrafficEvent::LineState;
+        r.bytes = QByteArray(1, char(state));
+        emit traffic(r);
+    });
 }
 
 Engine::~Engine() {
     link_.onBytesArrived(nullptr);
+    link_.onLineState(nullptr);
     cancelTimers();
     if (mergedTimer_)
         scheduler_.cancel(mergedTimer_);

@@ -27,9 +27,6 @@ enum class Command : quint8 {
     WriteReply = 0x04,
 };
 
-// The station number: area 01, 2 bytes big-endian; Modbus addresses its low byte.
-inline constexpr quint16 kStationNumberOffset = 0x0008;
-
 inline constexpr int kHeaderSize = 14;
 inline constexpr int kCrcSize = 2;
 inline constexpr int kIdentitySize = 9;

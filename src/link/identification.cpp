@@ -6,6 +6,7 @@
 #include "frames.h"
 #include "modbus_map.h"
 #include "scheduler.h"
+#include "station.h"
 #include "text.h"
 
 #include <QLoggingCategory>
@@ -15,7 +16,7 @@ Q_LOGGING_CATEGORY(lcIdentify, "velqo.link.identify", QtWarningMsg)
 namespace velqo {
 namespace {
 
-constexpr quint16 kStationOffset = kStationNumberOffset + 1; // its low byte
+constexpr quint16 kStationOffset = kModbusAddressOffset; // the Modbus address, its low byte
 constexpr quint16 kStationLength = 1;
 constexpr quint16 kUserVersionOffset = 0x0000;
 constexpr quint16 kUserVersionLength = 18;

@@ -27,15 +27,23 @@ public:
 
     // Called on the link's thread whenever bytes have arrived and can be read; one listener.
     void onBytesArrived(std::function<void()> fn) { arrived_ = std::move(fn); }
+    // Called when the far line reports errors (an RFC 2217 server's line-state notification:
+    // 0x02 overrun, 0x04 parity, 0x08 framing, 0x10 break); one listener.
+    void onLineState(std::function<void(quint8)> fn) { lineState_ = std::move(fn); }
 
 protected:
     void bytesArrived() {
         if (arrived_)
             arrived_();
     }
+    void lineStateReported(quint8 state) {
+        if (lineState_)
+            lineState_(state);
+    }
 
 private:
     std::function<void()> arrived_;
+    std::function<void(quint8)> lineState_;
 };
 
 } // namespace velqo

@@ -283,7 +283,7 @@ void Rfc2217Link::handle(const telnet::Event& e) {
     } else if (cmd == kServerOffset + kNotifyLineState && e.payload.size() >= 2) {
         const quint8 state = quint8(e.payload[1]);
         if (state & kLineErrorMask)
-            emit lineState(state & kLineErrorMask);
+            lineStateReported(state & kLineErrorMask);
     }
 }
 

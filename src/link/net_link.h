@@ -91,7 +91,7 @@ protected:
 };
 
 // rfc2217://host:port: BINARY both ways, COM-PORT-OPTION, the line set from here; the server's
-// line-state notifications come as lineState().
+// line-state notifications go to the link's line-state listener.
 class Rfc2217Link final : public NetLink {
     Q_OBJECT
 public:

@@ -39,6 +39,7 @@ void PortLink::drop() {
         return;
     link_->close();
     link_->onBytesArrived(nullptr);
+    link_->onLineState(nullptr);
     link_->disconnect(this);
     // Later: the open may come from inside one of the old link's own signals.
     link_.release()->deleteLater();
@@ -66,6 +67,7 @@ void PortLink::open(const QString& spec, const QString& settings) {
     }
     DeviceLink* l = link_.get();
     l->onBytesArrived([this] { bytesArrived(); });
+    l->onLineState([this](quint8 state) { lineStateReported(state); });
     connect(l, &DeviceLink::opened, this, [this] {
         settings_ = link_->settings();
         emit opened();
@@ -77,7 +79,6 @@ void PortLink::open(const QString& spec, const QString& settings) {
         emit openFailed(reason);
     });
     connect(l, &DeviceLink::failed, this, &DeviceLink::failed);
-    connect(l, &DeviceLink::lineState, this, &DeviceLink::lineState);
     l->open(settings);
 }
 

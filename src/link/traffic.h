@@ -16,7 +16,7 @@ namespace velqo {
 enum class Direction : quint8 {
     Tx,    // a request as written to the port
     Rx,    // bytes received
-    Event, // nothing on the wire: no reply, resend, give-up
+    Event, // nothing on the wire: no reply, resend, give-up, a line's error report
 };
 
 // What a frame is, from the request it belongs to.
@@ -47,6 +47,9 @@ enum class TrafficEvent : quint8 {
     NoReply,  // nothing came within the wait for a reply
     Resend,   // the request is sent again: send is the number of this send, sends the limit
     GaveUp,   // the exchange ended without an accepted reply after send sends
+    // The far line reported errors (an RFC 2217 server): bytes holds its one line-state byte
+    // (0x02 overrun, 0x04 parity, 0x08 framing, 0x10 break).
+    LineState,
     LineBusy, // the line never went quiet long enough to send: the exchange ended unsent
     Skipped,  // the handshake's Modbus write not sent: the station's Modbus address is 0
 };

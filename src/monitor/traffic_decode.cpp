@@ -185,6 +185,19 @@ QString decodedText(const TrafficRecord& r) {
     const QByteArrayView b = r.bytes;
     if (b.isEmpty())
         return {};
+    if (r.event == TrafficEvent::LineState) {
+        const quint8 state = quint8(b[0]);
+        QStringList errors;
+        if (state & 0x02)
+            errors << Tr::tr("溢出错误");
+        if (state & 0x04)
+            errors << Tr::tr("奇偶校验错误");
+        if (state & 0x08)
+            errors << Tr::tr("帧错误");
+        if (state & 0x10)
+            errors << Tr::tr("中断信号");
+        return Tr::tr("串口服务器报告：%1").arg(errors.join(Tr::tr("、")));
+    }
     const bool reply = r.direction != Direction::Tx;
     const QByteArray identity = identityQuery();
     if (b.startsWith(identity)) {
@@ -215,6 +228,8 @@ QString resultText(const TrafficRecord& r) {
                            : Tr::tr("第%1次重发").arg(r.send - 1);
     case TrafficEvent::GaveUp:
         return Tr::tr("放弃（已发送%1次）").arg(r.send);
+    case TrafficEvent::LineState:
+        return Tr::tr("线路错误");
     case TrafficEvent::LineBusy:
         return Tr::tr("线路一直繁忙，未发送");
     case TrafficEvent::Skipped:
@@ -253,7 +268,7 @@ QString resultText(const TrafficRecord& r) {
 
 bool isFault(const TrafficRecord& r) {
     if (r.event == TrafficEvent::NoReply || r.event == TrafficEvent::GaveUp ||
-        r.event == TrafficEvent::LineBusy)
+        r.event == TrafficEvent::LineState || r.event == TrafficEvent::LineBusy)
         return true;
     return r.direction == Direction::Rx && r.verdict != Verdict::Accepted &&
            r.verdict != Verdict::None;
@@ -295,6 +310,8 @@ QString verdictWord(const TrafficRecord& r) {
         return QStringLiteral("resend");
     case TrafficEvent::GaveUp:
         return QStringLiteral("gave-up");
+    case TrafficEvent::LineState:
+        return QStringLiteral("line-state");
     case TrafficEvent::LineBusy:
         return QStringLiteral("line-busy");
     case TrafficEvent::Skipped:

@@ -127,7 +127,8 @@ TrafficKind kindOf(const QString& word) {
 
 // The verdict or the event a word names; false for a word of neither.
 bool verdictOf(const QString& word, TrafficRecord* r) {
-    for (TrafficEvent e : {TrafficEvent::NoReply, TrafficEvent::Resend, TrafficEvent::GaveUp}) {
+    for (TrafficEvent e : {TrafficEvent::NoReply, TrafficEvent::Resend, TrafficEvent::GaveUp,
+                           TrafficEvent::LineState}) {
         TrafficRecord probe;
         probe.event = e;
         if (verdictWord(probe) == word) {

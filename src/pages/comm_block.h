@@ -1,27 +1,15 @@
 #pragma once
 
-// The communication page's three blocks of area 01 and its eight write ranges.
-//
-// CloudBlock, 0x0006, 19 bytes:
-//   [0] port 1 baud code (list index + 3)   [1] port 1 format code (list index)
-//   [2..3] station number, u16 BE            [4] cloud server enabled (non-zero)
-//   [7..8] terminal ID, u16 BE               [9..12] group number, i32 BE
-//   [18] network protocol: 0 TCP, else UDP
-// NetBlock, 0x009E, 104 bytes:
-//   [0..5] MAC   [6] flags: 0x80 automatic IP, 0x02 channel 1, 0x04 channel 2
-//   [7..10] local IP  [11..14] mask  [15..18] gateway  [19..22] DNS (first octet first)
-//   [23] channel 1 protocol  [24] channel 2 protocol
-//   [26..29] channel 1 target IP (all zero: the target name applies)  [30..31] port, u16 LE
-//   [32..35] channel 2 target IP  [36..37] port, u16 LE
-//   [44] channel 1 target name length (0..59)  [45..103] the name, GBK, zero-filled
-// PortBlock, 0x0140, 69 bytes:
-//   [0] port 2 baud code  [1] port 2 format  [2] port 3 baud code  [3] port 3 format
-//   [68] do not use the cloud service (non-zero)
+// The communication page's three blocks of area 01 and its eight write ranges. Each field's
+// place is named once below, as an offset into its block's payload; the write ranges are
+// spans of those blocks, their offsets named from the fields they begin with.
+// Multi-byte numbers are big-endian unless said; addresses first octet first.
 
 #include "block_table.h"
 #include "codec_rules.h"
 #include "frames.h"
 #include "line_settings.h"
+#include "station.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -31,33 +19,72 @@ namespace velqo {
 
 inline constexpr Area kCommArea = Area::Params;
 inline constexpr quint16 kCloudOffset = 0x0006;
-static_assert(kCloudOffset + 2 == kStationNumberOffset, "the cloud block's bytes 2..3");
 inline constexpr quint16 kCloudLength = 0x13;
 inline constexpr quint16 kNetOffset = 0x009E;
 inline constexpr quint16 kNetLength = 0x68;
 inline constexpr quint16 kPortOffset = 0x0140;
 inline constexpr quint16 kPortLength = 0x45;
 
-// The write ranges of a set, in the order they are sent.
-inline constexpr quint16 kCloudHeadOffset = 0x0006; // 5 bytes
-inline constexpr quint16 kGroupOffset = 0x000F;     // 4 bytes
-inline constexpr quint16 kProtocolOffset = 0x0018;  // 1 byte
-inline constexpr quint16 kNetSetOffset = 0x00A4;    // 19 bytes
-inline constexpr quint16 kTargetsOffset = 0x00B8;   // 12 bytes
-inline constexpr quint16 kTargetNameOffset = 0x00CA; // 60 bytes
-inline constexpr quint16 kPortsOffset = 0x0140;     // 4 bytes
-inline constexpr quint16 kOptOutOffset = 0x0184;    // 1 byte
+// The cloud block's fields.
+namespace cloud_at {
+inline constexpr int kBaud1 = 0;       // port 1 baud code (list index + 3)
+inline constexpr int kFormat1 = 1;     // port 1 format code (list index)
+inline constexpr int kStation = 2;     // the station number (station.h), 2 bytes
+inline constexpr int kCloudServer = 4; // cloud server enabled (non-zero)
+inline constexpr int kTerminalId = 7;  // u16
+inline constexpr int kGroup = 9;       // i32
+inline constexpr int kProtocol = 18;   // network protocol: 0 TCP, else UDP
+} // namespace cloud_at
+static_assert(kCloudOffset + cloud_at::kStation == kStationNumberOffset);
 
-inline constexpr int kTargetNameCapacity = 59; // bytes
+// The network block's fields.
+namespace net_at {
+inline constexpr int kMac = 0;        // 6 bytes
+inline constexpr int kMacSize = 6;
+inline constexpr int kFlags = 6;      // 0x80 automatic IP, 0x02 channel 1, 0x04 channel 2
+inline constexpr int kLocalIp = 7;    // then mask, gateway, DNS, 4 bytes each
+inline constexpr int kMask = 11;
+inline constexpr int kGateway = 15;
+inline constexpr int kDns = 19;
+inline constexpr int kProtocol1 = 23; // channel protocols (list index)
+inline constexpr int kProtocol2 = 24;
+inline constexpr int kTarget1 = 26;   // channel 1 target IP (all zero: the target name applies)
+inline constexpr int kPort1 = 30;     // u16 LE
+inline constexpr int kTarget2 = 32;
+inline constexpr int kPort2 = 36;     // u16 LE
+inline constexpr int kNameLength = 44; // channel 1 target name length (0..59)
+inline constexpr int kName = 45;       // the name, GBK, zero-filled to the block's end
+} // namespace net_at
+
+// The ports block's fields.
+namespace port_at {
+inline constexpr int kBaud2 = 0; // port 2 baud code
+inline constexpr int kFormat2 = 1;
+inline constexpr int kBaud3 = 2;
+inline constexpr int kFormat3 = 3;
+inline constexpr int kOptOut = 68; // do not use the cloud service (non-zero)
+} // namespace port_at
+
+// The write ranges of a set, in the order they are sent.
+inline constexpr quint16 kCloudHeadOffset = kCloudOffset + cloud_at::kBaud1; // 5 bytes
+inline constexpr quint16 kGroupOffset = kCloudOffset + cloud_at::kGroup;     // 4 bytes
+inline constexpr quint16 kProtocolOffset = kCloudOffset + cloud_at::kProtocol; // 1 byte
+inline constexpr quint16 kNetSetOffset = kNetOffset + net_at::kFlags;        // 19 bytes
+inline constexpr quint16 kTargetsOffset = kNetOffset + net_at::kTarget1;     // 12 bytes
+inline constexpr quint16 kTargetNameOffset = kNetOffset + net_at::kNameLength; // 60 bytes
+inline constexpr quint16 kPortsOffset = kPortOffset + port_at::kBaud2;       // 4 bytes
+inline constexpr quint16 kOptOutOffset = kPortOffset + port_at::kOptOut;     // 1 byte
+static_assert(kGroupOffset == 0x000F && kProtocolOffset == 0x0018 && kNetSetOffset == 0x00A4 &&
+              kTargetsOffset == 0x00B8 && kTargetNameOffset == 0x00CA && kOptOutOffset == 0x0184);
+
+inline constexpr int kTargetNameCapacity = kNetLength - net_at::kName; // 59 bytes
 inline constexpr qint64 kGroupMax = 0x7FFFFFFF; // the block's signed 32 bits
 
 // The ports' lists are kBaudItems and kFormatItems of line_settings.h; an item's index is its
 // wire code (a baud code is the index + 3).
 inline const QStringList kChannelProtocolItems = {"TCP-Server", "TCP-Client", "UDP-Server",
                                                   "UDP-Client"};
-inline constexpr int kNoListSelection = -1;
-
-// List indexes as the controls hold them (kNoListSelection: none) and edit texts.
+// List indexes as the controls hold them (kNoSelection: none) and edit texts.
 struct CloudRecord {
     int baud1 = 8; // "115200"
     int format1 = 0;
@@ -92,7 +119,7 @@ struct PortRecord {
 };
 
 // Bytes past the end of a shorter payload read as zero. Codes outside a list give
-// kNoListSelection.
+// kNoSelection.
 CloudRecord decodeCloud(QByteArrayView payload);
 NetRecord decodeNet(QByteArrayView payload);
 PortRecord decodePort(QByteArrayView payload);
@@ -108,6 +135,9 @@ QByteArray encodeTargetName(const NetRecord& r);  // length byte, name bytes, ze
 QByteArray encodePorts(const PortRecord& r);
 QByteArray encodeOptOut(const PortRecord& r);
 
+// The MAC's 6 bytes in a network block payload; empty when the payload is shorter.
+QByteArray macBytes(QByteArrayView netPayload);
+
 // The channel 1 target as written: a dotted address (read as the strict dotted-quad test reads
 // it), or 0.0.0.0 for a host name, which the device then dials by name.
 quint32 target1Address(const NetRecord& r);
@@ -121,7 +151,7 @@ bool targetNameFits(const NetRecord& r);
 // the debug page and velqo-cli's Modbus commands never send to (every device would act, none
 // would answer). The device takes such a number all the same.
 inline bool broadcastAddress(qint64 station) {
-    return (station & 0xFF) == 0;
+    return modbusAddressOf(station) == 0;
 }
 // A typed station number (as atoi reads it) whose Modbus address is 0: "256", "0"; an empty
 // text is none.

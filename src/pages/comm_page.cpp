@@ -187,7 +187,7 @@ void CDLG1::applyQueryRules() {
 }
 
 void CDLG1::showModbusAddress(const QString& station) {
-    ui_->modbusEdit->setText(QString::number(atoi32(station) & 0xFF));
+    ui_->modbusEdit->setText(QString::number(modbusAddressOf(station)));
 }
 
 bool CDLG1::cloudOptOut() const {
@@ -240,7 +240,7 @@ void CDLG1::applyServerModeRule(int channel, int index) {
 
 void CDLG1::checkStation() {
     // The Modbus address follows the station number's low byte as it is typed.
-    const qint32 low = atoi32(ui_->stationEdit->text()) & 0xFF;
+    const qint32 low = modbusAddressOf(ui_->stationEdit->text());
     if (atoi32(ui_->modbusEdit->text()) != low)
         ui_->modbusEdit->setText(QString::number(low));
     ui_->cloudLayout->setRowVisible(broadcastWarning_, broadcastAddress(ui_->stationEdit->text()));

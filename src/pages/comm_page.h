@@ -31,7 +31,7 @@ public:
     CloudRecord cloud() const;
     NetRecord net() const;
     PortRecord port() const;
-    // Show a block's record; kNoListSelection clears a list. No enable rule runs.
+    // Show a block's record; kNoSelection clears a list. No enable rule runs.
     void showCloud(const CloudRecord& r);
     void showNet(const NetRecord& r);
     void showPort(const PortRecord& r);

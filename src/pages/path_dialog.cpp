@@ -27,6 +27,10 @@ FileType jsonLinesFileType() {
     return {Tr::tr("通信记录 (*.jsonl);;所有文件 (*)"), QStringLiteral("jsonl")};
 }
 
+FileType zipFileType() {
+    return {Tr::tr("诊断包 (*.zip);;所有文件 (*)"), QStringLiteral("zip")};
+}
+
 QString defaultFileFolder() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();

@@ -19,6 +19,7 @@ struct FileType {
 FileType profileFileType(); // "配置文件 (*.json)"
 FileType csvFileType();     // "CSV 文件 (*.csv)"
 FileType jsonLinesFileType(); // "通信记录 (*.jsonl)"
+FileType zipFileType();       // "诊断包 (*.zip)"
 
 // Where files are offered first: the user's documents folder, else the home folder.
 QString defaultFileFolder();

@@ -142,7 +142,8 @@ ServerRecord decodeServer(QByteArrayView q1) {
     const Payload<kServerQ1Length> d(q1);
     const uchar* b = d.b;
     ServerRecord r;
-    r.station = QString::number(qFromBigEndian<quint16>(b + kStation));
+    r.station = QString::number(stationFromBytes(
+        QByteArrayView(reinterpret_cast<const char*>(b + kStation), kStationNumberSize)));
     r.loginFailures = QString::number(b[kLoginFailures]);
     r.loginInterval = QString::number(b[kLoginFailures + 1]);
     r.heartbeatFailures = QString::number(b[kLoginFailures + 2]);
@@ -180,9 +181,7 @@ PacketRecord decodePackets(QByteArrayView q2) {
 }
 
 QByteArray encodeStation(const ServerRecord& r) {
-    QByteArray out(2, '\0');
-    qToBigEndian<quint16>(quint16(quint32(atoi32(r.station)) & 0xFFFFu), out.data());
-    return out;
+    return stationBytes(stationOfText(r.station));
 }
 
 QByteArray encodeCounts(const ServerRecord& r) {

@@ -3,7 +3,7 @@
 // The server blocks of area 01: how the device reaches its server over the cellular link.
 //
 // Read Q1, 150 bytes at 0x0008 (payload offsets):
-//   [0..1]    station number, u16 BE         [11..14] login failures, login interval s,
+//   [0..1]    station number (station.h)     [11..14] login failures, login interval s,
 //   [16]      protocol, 0 TCP, other UDP               heartbeat failures, heartbeat interval s
 //   [17..20]  main server IPv4, last octet first   [21..22] main port, u16 LE
 //   [23]      main domain length   [24..82]  main domain, 59 bytes
@@ -26,6 +26,7 @@
 #include "block_table.h"
 #include "codec_rules.h"
 #include "frames.h"
+#include "station.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -22,7 +22,8 @@ QString CAboutDlg::versionText() {
         .arg(VELQO_VERSION_TWEAK);
 }
 
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+CAboutDlg::CAboutDlg(QWidget* parent, std::function<void(QWidget*)> exportBundle)
+    : QDialog(parent) {
     setWindowTitle(Tr::tr("关于 RK20/RK60"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* icon = new QLabel(this);
@@ -34,6 +35,17 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     buttons->button(QDialogButtonBox::Ok)->setText(Tr::tr("确定"));
     setCtrlId(buttons->button(QDialogButtonBox::Ok), 1);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    if (exportBundle) {
+        // Everything a developer needs to see a fault, in one file the user places.
+        auto* bundle = buttons->addButton(Tr::tr("导出诊断包…"), QDialogButtonBox::ActionRole);
+        bundle->setObjectName(QStringLiteral("bundleButton"));
+        bundle->setAccessibleName(bundle->text());
+        bundle->setAutoDefault(false);
+        bundle->setToolTip(Tr::tr("版本、系统、系统配置.ini、最近的备份、通信监视的记录和当前设置，"
+                                  "存为一个zip文件；不会发送到任何地方"));
+        connect(bundle, &QPushButton::clicked, this,
+                [this, exportBundle = std::move(exportBundle)] { exportBundle(this); });
+    }
 
     // The menus name the program Velqo, the title names the devices: the box says both.
     auto* product = new QLabel(Tr::tr("Velqo · RK20/RK60参数设置软件"), this);

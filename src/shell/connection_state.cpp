@@ -8,18 +8,12 @@
 
 namespace velqo {
 
-namespace {
-constexpr int kMacBytes = 6; // the network block's first bytes
-}
-
 QByteArray ConnectionState::macRequest() {
     return readBlock(kCommArea, kNetOffset, kNetLength).frame;
 }
 
 QByteArray ConnectionState::macInReply(QByteArrayView reply) {
-    if (reply.size() < kHeaderSize + kMacBytes)
-        return {};
-    return reply.sliced(kHeaderSize, kMacBytes).toByteArray();
+    return reply.size() < kHeaderSize ? QByteArray() : macBytes(reply.sliced(kHeaderSize));
 }
 
 ConnectionState::ConnectionState(Engine& engine, QWidget* window)

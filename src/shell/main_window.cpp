@@ -2,6 +2,10 @@
 #include "outcome_texts.h"
 
 #include "about_dialog.h"
+#include "backup_store.h"
+#include "bundle_export.h"
+#include "settings_file.h"
+#include "translation.h"
 #include "changed_marker.h"
 #include "connection_state.h"
 #include "ctrl_id.h"
@@ -12,6 +16,7 @@
 #include "window_geometry.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -395,7 +400,7 @@ void CVelqoDlg::createPages() {
 void CVelqoDlg::insertTabs(const DeviceIdentity& device) {
     backup_->setDevice(device);
     for (size_t i = 0; i < table_.size(); ++i) {
-        if (!table_[i].present || table_[i].present(device))
+        if (table_[i].present(device))
             continue;
         // The page of an absent tab still exists, hidden, and the chain reads it.
         tabs_->removeTab(tabs_->indexOf(containers_[i]));
@@ -442,7 +447,7 @@ void CVelqoDlg::startChain(bool announce) {
     chain_.clear();
     chainNames_.clear();
     for (size_t i = 0; i < table_.size(); ++i)
-        if (table_[i].inChain && pages_[i] && pages_[i]->hasQuery()) {
+        if (table_[i].inChain() && pages_[i] && pages_[i]->hasQuery()) {
             chain_.push_back(pages_[i].get());
             chainNames_.push_back(table_[i].tabText);
         }
@@ -520,8 +525,33 @@ void CVelqoDlg::dispatchQuery() {
         });
 }
 
+QStringList CVelqoDlg::settingsInUse() const {
+    const bool fixed = engine_->timing() == Timing::Fixed;
+    return {
+        QStringLiteral("port and line: %1").arg(status_->portText()),
+        QStringLiteral("device: %1").arg(status_->deviceText()),
+        QStringLiteral("connected: %1")
+            .arg(!connected_ ? QStringLiteral("no")
+                 : connection_->lostPort().isEmpty()
+                     ? QStringLiteral("yes")
+                     : QStringLiteral("no, lost %1").arg(connection_->lostPort())),
+        QStringLiteral("last exchange: %1").arg(status_->lastText()),
+        QStringLiteral("counters: %1").arg(status_->countersText()),
+        QStringLiteral("timing: %1")
+            .arg(fixed ? QStringLiteral("fixed timers (--spec-timing)")
+                       : QStringLiteral("fast (a reply taken when whole)")),
+        QStringLiteral("language: %1")
+            .arg(installedLanguage() == Language::English ? QStringLiteral("en")
+                                                          : QStringLiteral("zh")),
+        QStringLiteral("settings file: %1").arg(QDir::toNativeSeparators(settingsFilePath())),
+        QStringLiteral("backup folder: %1").arg(QDir::toNativeSeparators(backupFolder())),
+    };
+}
+
 void CVelqoDlg::showAbout() {
-    auto* about = new CAboutDlg(this);
+    auto* about = new CAboutDlg(this, [this](QWidget* over) {
+        exportDiagnosticsBundle(over, monitor_->store(), settingsInUse());
+    });
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->open();
 }

@@ -105,6 +105,8 @@ private:
     void chainTick();
     void syncTick();
     void askToClose();
+    // The settings in use, for the diagnostics bundle: "name: value" each.
+    QStringList settingsInUse() const;
 
     Notifier& notifier_;
     CDLGUart::Options portOptions_;

@@ -19,7 +19,16 @@ Language systemLanguage() {
     return QLocale::system().language() == QLocale::English ? Language::English : Language::Chinese;
 }
 
+namespace {
+Language installed = Language::Chinese;
+} // namespace
+
+Language installedLanguage() {
+    return installed;
+}
+
 bool installTranslators(Language language) {
+    installed = language;
     auto* app = QCoreApplication::instance();
     // Qt's own texts (the file dialog, its errors, the context menus of edits) in the language
     // of the rest of the window: Debian's qt6-translations-l10n, Windows' deployed

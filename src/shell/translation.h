@@ -23,5 +23,7 @@ Language systemLanguage();
 // for English, Velqo's own (velqo_en.qm, built into the program; Chinese is the source).
 // Returns false when Velqo's own translation could not be loaded.
 bool installTranslators(Language language);
+// The language installTranslators was last given (Chinese before it is called).
+Language installedLanguage();
 
 } // namespace velqo

@@ -50,7 +50,7 @@ QByteArray params() {
     // Cloud block.
     m.put(kPort1BaudAddr, {11});  // 115200
     m.put(kPort1FormatAddr, {0}); // N-8-1
-    m.putBe16(kStationAddr, 1);
+    m.putBe16(kStationNumberOffset, 1);
     m.put(0x000A, {1});       // cloud server enabled
     m.putBe16(0x000D, 12345); // terminal ID
     m.putBe32(0x000F, 1001);  // group number

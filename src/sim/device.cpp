@@ -125,7 +125,7 @@ void Device::setUserProgramVersion(const QString& text) {
 }
 
 quint8 Device::station() const {
-    return quint8(params_[kStationAddr + 1]);
+    return quint8(params_[kModbusAddressOffset]);
 }
 
 std::optional<LineSettings> Device::port1Settings() const {

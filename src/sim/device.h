@@ -6,6 +6,7 @@
 
 #include "frames.h"
 #include "line_settings.h"
+#include "station.h"
 #include "live_io.h"
 
 #include <QByteArray>
@@ -28,7 +29,6 @@ inline constexpr int kUserProgramSize = 0x20;
 // Device addresses in area 01.
 inline constexpr quint16 kPort1BaudAddr = 0x0006;
 inline constexpr quint16 kPort1FormatAddr = 0x0007;
-inline constexpr quint16 kStationAddr = kStationNumberOffset; // Modbus uses its low byte
 inline constexpr quint16 kIoRangeAddr = 0x010F; // range codes of IN0..IN7, 2 = 0~20mA
 
 // An incomplete frame is dropped when no byte follows it for this long. The tool writes a

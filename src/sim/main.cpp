@@ -185,9 +185,7 @@ int main(int argc, char** argv) {
         const uint n = p.value(address).toUInt(&ok, 0);
         if (!ok || n > 0xFFFF)
             return fail(QStringLiteral("--address: 0..65535"));
-        QByteArray be;
-        be.append(char(n >> 8)).append(char(n & 0xFF));
-        sim.device().setMemory(0x01, velqo::sim::kStationAddr, be);
+        sim.device().setMemory(0x01, velqo::kStationNumberOffset, velqo::stationBytes(quint16(n)));
     }
     if (p.isSet(mcu))
         sim.device().setMcuVersion(p.value(mcu));

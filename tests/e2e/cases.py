@@ -10,6 +10,7 @@ import lan_cases  # noqa: F401
 import language_cases  # noqa: F401
 import monitor_cases  # noqa: F401
 import profile_cases  # noqa: F401
+import replay_cases  # noqa: F401
 import rtu_cases  # noqa: F401
 import shell_cases  # noqa: F401
 import screenshot_cases  # noqa: F401

@@ -84,13 +84,19 @@ def hex_bytes(text):
 class Device:
     """velqo-sim on a pty. memory maps (area, offset) to bytes stored before the device starts."""
 
-    def __init__(self, workdir, memory=None, args=(), name="dev"):
+    def __init__(self, workdir, memory=None, args=(), name="dev", replay=None):
+        """replay: a trace the device answers from (velqo-sim --replay) instead of a memory."""
         self.dir = workdir
         self.link = os.path.join(workdir, name + ".tty")
         self.fifo = os.path.join(workdir, name + ".ctl")
         self.save_file = os.path.join(workdir, name + ".mem.json")
+        self.log = os.path.join(workdir, name + ".log")
         cmd = [os.path.join(BIN, "velqo-sim"), "--link", self.link, "--control", self.fifo,
-               "--save", self.save_file]
+               "--log", self.log]
+        if replay:
+            cmd += ["--replay", replay]
+        else:
+            cmd += ["--save", self.save_file]
         if memory:
             load = os.path.join(workdir, name + ".load.json")
             with open(load, "w") as f:
@@ -106,7 +112,7 @@ class Device:
         if not first:
             raise Failure("velqo-sim did not start: " + self.errors())
         self.path = self.link
-        self.initial = self.memory()
+        self.initial = None if replay else self.memory()
 
     def _line(self, timeout):
         """The device's next line on stdout, stripped; "" once it has ended, None when no line
@@ -589,8 +595,8 @@ class Session:
         self.dir = tempfile.mkdtemp(prefix="velqo-e2e-")
         self.devices, self.programs = [], []
 
-    def device(self, memory=None, args=(), name=None):
-        d = Device(self.dir, memory, args, name or f"dev{len(self.devices)}")
+    def device(self, memory=None, args=(), name=None, replay=None):
+        d = Device(self.dir, memory, args, name or f"dev{len(self.devices)}", replay)
         self.devices.append(d)
         return d
 

@@ -34,9 +34,9 @@ TEST(CommBlock, DecodesTheCloudBlock) {
               QStringLiteral("-2")); // signed
     // Codes outside the lists: no selection.
     const CloudRecord bad = decodeCloud(hex("02 08"));
-    EXPECT_EQ(bad.baud1, kNoListSelection);
-    EXPECT_EQ(bad.format1, kNoListSelection);
-    EXPECT_EQ(decodeCloud(hex("0c")).baud1, kNoListSelection);
+    EXPECT_EQ(bad.baud1, kNoSelection);
+    EXPECT_EQ(bad.format1, kNoSelection);
+    EXPECT_EQ(decodeCloud(hex("0c")).baud1, kNoSelection);
     EXPECT_TRUE(decodeCloud(QByteArray()).tcp); // a short reply reads as zeros: TCP
 }
 
@@ -55,7 +55,7 @@ TEST(CommBlock, DecodesTheNetBlock) {
     EXPECT_EQ(r.gateway, QStringLiteral("192.168.1.1"));
     EXPECT_EQ(r.dns, QStringLiteral("114.114.114.114"));
     EXPECT_EQ(r.protocol1, 0);
-    EXPECT_EQ(r.protocol2, kNoListSelection);
+    EXPECT_EQ(r.protocol2, kNoSelection);
     EXPECT_EQ(r.target1, QStringLiteral("10.0.0.5")); // an address wins over the name
     EXPECT_EQ(r.port1, QStringLiteral("80"));
     EXPECT_EQ(r.target2, QStringLiteral("192.168.1.20"));
@@ -88,8 +88,8 @@ TEST(CommBlock, DecodesThePortBlock) {
     b.resize(kPortLength, '\0');
     b[68] = 2;
     EXPECT_EQ(decodePort(b), (PortRecord{1, 7, 7, 3, true}));
-    EXPECT_EQ(decodePort(hex("00 08 0b ff")), (PortRecord{kNoListSelection, kNoListSelection, 8,
-                                                          kNoListSelection, false}));
+    EXPECT_EQ(decodePort(hex("00 08 0b ff")), (PortRecord{kNoSelection, kNoSelection, 8,
+                                                          kNoSelection, false}));
 }
 
 TEST(CommBlock, EncodesTheWriteRanges) {
@@ -98,13 +98,13 @@ TEST(CommBlock, EncodesTheWriteRanges) {
     EXPECT_EQ(encodeCloudHead(cloud).toHex(' '), "06 06 01 2c 01");
     EXPECT_EQ(encodeGroup(cloud).toHex(' '), "00 01 00 00"); // all 32 bits, big-endian
     EXPECT_EQ(encodeProtocol(cloud).toHex(' '), "00");
-    cloud = CloudRecord{.baud1 = kNoListSelection, .format1 = kNoListSelection, .group = "-2"};
+    cloud = CloudRecord{.baud1 = kNoSelection, .format1 = kNoSelection, .group = "-2"};
     EXPECT_EQ(encodeCloudHead(cloud).toHex(' '), "02 ff 00 00 00"); // empty station: 0
     EXPECT_EQ(encodeGroup(cloud).toHex(' '), "ff ff ff fe");
     EXPECT_EQ(encodeProtocol(cloud).toHex(' '), "01"); // neither radio checked: UDP
     EXPECT_EQ(encodeGroup(CloudRecord{.group = "4660"}).toHex(' '), "00 00 12 34");
 
-    const PortRecord ports{1, 7, kNoListSelection, kNoListSelection, true};
+    const PortRecord ports{1, 7, kNoSelection, kNoSelection, true};
     EXPECT_EQ(encodePorts(ports).toHex(' '), "04 07 02 ff");
     EXPECT_EQ(encodeOptOut(ports).toHex(' '), "01");
     EXPECT_EQ(encodeOptOut(PortRecord{}).toHex(' '), "00");
@@ -120,7 +120,7 @@ TEST(CommBlock, EncodesTheNetworkSettings) {
         {NetRecord{}, "00 00000000 ffffffff ffffffff ffffffff 01 01"},
         {NetRecord{.autoIp = true, .channel1 = true, .channel2 = true, .localIp = " 10.0.0.1 ",
                    .mask = "255.255.255.0", .gateway = "10.0.0.254", .dns = "8.8.8.8",
-                   .protocol1 = 3, .protocol2 = kNoListSelection},
+                   .protocol1 = 3, .protocol2 = kNoSelection},
          "86 0a000001 ffffff00 0a0000fe 08080808 03 ff"},
         // The local IP as the dotted test reads it: 1.2.3.010 is 1.2.3.10, not octal.
         {NetRecord{.localIp = "1.2.3.010", .mask = "1.2.3"}, "00 0102030a 01020003 ffffffff ffffffff 01 01"},

@@ -141,15 +141,15 @@ TEST_F(CommPageTest, OpensWithTheListsItemsAndReadOnlyEdits) {
 }
 
 TEST_F(CommPageTest, ShowsAndGathersRecords) {
-    const CloudRecord cloud{.baud1 = 3, .format1 = kNoListSelection, .station = "300",
+    const CloudRecord cloud{.baud1 = 3, .format1 = kNoSelection, .station = "300",
                             .modbusAddress = "44", .cloudServer = true, .terminalId = "12345",
                             .group = "-2", .tcp = true};
     const NetRecord net{.mac = "02-56-51-20-00-01", .autoIp = true, .channel1 = true,
                         .localIp = "192.168.1.100", .mask = "255.255.255.0",
                         .gateway = "192.168.1.1", .dns = "8.8.8.8", .protocol1 = 0,
-                        .protocol2 = kNoListSelection, .target1 = "example.com", .port1 = "80",
+                        .protocol2 = kNoSelection, .target1 = "example.com", .port1 = "80",
                         .target2 = "10.0.0.5", .port2 = "8000"};
-    const PortRecord port{1, 7, kNoListSelection, 0, true};
+    const PortRecord port{1, 7, kNoSelection, 0, true};
     page.showCloud(cloud);
     page.showNet(net);
     page.showPort(port);

@@ -131,6 +131,27 @@ TEST_F(Replay, AChangedRequestGetsNoReplyAndIsNamedOnStderrAndInTheLog) {
     EXPECT_EQ(logged.count(QStringLiteral(" | ") + report), 5) << logged.toStdString();
 }
 
+TEST_F(Replay, ATraceRecordedOnAPtyReplaysBehindADeviceServer) {
+    const QString trace = path(QStringLiteral("dump.jsonl"));
+    const CliRun dump = record({QStringLiteral("--badcrc"), QStringLiteral("2")},
+                               {QStringLiteral("dump")}, trace);
+    ASSERT_EQ(dump.code, 0) << dump.err.toStdString();
+    for (const char* scheme : {"tcp", "rfc2217"}) {
+        // Port 0: the system picks one; the first line names it.
+        SimProcess sim({QStringLiteral("--listen"),
+                        QLatin1String(scheme) + QStringLiteral("://127.0.0.1:0"),
+                        QStringLiteral("--replay"), trace});
+        const QString address = sim.line();
+        ASSERT_TRUE(address.startsWith(QLatin1String(scheme) + QStringLiteral("://127.0.0.1:")))
+            << address.toStdString() << sim.errorOutput().toStdString();
+        const CliRun again = cli(address, {QStringLiteral("dump")});
+        EXPECT_EQ(again.code, 0) << scheme << ": " << again.err.toStdString();
+        EXPECT_EQ(again.out, dump.out) << scheme;
+        sim.stop();
+        EXPECT_EQ(sim.errorOutput(), QString()) << scheme;
+    }
+}
+
 TEST_F(Replay, ABadTraceOrAnOptionOfTheDeviceIsRefusedBeforeAnyPort) {
     const QString bad = path(QStringLiteral("bad.jsonl"));
     QFile f(bad);

@@ -1,4 +1,5 @@
 #include "device_snapshot.h"
+#include "profile_field.h"
 
 #include <algorithm>
 
@@ -75,12 +76,14 @@ const PageOfSnapshot<LanRecord> kLan{"lan", kLanTable,
                                      [](const DeviceSnapshot& s) { return s.lan; },
                                      [](DeviceSnapshot& s, const LanRecord& r) { s.lan = r; }};
 
-// A page of the snapshot: its key, whether a device has it (none: every device), its table.
+// A row of the page registry: the page's key, whether a device has it (none: every device),
+// its table over the snapshot and its profile fields.
 struct SnapshotPage {
     const char* key;
     bool (*present)(const DeviceIdentity&);
     void (*reads)(std::vector<BlockRead>& out);
     void (*writes)(const DeviceSnapshot& s, std::vector<WriteRange>& out);
+    void (*fields)(std::vector<ProfileField>& out);
 };
 
 template <const auto& page> constexpr auto readsOf = [](std::vector<BlockRead>& out) {
@@ -91,17 +94,29 @@ template <const auto& page> constexpr auto writesOf = [](const DeviceSnapshot& s
     page.writes(s, out);
 };
 
-// In the pages' order, which is the start-up chain's.
+// The page registry, in the pages' order, which is the start-up chain's.
 const SnapshotPage kPages[] = {
-    {"comm", nullptr, readsOf<kComm>, writesOf<kComm>},
-    {"server", nullptr, readsOf<kServer>, writesOf<kServer>},
-    {"io", nullptr, readsOf<kIo>, writesOf<kIo>},
-    {"rtu", nullptr, readsOf<kRtu>, writesOf<kRtu>},
-    {"lan", hasLanPort, readsOf<kLan>, writesOf<kLan>},
+    {"comm", nullptr, readsOf<kComm>, writesOf<kComm>, addCommFields},
+    {"server", nullptr, readsOf<kServer>, writesOf<kServer>, addServerFields},
+    {"io", nullptr, readsOf<kIo>, writesOf<kIo>, addIoFields},
+    {"rtu", nullptr, readsOf<kRtu>, writesOf<kRtu>, addRtuFields},
+    {"lan", hasLanPort, readsOf<kLan>, writesOf<kLan>, addLanFields},
 };
 static_assert(std::size(kPages) <= 32);
 
 } // namespace
+
+QStringList pageKeys() {
+    QStringList keys;
+    for (const SnapshotPage& p : kPages)
+        keys << QString::fromLatin1(p.key);
+    return keys;
+}
+
+void addPageFields(std::vector<ProfileField>& out) {
+    for (const SnapshotPage& p : kPages)
+        p.fields(out);
+}
 
 PageSet PageSet::every() {
     PageSet set;

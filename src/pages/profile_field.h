@@ -44,7 +44,7 @@ struct ProfileField {
 const std::vector<ProfileField>& profileFields();
 const ProfileField* findProfileField(const QString& path);
 
-// The pages' tables (profile_fields_*.cpp).
+// Each page's fields (profile_fields_*.cpp), named by its row of the page registry.
 void addCommFields(std::vector<ProfileField>& out);
 void addServerFields(std::vector<ProfileField>& out);
 void addIoFields(std::vector<ProfileField>& out);

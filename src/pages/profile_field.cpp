@@ -269,11 +269,7 @@ ProfileField mirrored(ProfileField f, std::function<void(DeviceSnapshot&)> after
 const std::vector<ProfileField>& profileFields() {
     static const std::vector<ProfileField> fields = [] {
         std::vector<ProfileField> f;
-        addCommFields(f);
-        addServerFields(f);
-        addIoFields(f);
-        addRtuFields(f);
-        addLanFields(f);
+        addPageFields(f);
         return f;
     }();
     return fields;

@@ -10,6 +10,8 @@
 #include "rtu_block.h"
 #include "server_block.h"
 
+#include <QStringList>
+
 #include <functional>
 #include <map>
 #include <vector>
@@ -45,6 +47,15 @@ struct DeviceSnapshot {
 
     bool operator==(const DeviceSnapshot&) const = default;
 };
+
+// The page registry's keys (comm, server, io, rtu, lan), in the pages' order: the start-up
+// chain's, the snapshot's reads and writes and the profile's fields. A page's row there gives
+// which devices have it, its table over the snapshot and its profile fields.
+QStringList pageKeys();
+
+struct ProfileField;
+// Every page's profile fields, page by page in the registry's order (profile_field.h).
+void addPageFields(std::vector<ProfileField>& out);
 
 // The pages a snapshot's reads, writes and profiles cover: every page, or the pages a device
 // has (each page says whether a device has it: the LAN page only a device with the LAN port).
