@@ -1075,6 +1075,86 @@
         <source>趋势</source>
         <translation>Trend</translation>
     </message>
+    <message>
+        <source>自动刷新</source>
+        <translation>Auto refresh</translation>
+    </message>
+    <message>
+        <source>依次查询开关量输出、开关量输入、模拟量输入和时钟，每项间隔所设秒数</source>
+        <translation>Reads the relays, the digital inputs, the analogue inputs and the clock in turn, one each interval</translation>
+    </message>
+    <message>
+        <source>间隔</source>
+        <translation>Interval</translation>
+    </message>
+    <message>
+        <source>自动刷新 间隔</source>
+        <translation>Auto refresh Interval</translation>
+    </message>
+    <message>
+        <source> 秒</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>Modbus请求</source>
+        <translation>Modbus request</translation>
+    </message>
+    <message>
+        <source>功能码</source>
+        <translation>Function</translation>
+    </message>
+    <message>
+        <source>Modbus请求 功能码</source>
+        <translation>Modbus request Function</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Modbus请求 地址</source>
+        <translation>Modbus request Address</translation>
+    </message>
+    <message>
+        <source>0～65535，十进制或0x开头的十六进制</source>
+        <translation>0..65535, decimal or hex starting with 0x</translation>
+    </message>
+    <message>
+        <source>数量</source>
+        <translation>Count</translation>
+    </message>
+    <message>
+        <source>Modbus请求 数量</source>
+        <translation>Modbus request Count</translation>
+    </message>
+    <message>
+        <source>写入值</source>
+        <translation>Values</translation>
+    </message>
+    <message>
+        <source>Modbus请求 写入值</source>
+        <translation>Modbus request Values</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>Modbus请求 发送</source>
+        <translation>Modbus request Send</translation>
+    </message>
+    <message>
+        <source>Modbus请求 结果</source>
+        <translation>Modbus request Result</translation>
+    </message>
+    <message>
+        <source>十进制</source>
+        <translation>Decimal</translation>
+    </message>
+    <message>
+        <source>十六进制</source>
+        <translation>Hex</translation>
+    </message>
 </context>
 <context>
     <name>CDLG6</name>
@@ -1343,18 +1423,6 @@
     <message>
         <source>LAN网口参数</source>
         <translation>LAN port</translation>
-    </message>
-    <message>
-        <source>文件：</source>
-        <translation>File:</translation>
-    </message>
-    <message>
-        <source>文件</source>
-        <translation>File</translation>
-    </message>
-    <message>
-        <source>浏览…</source>
-        <translation>Browse…</translation>
     </message>
     <message>
         <source>配置文件 (*.json);;所有文件 (*)</source>
@@ -2232,7 +2300,7 @@
     </message>
     <message>
         <source>发送</source>
-        <translation>Sent</translation>
+        <translation>Send</translation>
     </message>
     <message>
         <source>接收</source>
@@ -2477,6 +2545,174 @@
     <message>
         <source>第%1个字符是控制字符 U+%2，文本中不允许</source>
         <translation>character %1 is the control character U+%2, which a text may not hold</translation>
+    </message>
+    <message>
+        <source>设备的串口%1（本软件正在%2上使用的通信口）将从 %3 改为 %4。</source>
+        <translation>The device&apos;s serial port %1 (the one this program talks to on %2) goes from %3 to %4.</translation>
+    </message>
+    <message>
+        <source>这些设置将最后写入；写入后本软件先在原设置、再在新设置上查找设备，并跟随设备。是否写入？</source>
+        <translation>These settings are written last; then this program looks for the device on the old settings, then on the new ones, and follows it. Write?</translation>
+    </message>
+    <message>
+        <source>设备仍在原设置 %1 上应答（%2）。</source>
+        <translation>The device still answers at its old settings %1 (%2).</translation>
+    </message>
+    <message>
+        <source>设备现在在 %1 上应答，本软件已跟随到该设置（%2）。</source>
+        <translation>The device now answers at %1; this program has followed it there (%2).</translation>
+    </message>
+    <message>
+        <source>在 %1 上都没有找到设备。请按“重新连接”，用“自动检测”查找设备。</source>
+        <translation>The device was found at none of %1. Press “Reconnect” and use “Auto-detect” to find it.</translation>
+    </message>
+    <message>
+        <source>广播地址，调试功能无法访问</source>
+        <translation>broadcast: Debug cannot reach it</translation>
+    </message>
+    <message>
+        <source>查找：</source>
+        <translation>Find:</translation>
+    </message>
+    <message>
+        <source>查找</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>只显示含此文字的记录</source>
+        <translation>Only the records holding this text</translation>
+    </message>
+    <message>
+        <source>全部复制</source>
+        <translation>Copy all</translation>
+    </message>
+    <message>
+        <source>显示的每条记录复制为文本，带列标题，每行一条</source>
+        <translation>Copies every record shown as text, one a line, after the column titles</translation>
+    </message>
+    <message>
+        <source>快捷键：%1</source>
+        <translation>Shortcut: %1</translation>
+    </message>
+    <message>
+        <source>文件名</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>个线圈</source>
+        <translation> coils</translation>
+    </message>
+    <message>
+        <source>个寄存器</source>
+        <translation> registers</translation>
+    </message>
+    <message>
+        <source>地址：应为0～65535（十进制或0x开头的十六进制），而不是“%1”</source>
+        <translation>Address: 0..65535 (decimal or hex starting with 0x), not “%1”</translation>
+    </message>
+    <message>
+        <source>数量：应为1～%1（协议一次最多读%1%2），而不是“%3”</source>
+        <translation>Count: 1..%1 (the protocol reads at most %1%2 at a time), not “%3”</translation>
+    </message>
+    <message>
+        <source>写入值：每个线圈应为1或0，而不是%1</source>
+        <translation>Values: each coil 1 or 0, not %1</translation>
+    </message>
+    <message>
+        <source>写入值：每个寄存器应为0～65535，而不是%1</source>
+        <translation>Values: each register 0..65535, not %1</translation>
+    </message>
+    <message>
+        <source>写入值：至少需要一个值</source>
+        <translation>Values: at least one value is needed</translation>
+    </message>
+    <message>
+        <source>写入值：协议一次最多写%1%2，而这里有%3个</source>
+        <translation>Values: the protocol writes at most %1%2 at a time, %3 given</translation>
+    </message>
+    <message>
+        <source>地址%1起的%2%3超过了最后一个地址65535</source>
+        <translation>%2%3 from address %1 pass the last address 65535</translation>
+    </message>
+    <message>
+        <source>非法功能</source>
+        <translation>Illegal function</translation>
+    </message>
+    <message>
+        <source>非法数据地址</source>
+        <translation>Illegal data address</translation>
+    </message>
+    <message>
+        <source>非法数据值</source>
+        <translation>Illegal data value</translation>
+    </message>
+    <message>
+        <source>从站设备故障</source>
+        <translation>Server device failure</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>Acknowledge</translation>
+    </message>
+    <message>
+        <source>从站设备忙</source>
+        <translation>Server device busy</translation>
+    </message>
+    <message>
+        <source>存储奇偶性差错</source>
+        <translation>Memory parity error</translation>
+    </message>
+    <message>
+        <source>网关路径不可用</source>
+        <translation>Gateway path unavailable</translation>
+    </message>
+    <message>
+        <source>网关目标设备无响应</source>
+        <translation>Gateway target device failed to respond</translation>
+    </message>
+    <message>
+        <source>写入的数量即写入值的个数</source>
+        <translation>A write&apos;s count is the number of its values</translation>
+    </message>
+    <message>
+        <source>选择写功能码（05、06、0F、10）后可填写</source>
+        <translation>Editable with a write function (05, 06, 0F, 10)</translation>
+    </message>
+    <message>
+        <source>1（通）或 0（断）</source>
+        <translation>1 (on) or 0 (off)</translation>
+    </message>
+    <message>
+        <source>每个线圈 1 或 0，以空格分隔</source>
+        <translation>each coil 1 or 0, separated by spaces</translation>
+    </message>
+    <message>
+        <source>0～65535</source>
+        <translation>0..65535</translation>
+    </message>
+    <message>
+        <source>每个寄存器 0～65535，以空格分隔</source>
+        <translation>each register 0..65535, separated by spaces</translation>
+    </message>
+    <message>
+        <source>1～%1</source>
+        <translation>1..%1</translation>
+    </message>
+    <message>
+        <source>Modbus请求未发送：</source>
+        <translation>The Modbus request was not sent:</translation>
+    </message>
+    <message>
+        <source>Modbus请求无应答！</source>
+        <translation>No answer to the Modbus request!</translation>
+    </message>
+    <message>
+        <source>设备拒绝了Modbus请求：异常码 %1 %2</source>
+        <translation>The device refused the Modbus request: exception code %1 %2</translation>
+    </message>
+    <message>
+        <source>Δt（毫秒）</source>
+        <translation>Δt (ms)</translation>
     </message>
 </context>
 </TS>

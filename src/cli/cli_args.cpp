@@ -37,6 +37,7 @@ const Verb kVerbs[] = {
     {"analog", Kind::Analog, ""},
     {"clock", Kind::Clock, ""},
     {"detect", Kind::Detect, ""},
+    {"modbus", Kind::Modbus, "FC ADDRESS COUNT|on|off|VALUE..."},
     {"bundle", Kind::Bundle, "FILE.zip"},
 };
 
@@ -54,9 +55,9 @@ const Verb& verbOf(Kind kind) {
 
 constexpr std::initializer_list<Kind> kOnPort = {
     Kind::Read,  Kind::Write,  Kind::Identify, Kind::Dump,  Kind::Diff,  Kind::Apply,
-    Kind::Relay, Kind::Inputs, Kind::Analog,   Kind::Clock, Kind::Detect};
+    Kind::Relay, Kind::Inputs, Kind::Analog,   Kind::Clock, Kind::Detect, Kind::Modbus};
 constexpr std::initializer_list<Kind> kModbus = {Kind::Relay, Kind::Inputs, Kind::Analog,
-                                                 Kind::Clock};
+                                                 Kind::Clock, Kind::Modbus};
 
 // Checks an option's value into the command; the reason when it is no good.
 using OptionParse = std::optional<QString> (*)(Command& c, const QString& value);
@@ -148,7 +149,7 @@ const Option kOptions[] = {
     {"--line",
      true,
      {Kind::Read, Kind::Write, Kind::Identify, Kind::Dump, Kind::Diff, Kind::Apply, Kind::Provision,
-      Kind::Relay, Kind::Inputs, Kind::Analog, Kind::Clock},
+      Kind::Relay, Kind::Inputs, Kind::Analog, Kind::Clock, Kind::Modbus},
      parseLine},
     {"--json", false, {}, [](Command& c, const QString&) -> std::optional<QString> {
          c.json = true;
@@ -253,6 +254,86 @@ std::optional<QString> parseRelay(Command& c, const QStringList& operands) {
     return std::nullopt;
 }
 
+// "bits" or "registers": what a function's quantity counts.
+QString itemsOf(quint8 function) {
+    return bitFunction(function) ? QStringLiteral("bits") : QStringLiteral("registers");
+}
+
+// The operands of modbus: FC ADDRESS, then COUNT (01..04), on|off (05), VALUE (06), BIT...
+// (0F) or VALUE... (10). Each is checked, and the quantity against the protocol's limit for
+// the function, before anything is sent.
+std::optional<QString> parseModbus(Command& c, const QStringList& operands) {
+    if (operands.size() < 3)
+        return QStringLiteral("modbus needs FC ADDRESS and then COUNT (FC 1..4), on|off (5), "
+                              "VALUE (6), BIT... (15) or VALUE... (16)");
+    ModbusCall call;
+    const auto fc = parseNumber(operands[0], 255);
+    if (!fc || modbusQuantityLimit(quint8(*fc)) == 0)
+        return QStringLiteral("FC must be 1, 2, 3, 4, 5, 6, 15 or 16 (decimal or 0x-hex), "
+                              "not '%1'")
+            .arg(operands[0]);
+    call.function = quint8(*fc);
+    const auto address = parseNumber(operands[1], 0xFFFF);
+    if (!address)
+        return QStringLiteral("ADDRESS must be 0..65535 (decimal or 0x-hex), not '%1'")
+            .arg(operands[1]);
+    call.address = quint16(*address);
+    const QStringList rest = operands.mid(2);
+    const int limit = modbusQuantityLimit(call.function);
+    const QString fn = QString::number(call.function);
+    if (!call.writes()) {
+        if (rest.size() != 1)
+            return QStringLiteral("modbus %1 needs ADDRESS COUNT, one number").arg(fn);
+        const auto n = parseNumber(rest[0], 0xFFFF);
+        if (!n || *n == 0)
+            return QStringLiteral("COUNT must be 1..%1 (decimal or 0x-hex), not '%2'")
+                .arg(limit)
+                .arg(rest[0]);
+        if (*n > quint32(limit))
+            return QStringLiteral("COUNT %1 passes the protocol's limit of %2 %3 a read "
+                                  "(function %4)")
+                .arg(*n)
+                .arg(limit)
+                .arg(itemsOf(call.function), fn);
+        call.count = int(*n);
+    } else if (call.function == kWriteSingleCoil) {
+        if (rest.size() != 1 || (rest[0] != QLatin1String("on") && rest[0] != QLatin1String("off")))
+            return QStringLiteral("modbus 5 needs ADDRESS on|off, not '%1'").arg(rest.join(u' '));
+        call.values = {quint16(rest[0] == QLatin1String("on") ? 1 : 0)};
+    } else {
+        const bool bits = bitFunction(call.function);
+        if (call.function == kWriteSingleRegister && rest.size() != 1)
+            return QStringLiteral("modbus 6 needs ADDRESS VALUE, one value 0..65535 (for "
+                                  "more, function 16)");
+        if (rest.size() > limit)
+            return QStringLiteral("%1 values pass the protocol's limit of %2 %3 a write "
+                                  "(function %4)")
+                .arg(rest.size())
+                .arg(limit)
+                .arg(itemsOf(call.function), fn);
+        QStringList bad;
+        for (const QString& v : rest) {
+            const auto n = parseNumber(v, bits ? 1 : 0xFFFF);
+            if (!n)
+                bad << QStringLiteral("'%1'").arg(v);
+            else
+                call.values.push_back(quint16(*n));
+        }
+        if (!bad.isEmpty())
+            return (bits ? QStringLiteral("each BIT must be 0 or 1, not %1")
+                         : QStringLiteral("each VALUE must be 0..65535 (decimal or 0x-hex), "
+                                          "not %1"))
+                .arg(bad.join(QStringLiteral(", ")));
+    }
+    if (checkCall(call) == CallFault::PastEnd)
+        return QStringLiteral("ADDRESS %1 and %2 %3 pass the last address 65535")
+            .arg(call.address)
+            .arg(call.quantity())
+            .arg(itemsOf(call.function));
+    c.modbus = call;
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<quint32> parseNumber(const QString& text, quint32 max) {
@@ -347,6 +428,15 @@ QString usage() {
         "  clock [--set now|YYYY-MM-DDTHH:MM:SS]\n"
         "                               set the device clock (now: the PC's local time),\n"
         "                               then print the device clock\n"
+        "  modbus FC ADDRESS COUNT      any read: FC 1 coils, 2 discrete inputs (COUNT 1..%19),\n"
+        "                               3 holding, 4 input registers (COUNT 1..%20)\n"
+        "  modbus 5 ADDRESS on|off      write one coil\n"
+        "  modbus 6 ADDRESS VALUE       write one register\n"
+        "  modbus 15 ADDRESS BIT...     write coils (0 or 1 each, at most %21)\n"
+        "  modbus 16 ADDRESS VALUE...   write registers (at most %22)\n"
+        "                               prints one line per address: the address, its value\n"
+        "                               in decimal and in hex (for a write, what was sent);\n"
+        "                               a refusal names the exception code\n"
         "Line settings:\n"
         "  detect                       find the port's line settings: the identity query at\n"
         "                               every baud rate and format of the port dialog, most\n"
@@ -420,7 +510,12 @@ QString usage() {
              Command{}.line, n(kDefaultTimeoutSeconds), n(kProvisionTimeoutSeconds),
              n(kModbusLastStation), n(kMaxPayload), n(kStartDelayMs), n(kPollMs),
              n(kIdentifyWaitMs), n(kQuietBeforeRequestMs), n(kResendAfterMs),
-             n(kQueryResends + 1), n(kSetResends + 1));
+             n(kQueryResends + 1), n(kSetResends + 1),
+             // One call for every figure: "%0.02f" put in by a first call would be taken for
+             // a placeholder by a second.
+             n(modbusQuantityLimit(kReadCoils)), n(modbusQuantityLimit(kReadHoldingRegisters)),
+             n(modbusQuantityLimit(kWriteMultipleCoils)),
+             n(modbusQuantityLimit(kWriteMultipleRegisters)));
 }
 
 Parsed parseArgs(const QStringList& args) {
@@ -475,7 +570,10 @@ Parsed parseArgs(const QStringList& args) {
 
     const QString wanted = QLatin1String(verb->operands);
     const qsizetype count = wanted.isEmpty() ? 0 : wanted.count(u' ') + 1;
-    if (operands.size() != count)
+    if (c.kind == Kind::Modbus) {
+        if (const auto why = parseModbus(c, operands))
+            return fail(*why);
+    } else if (operands.size() != count)
         return fail(count == 0 ? QStringLiteral("%1 takes no operands").arg(word)
                                : QStringLiteral("%1 needs %2").arg(word, wanted));
     std::optional<QString> why;

@@ -36,6 +36,7 @@ struct Command {
         Analog,
         Clock,
         Detect,
+        Modbus,
         Bundle,
     };
     // What clock sets before it reads: nothing, the PC's local time, or the time given.
@@ -63,6 +64,7 @@ struct Command {
     ClockSet clockSet = ClockSet::None;
     ClockFields clockTime; // ClockSet::At
     QString trace;         // where the traffic records go as JSON Lines ("-": stderr); empty: none
+    ModbusCall modbus;     // modbus
 
     bool operator==(const Command&) const = default;
 };

@@ -1,4 +1,4 @@
-// relay, inputs, analog and clock: the debug page's Modbus requests and reply checks on the
+// relay, inputs, analog, clock and modbus: the debug page's Modbus requests and reply checks on the
 // same engine, to the station --station names or, without it, the one the device reports.
 
 #include "commands.h"
@@ -204,6 +204,49 @@ void runClock(Session& s) {
                           }),
               [&s, station, sent] {
                   readClock(s, station, {{QStringLiteral("set"), isoClockText(*sent)}});
+              });
+    });
+}
+
+namespace {
+
+// "0x7530 16256 0x3F80": the address, then the value in decimal and in hex (a bit's one digit,
+// a register's four).
+QString callLine(const ModbusCall& call, const CallValue& v) {
+    const int digits = bitFunction(call.function) ? 1 : 4;
+    const auto hex = [](int n, int width) {
+        return QStringLiteral("0x") + QString::number(n, 16).toUpper().rightJustified(width, u'0');
+    };
+    return hex(v.address, 4) + u' ' + QString::number(v.value) + u' ' + hex(v.value, digits);
+}
+
+} // namespace
+
+void runModbus(Session& s) {
+    onStation(s, [&s](quint8 station) {
+        const ModbusCall call = s.command().modbus;
+        auto got = std::make_shared<std::vector<CallValue>>();
+        s.run(toldCallFailure(callExchange(call, fixed(station),
+                                           [got](const std::vector<CallValue>& values) {
+                                               *got = values;
+                                           }),
+                              s.output()),
+              [&s, station, call, got] {
+                  QStringList lines;
+                  OrderedJson values = OrderedJson::array();
+                  for (const CallValue& v : *got) {
+                      lines << callLine(call, v);
+                      values.append({{QStringLiteral("address"), int(v.address)},
+                                     {QStringLiteral("value"), int(v.value)}});
+                  }
+                  OrderedJson data = OrderedJson::object();
+                  data.insert(QStringLiteral("station"), int(station));
+                  data.insert(QStringLiteral("function"), int(call.function));
+                  data.insert(QStringLiteral("address"), int(call.address));
+                  data.insert(call.writes() ? QStringLiteral("written") : QStringLiteral("values"),
+                              values);
+                  s.output().result(lines, data);
+                  s.finish(Done);
               });
     });
 }

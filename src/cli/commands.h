@@ -30,6 +30,8 @@ void runRelay(Session& s);
 void runInputs(Session& s);
 void runAnalog(Session& s);
 void runClock(Session& s);
+// Any one request of functions 01..06, 0F, 10 (Command::modbus, checked by the grammar).
+void runModbus(Session& s);
 
 // cli_profile.cpp: profiles of the pages' records.
 void runDump(Session& s);

@@ -30,6 +30,7 @@ const Entry kCommands[] = {
     {Kind::Dump, runDump},           {Kind::Diff, runDiff},   {Kind::Apply, runApply},
     {Kind::Provision, runProvision}, {Kind::Relay, runRelay}, {Kind::Inputs, runInputs},
     {Kind::Analog, runAnalog},       {Kind::Clock, runClock}, {Kind::Detect, runDetect},
+    {Kind::Modbus, runModbus},
     {Kind::Bundle, runBundle},
 };
 

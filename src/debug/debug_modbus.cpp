@@ -8,6 +8,7 @@
 #include "tr.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QtEndian>
 
 namespace velqo {
@@ -193,6 +194,198 @@ Exchange analogueExchange(std::function<quint8()> station,
                               if (values)
                                   values(analogueValues(rx));
                           });
+}
+
+CallFault checkCall(const ModbusCall& call) {
+    const int limit = modbusQuantityLimit(call.function);
+    if (limit == 0)
+        return CallFault::Function;
+    const int n = call.quantity();
+    if (n < 1 || n > limit)
+        return CallFault::Quantity;
+    if (call.address + n > 0x10000)
+        return CallFault::PastEnd;
+    if (bitFunction(call.function))
+        for (quint16 v : call.values)
+            if (v > 1)
+                return CallFault::CoilValue;
+    return CallFault::None;
+}
+
+Request callRequest(const ModbusCall& call, quint8 station) {
+    Q_ASSERT(checkCall(call) == CallFault::None);
+    switch (call.function) {
+    case kWriteSingleCoil:
+        // A coil on is FF00, off 0000.
+        return modbusWriteSingle(station, call.function, call.address,
+                                 call.values[0] ? 0xFF00 : 0x0000);
+    case kWriteSingleRegister:
+        return modbusWriteSingle(station, call.function, call.address, call.values[0]);
+    case kWriteMultipleCoils: {
+        QByteArray data(modbusDataBytes(call.function, call.quantity()), '\0');
+        for (size_t i = 0; i < call.values.size(); ++i)
+            if (call.values[i])
+                data[qsizetype(i / 8)] = char(quint8(data[qsizetype(i / 8)]) | 1u << (i % 8));
+        return modbusWrite(station, call.function, call.address, quint16(call.quantity()), data);
+    }
+    case kWriteMultipleRegisters: {
+        QByteArray data;
+        for (quint16 v : call.values)
+            data.append(char(v >> 8)).append(char(v & 0xFF));
+        return modbusWrite(station, call.function, call.address, quint16(call.quantity()), data);
+    }
+    default:
+        return modbusRead(station, call.function, call.address, quint16(call.count));
+    }
+}
+
+std::vector<CallValue> callValues(const ModbusCall& call, QByteArrayView reply) {
+    std::vector<CallValue> out;
+    const int n = call.quantity();
+    out.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        quint16 value = 0;
+        if (call.writes())
+            value = call.values[size_t(i)];
+        else if (bitFunction(call.function))
+            value = byteAt(reply, kDataStart + i / 8) >> (i % 8) & 1u;
+        else
+            value = quint16(byteAt(reply, kDataStart + 2 * i) << 8 |
+                            byteAt(reply, kDataStart + 2 * i + 1));
+        out.push_back({quint16(call.address + i), value});
+    }
+    return out;
+}
+
+namespace {
+
+// "123" or "0x7B" up to max; none for anything else.
+std::optional<quint32> modbusNumber(const QString& text, quint32 max) {
+    QString t = text.trimmed();
+    int base = 10;
+    if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        base = 16;
+        t = t.mid(2);
+    }
+    if (t.isEmpty() || t.size() > 8)
+        return std::nullopt;
+    bool ok = false;
+    const qulonglong v = t.toULongLong(&ok, base);
+    for (const QChar c : t)
+        if (c.unicode() > 127 || c == u'+' || c == u'-')
+            return std::nullopt;
+    if (!ok || v > max)
+        return std::nullopt;
+    return quint32(v);
+}
+
+} // namespace
+
+CallFromTexts callFromTexts(quint8 function, const QString& address, const QString& count,
+                            const QString& values) {
+    CallFromTexts out;
+    ModbusCall call;
+    call.function = function;
+    const int limit = modbusQuantityLimit(function);
+    const bool bits = bitFunction(function);
+    const QString items = bits ? Tr::tr("个线圈") : Tr::tr("个寄存器");
+    const auto a = modbusNumber(address, 0xFFFF);
+    if (!a)
+        out.problems << Tr::tr("地址：应为0～65535（十进制或0x开头的十六进制），而不是“%1”")
+                            .arg(address);
+    else
+        call.address = quint16(*a);
+    if (!call.writes()) {
+        const auto n = modbusNumber(count, 0xFFFF);
+        if (!n || *n == 0 || *n > quint32(limit))
+            out.problems << Tr::tr("数量：应为1～%1（协议一次最多读%1%2），而不是“%3”")
+                                .arg(limit)
+                                .arg(items, count);
+        else
+            call.count = int(*n);
+    } else {
+        // Spaces, commas, and the full-width comma U+FF0C of a Chinese input method.
+        static const QRegularExpression separators(QStringLiteral(u"[\\s,\uFF0C]+"));
+        const QStringList words = values.split(separators, Qt::SkipEmptyParts);
+        QStringList bad;
+        for (const QString& w : words) {
+            const auto v = modbusNumber(w, bits ? 1 : 0xFFFF);
+            if (v)
+                call.values.push_back(quint16(*v));
+            else
+                bad << QStringLiteral("“%1”").arg(w);
+        }
+        if (!bad.isEmpty())
+            out.problems << (bits ? Tr::tr("写入值：每个线圈应为1或0，而不是%1")
+                                  : Tr::tr("写入值：每个寄存器应为0～65535，而不是%1"))
+                                .arg(bad.join(Tr::tr("、")));
+        else if (words.isEmpty())
+            out.problems << Tr::tr("写入值：至少需要一个值");
+        else if (int(words.size()) > limit)
+            out.problems << Tr::tr("写入值：协议一次最多写%1%2，而这里有%3个")
+                                .arg(limit)
+                                .arg(items)
+                                .arg(words.size());
+    }
+    if (out.problems.isEmpty() && checkCall(call) == CallFault::PastEnd)
+        out.problems << Tr::tr("地址%1起的%2%3超过了最后一个地址65535")
+                            .arg(call.address)
+                            .arg(call.quantity())
+                            .arg(items);
+    if (out.problems.isEmpty())
+        out.call = call;
+    return out;
+}
+
+QString modbusExceptionName(quint8 code) {
+    switch (code) {
+    case 0x01:
+        return Tr::tr("非法功能");
+    case 0x02:
+        return Tr::tr("非法数据地址");
+    case 0x03:
+        return Tr::tr("非法数据值");
+    case 0x04:
+        return Tr::tr("从站设备故障");
+    case 0x05:
+        return Tr::tr("确认");
+    case 0x06:
+        return Tr::tr("从站设备忙");
+    case 0x08:
+        return Tr::tr("存储奇偶性差错");
+    case 0x0A:
+        return Tr::tr("网关路径不可用");
+    case 0x0B:
+        return Tr::tr("网关目标设备无响应");
+    }
+    return QString();
+}
+
+Exchange callExchange(const ModbusCall& call, std::function<quint8()> station,
+                      std::function<void(const std::vector<CallValue>&)> values) {
+    return exchangeOf({Step{[call, station = std::move(station)] {
+                                return callRequest(call, station());
+                            },
+                            [call, values = std::move(values)](QByteArrayView rx) {
+                                if (values)
+                                    values(callValues(call, rx));
+                            }}},
+                      kQueryResends);
+}
+
+Exchange toldCallFailure(Exchange e, Notifier& notifier) {
+    alsoWhenFinished(e, [&notifier](const Outcome& o) {
+        if (o.accepted)
+            return;
+        const auto code = o.lastException();
+        notifier.notify(messages::error(
+            code ? trShown(kModbusCallRefused)
+                       .arg(QString::number(*code, 16).toUpper().rightJustified(2, u'0'),
+                            modbusExceptionName(*code))
+                       .trimmed()
+                 : trShown(kModbusCallFailure)));
+    });
+    return e;
 }
 
 } // namespace velqo

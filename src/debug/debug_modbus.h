@@ -19,11 +19,13 @@
 #include "notifier.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace velqo {
 
@@ -145,6 +147,69 @@ Exchange toldOnFailure(Exchange e, Notifier& notifier, const QString& failure);
 // The station a station edit gives at each call (its text read afresh), or the last station it
 // gave while it gives 0: an exchange keeps the station it started with.
 std::function<quint8()> followStation(std::function<QString()> stationText, quint8 first);
+
+// Any one request of functions 01..06, 0F and 10 anywhere in the address space: the debug
+// page's "Modbus请求" group and velqo-cli modbus. A read asks for count bits or registers; a
+// write sends values (a coil 0 or 1, a register 0..65535), one per address from address.
+struct ModbusCall {
+    quint8 function = kReadHoldingRegisters;
+    quint16 address = 0;
+    int count = 1;
+    std::vector<quint16> values;
+    bool operator==(const ModbusCall&) const = default;
+
+    bool writes() const { return writeFunction(function); }
+    // The bits or registers the request carries or asks for.
+    int quantity() const { return writes() ? int(values.size()) : count; }
+};
+
+// What keeps a call from being sent, checked before anything goes.
+enum class CallFault {
+    None,
+    Function,    // not one of 01..06, 0F, 10
+    Quantity,    // 0, or past modbusQuantityLimit(function)
+    PastEnd,     // address + quantity passes 0xFFFF
+    CoilValue,   // a coil's value is not 0 or 1
+};
+CallFault checkCall(const ModbusCall& call);
+
+// The call's request to station (a call that checkCall passes).
+Request callRequest(const ModbusCall& call, quint8 station);
+
+// One address and its value: what a read's accepted reply carries, or what a write sent.
+struct CallValue {
+    quint16 address;
+    quint16 value; // a bit 0 or 1, a register as sent (high byte first)
+    bool operator==(const CallValue&) const = default;
+};
+std::vector<CallValue> callValues(const ModbusCall& call, QByteArrayView reply);
+
+// The "Modbus请求" group's texts as a call: the address and each number "123" or "0x7B", the
+// values separated by spaces or commas (a coil 1 or 0). Either the call, or every reason it
+// cannot be sent (the field, what it takes, what it holds), each a line.
+struct CallFromTexts {
+    std::optional<ModbusCall> call;
+    QStringList problems;
+};
+CallFromTexts callFromTexts(quint8 function, const QString& address, const QString& count,
+                            const QString& values);
+
+// The Modbus exception's name for its code ("非法数据地址"); empty for a code Modbus does
+// not list.
+QString modbusExceptionName(quint8 code);
+
+inline const QString kModbusCallFailure =
+    QStringLiteral(QT_TRANSLATE_NOOP("velqo", "Modbus请求无应答！"));
+inline const QString kModbusCallRefused =
+    QStringLiteral(QT_TRANSLATE_NOOP("velqo", "设备拒绝了Modbus请求：异常码 %1 %2"));
+
+// The call's exchange to station() at each send, at most 5 sends; values gets the addresses
+// and their values when it is accepted. It tells nothing.
+Exchange callExchange(const ModbusCall& call, std::function<quint8()> station,
+                      std::function<void(const std::vector<CallValue>&)> values);
+// The call's exchange, its give-up told through notifier: kModbusCallFailure, or when the
+// device refused the request, kModbusCallRefused with the exception code and its name.
+Exchange toldCallFailure(Exchange e, Notifier& notifier);
 
 using AnalogueValues = std::array<float, kAnalogueCount>;
 

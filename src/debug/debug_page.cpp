@@ -4,6 +4,7 @@
 #include "numeric_edit.h"
 #include "read_only_reason.h"
 #include "tr.h"
+#include "traffic_decode.h"
 #include "ui_debug_page.h"
 
 #include <QKeyEvent>
@@ -97,6 +98,32 @@ CDLG5::CDLG5(QWidget* parent) : PageView(parent), ui_(std::make_unique<Ui::CDLG5
     // Opens a window and sends nothing itself: it stays enabled while the engine is busy.
     connect(ui_->trendButton, &QPushButton::clicked, this, &CDLG5::trendPressed);
 
+    for (const quint8 fn : {kReadCoils, kReadDiscreteInputs, kReadHoldingRegisters,
+                            kReadInputRegisters, kWriteSingleCoil, kWriteSingleRegister,
+                            kWriteMultipleCoils, kWriteMultipleRegisters})
+        ui_->modbusFunctionCombo->addItem(
+            QStringLiteral("%1 %2")
+                .arg(QString::number(fn, 16).toUpper().rightJustified(2, u'0'),
+                     modbusFunctionName(fn)),
+            int(fn));
+    ui_->modbusFunctionCombo->setCurrentIndex(2);
+    markNumber(ui_->modbusCountEdit);
+    ui_->modbusResultTable->verticalHeader()->hide();
+    ui_->modbusResultTable->horizontalHeader()->setStretchLastSection(true);
+    ui_->modbusResultTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    connect(ui_->modbusFunctionCombo, &QComboBox::currentIndexChanged, this,
+            &CDLG5::applyModbusFunction);
+    applyModbusFunction();
+    buttons_.push_back(ui_->modbusSendButton);
+    connect(ui_->modbusSendButton, &QPushButton::clicked, this, &CDLG5::modbusSendPressed);
+    connect(ui_->modbusAddressEdit, &QLineEdit::returnPressed, ui_->modbusSendButton,
+            &QPushButton::click);
+    connect(ui_->modbusValuesEdit, &QLineEdit::returnPressed, ui_->modbusSendButton,
+            &QPushButton::click);
+    connect(ui_->modbusCountEdit, &QLineEdit::returnPressed, ui_->modbusSendButton,
+            &QPushButton::click);
+    connect(ui_->autoRefreshCheck, &QCheckBox::toggled, this, &CDLG5::autoRefreshToggled);
+
     pcClock_.setTimerType(Qt::PreciseTimer);
     pcClock_.setInterval(kPcClockMs);
     connect(&pcClock_, &QTimer::timeout, this, &CDLG5::showPcClock);
@@ -173,6 +200,77 @@ void CDLG5::showPcClock() {
 void CDLG5::setButtonsEnabled(bool enabled) {
     for (QPushButton* b : buttons_)
         b->setEnabled(enabled);
+}
+
+quint8 CDLG5::modbusFunction() const {
+    return quint8(ui_->modbusFunctionCombo->currentData().toInt());
+}
+
+void CDLG5::setModbusFunction(quint8 function) {
+    const int at = ui_->modbusFunctionCombo->findData(int(function));
+    if (at >= 0)
+        ui_->modbusFunctionCombo->setCurrentIndex(at);
+}
+
+QString CDLG5::modbusAddressText() const {
+    return ui_->modbusAddressEdit->text();
+}
+
+QString CDLG5::modbusCountText() const {
+    return ui_->modbusCountEdit->text();
+}
+
+QString CDLG5::modbusValuesText() const {
+    return ui_->modbusValuesEdit->text();
+}
+
+// A read takes a count, a write its values: the other edit is read-only and says why.
+void CDLG5::applyModbusFunction() {
+    const quint8 fn = modbusFunction();
+    const bool writes = writeFunction(fn);
+    setReadOnlyFor(ui_->modbusCountEdit, writes, Tr::tr("写入的数量即写入值的个数"));
+    setReadOnlyFor(ui_->modbusValuesEdit, !writes, Tr::tr("选择写功能码（05、06、0F、10）后可填写"));
+    ui_->modbusValuesEdit->setPlaceholderText(
+        fn == kWriteSingleCoil      ? Tr::tr("1（通）或 0（断）")
+        : fn == kWriteMultipleCoils ? Tr::tr("每个线圈 1 或 0，以空格分隔")
+        : fn == kWriteSingleRegister ? Tr::tr("0～65535")
+        : writes                     ? Tr::tr("每个寄存器 0～65535，以空格分隔")
+                                     : QString());
+    ui_->modbusCountEdit->setToolTip(
+        writes ? ui_->modbusCountEdit->toolTip()
+               : Tr::tr("1～%1").arg(modbusQuantityLimit(fn)));
+}
+
+void CDLG5::showModbusResult(const std::vector<CallValue>& values, bool bits) {
+    QTableWidget* t = ui_->modbusResultTable;
+    t->setRowCount(int(values.size()));
+    const auto hex = [](int n, int width) {
+        return QStringLiteral("0x") + QString::number(n, 16).toUpper().rightJustified(width, u'0');
+    };
+    for (int r = 0; r < int(values.size()); ++r) {
+        const CallValue& v = values[size_t(r)];
+        const QString cells[] = {hex(v.address, 4) + QStringLiteral(" (%1)").arg(v.address),
+                                 QString::number(v.value), hex(v.value, bits ? 1 : 4)};
+        for (int c = 0; c < 3; ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            item->setTextAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter
+                                          : Qt::AlignRight | Qt::AlignVCenter);
+            t->setItem(r, c, item);
+        }
+    }
+    t->resizeColumnsToContents();
+}
+
+bool CDLG5::autoRefresh() const {
+    return ui_->autoRefreshCheck->isChecked();
+}
+
+void CDLG5::setAutoRefresh(bool on) {
+    ui_->autoRefreshCheck->setChecked(on);
+}
+
+int CDLG5::autoRefreshIntervalMs() const {
+    return int(ui_->autoRefreshIntervalSpin->value() * 1000 + 0.5);
 }
 
 } // namespace velqo

@@ -47,8 +47,23 @@ public:
     bool showsPcClock() const;
     void setShowsPcClock(bool on);
 
-    // The page's own buttons: the sixteen relay buttons, the four "查询" and "修改".
+    // The page's own buttons: the sixteen relay buttons, the four "查询", "修改" and the
+    // Modbus request's "发送".
     void setButtonsEnabled(bool enabled);
+
+    // The "Modbus请求" group: the function chosen and the texts typed (the values: numbers
+    // separated by spaces or commas), and the result table, one row an address.
+    quint8 modbusFunction() const;
+    void setModbusFunction(quint8 function);
+    QString modbusAddressText() const;
+    QString modbusCountText() const;
+    QString modbusValuesText() const;
+    void showModbusResult(const std::vector<CallValue>& values, bool bits);
+
+    // "自动刷新" and its interval in milliseconds.
+    bool autoRefresh() const;
+    void setAutoRefresh(bool on);
+    int autoRefreshIntervalMs() const;
 
 signals:
     void relayPressed(int relay, bool on);
@@ -58,10 +73,13 @@ signals:
     void readClockPressed();
     void setClockPressed();
     void trendPressed();
+    void modbusSendPressed();
+    void autoRefreshToggled(bool on);
 
 private:
     void applyPcClock(bool on);
     void showPcClock();
+    void applyModbusFunction();
 
     std::unique_ptr<Ui::CDLG5> ui_;
     std::array<StateIcon*, kRelayCount> relayIcons_{};

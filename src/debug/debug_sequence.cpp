@@ -7,6 +7,7 @@
 #include "trend_window.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 
@@ -27,12 +28,17 @@ public:
     DebugActions(Engine& engine, Notifier& notifier, CDLG5* view)
         : QObject(view), engine_(engine), notifier_(notifier), view_(view) {
         connect(view, &CDLG5::relayPressed, this, &DebugActions::switchRelay);
-        connect(view, &CDLG5::readRelaysPressed, this, &DebugActions::readRelays);
-        connect(view, &CDLG5::readInputsPressed, this, &DebugActions::readInputs);
-        connect(view, &CDLG5::readAnaloguePressed, this, &DebugActions::readAnalogue);
-        connect(view, &CDLG5::readClockPressed, this, &DebugActions::readClock);
+        connect(view, &CDLG5::readRelaysPressed, this, [this] { readRelays(); });
+        connect(view, &CDLG5::readInputsPressed, this, [this] { readInputs(); });
+        connect(view, &CDLG5::readAnaloguePressed, this, [this] { readAnalogue(); });
+        connect(view, &CDLG5::readClockPressed, this, [this] { readClock(); });
         connect(view, &CDLG5::setClockPressed, this, &DebugActions::setClock);
         connect(view, &CDLG5::trendPressed, this, &DebugActions::openTrend);
+        connect(view, &CDLG5::modbusSendPressed, this, &DebugActions::sendCall);
+        connect(view, &CDLG5::autoRefreshToggled, this, &DebugActions::applyAutoRefresh);
+        refresh_.setSingleShot(true);
+        refresh_.setTimerType(Qt::PreciseTimer);
+        connect(&refresh_, &QTimer::timeout, this, &DebugActions::refreshNext);
         // Locked during every exchange, the other pages' and the start-up chain's too: they
         // all share one transaction state.
         connect(&engine, &Engine::busyChanged, view,
@@ -88,49 +94,136 @@ private:
     }
 
     // A read of on/off states: grey while it runs, then each as the reply has it.
+    // A read of on/off states: grey while it runs, then each as the reply has it. done, when
+    // given, gets whether it was accepted; false when nothing was started.
     template <size_t N>
-    void readStates(const DebugRequest& row, std::array<bool, N> (*decode)(QByteArrayView),
-                    void (CDLG5::*show)(int, IoState)) {
-        auto e = prepare(row, [view = view_, decode, show](QByteArrayView rx) {
-            const auto on = decode(rx);
-            for (size_t i = 0; i < N; ++i)
-                (view->*show)(int(i), on[i] ? IoState::On : IoState::Off);
-        });
+    bool readStates(const DebugRequest& row, std::array<bool, N> (*decode)(QByteArrayView),
+                    void (CDLG5::*show)(int, IoState), std::function<void(bool)> done) {
+        auto e = prepare(
+            row,
+            [view = view_, decode, show](QByteArrayView rx) {
+                const auto on = decode(rx);
+                for (size_t i = 0; i < N; ++i)
+                    (view->*show)(int(i), on[i] ? IoState::On : IoState::Off);
+            },
+            std::move(done));
         if (!e)
-            return;
+            return false;
         for (size_t i = 0; i < N; ++i)
             (view_->*show)(int(i), IoState::Unknown);
         engine_.start(std::move(*e));
+        return true;
     }
 
-    void readRelays() { readStates(kReadRelays, relayStates, &CDLG5::setRelay); }
+    bool readRelays(std::function<void(bool)> done = {}) {
+        return readStates(kReadRelays, relayStates, &CDLG5::setRelay, std::move(done));
+    }
 
-    void readInputs() { readStates(kReadInputs, inputStates, &CDLG5::setInput); }
+    bool readInputs(std::function<void(bool)> done = {}) {
+        return readStates(kReadInputs, inputStates, &CDLG5::setInput, std::move(done));
+    }
 
-    void readAnalogue() {
+    bool readAnalogue(std::function<void(bool)> done = {}) {
         const auto station = stationNow();
         if (!station)
-            return;
-        for (int k = 0; k < kAnalogueCount; ++k)
-            view_->setAnalogueText(k, QStringLiteral("0.0"));
-        engine_.start(toldOnFailure(
+            return false;
+        // A manual read blanks the values while it runs; the live refresh keeps the last ones
+        // until the new ones come.
+        if (!done)
+            for (int k = 0; k < kAnalogueCount; ++k)
+                view_->setAnalogueText(k, QStringLiteral("0.0"));
+        Exchange e = toldOnFailure(
             analogueExchange(*station,
                              [view = view_](const AnalogueValues& values) {
                                  for (int k = 0; k < kAnalogueCount; ++k)
                                      view->setAnalogueText(k, analogueText(values[k]));
                              }),
-            notifier_, kReadAnalogue.failure));
+            notifier_, kReadAnalogue.failure);
+        if (done)
+            alsoWhenFinished(e, [done = std::move(done)](const Outcome& o) { done(o.accepted); });
+        engine_.start(std::move(e));
+        return true;
     }
 
-    void readClock() {
-        auto e = prepare(kReadClock, [view = view_](QByteArrayView rx) {
-            view->setClockTexts(clockTexts(clockFields(rx)));
-        });
+    bool readClock(std::function<void(bool)> done = {}) {
+        auto e = prepare(
+            kReadClock,
+            [view = view_](QByteArrayView rx) {
+                view->setClockTexts(clockTexts(clockFields(rx)));
+            },
+            std::move(done));
         if (!e)
-            return;
+            return false;
         // The PC clock stops first, so that the device's time stays in the edits.
         view_->setShowsPcClock(false);
         engine_.start(std::move(*e));
+        return true;
+    }
+
+    // "发送" of the "Modbus请求" group: the texts checked whole (every fault named, nothing
+    // sent), then the one request; the table shows each address and its value.
+    void sendCall() {
+        if (engine_.busy())
+            return;
+        const CallFromTexts parsed =
+            callFromTexts(view_->modbusFunction(), view_->modbusAddressText(),
+                          view_->modbusCountText(), view_->modbusValuesText());
+        if (!parsed.call) {
+            notifier_.notify(messages::warning(
+                Tr::tr("Modbus请求未发送：") + u'\n' + parsed.problems.join(u'\n')));
+            return;
+        }
+        const auto station = stationNow();
+        if (!station)
+            return;
+        const ModbusCall call = *parsed.call;
+        view_->showModbusResult({}, false);
+        engine_.start(toldCallFailure(
+            callExchange(call, *station,
+                         [view = view_, bits = bitFunction(call.function)](
+                             const std::vector<CallValue>& values) {
+                             view->showModbusResult(values, bits);
+                         }),
+            notifier_));
+    }
+
+    // "自动刷新": the relays, inputs, analogue values and clock read in turn, one each interval
+    // after the previous read ended; a tick that finds the engine busy (another button's
+    // exchange) waits for the next. A give-up (its message says why) or a station of 0 stops it.
+    void applyAutoRefresh(bool on) {
+        if (!on) {
+            refresh_.stop();
+            return;
+        }
+        refreshTurn_ = 0;
+        refresh_.start(0);
+    }
+
+    void refreshNext() {
+        if (!view_->autoRefresh())
+            return;
+        if (engine_.busy()) {
+            refresh_.start(view_->autoRefreshIntervalMs());
+            return;
+        }
+        auto done = [this, self = QPointer<DebugActions>(this)](bool accepted) {
+            if (!self)
+                return;
+            if (!accepted) {
+                view_->setAutoRefresh(false);
+                return;
+            }
+            if (view_->autoRefresh())
+                refresh_.start(view_->autoRefreshIntervalMs());
+        };
+        const int turn = refreshTurn_;
+        refreshTurn_ = (refreshTurn_ + 1) % 4;
+        const bool started = turn == 0   ? readRelays(done)
+                             : turn == 1 ? readInputs(done)
+                             : turn == 2 ? readAnalogue(done)
+                                         : readClock(done);
+        if (!started)
+            view_->setAutoRefresh(false);
     }
 
     void setClock() {
@@ -162,6 +255,8 @@ private:
     Notifier& notifier_;
     CDLG5* view_;
     QPointer<TrendWindow> trend_;
+    QTimer refresh_;
+    int refreshTurn_ = 0; // 0 relays, 1 inputs, 2 analogue, 3 clock
 };
 
 } // namespace

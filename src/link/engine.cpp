@@ -140,6 +140,12 @@ Request modbusWrite(quint8 station, quint8 function, quint16 address, quint16 qu
                   2 + int(echo.size()) + kCrcSize);
 }
 
+Request modbusWriteSingle(quint8 station, quint8 function, quint16 address, quint16 value) {
+    const QByteArray fields = span(address, value);
+    return modbus(station, function, fields, stationAndFunction(station, function) + fields,
+                  kModbusFixedSize);
+}
+
 std::optional<quint8> Outcome::lastException() const {
     for (auto it = judged.rbegin(); it != judged.rend(); ++it)
         if (it->step == step && it->verdict == Verdict::Exception)

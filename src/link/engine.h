@@ -105,6 +105,8 @@ Request modbusRead(quint8 station, quint8 function, quint16 address, quint16 qua
 // its good reply echoes station, function, address and quantity.
 Request modbusWrite(quint8 station, quint8 function, quint16 address, quint16 quantity,
                     QByteArrayView values);
+// A single write (function 05 or 06) of value at address; its good reply echoes the request.
+Request modbusWriteSingle(quint8 station, quint8 function, quint16 address, quint16 value);
 
 // One block of a sequence. build is called at every send, so a resend re-reads the controls.
 // accepted receives the whole receive buffer (1000 bytes, zero past the received count).

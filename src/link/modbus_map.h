@@ -35,7 +35,34 @@ enum ModbusFunction : quint8 {
 // Whether a function's items are single bits (coils, discrete inputs), not 16-bit registers.
 constexpr bool bitFunction(quint8 function) {
     return function == kReadCoils || function == kReadDiscreteInputs ||
-           function == kWriteMultipleCoils;
+           function == kWriteSingleCoil || function == kWriteMultipleCoils;
+}
+
+// The most bits or registers one request of a function may carry; 0 for a function not
+// listed. A PDU is at most 253 bytes (a 256-byte RTU frame less station and CRC):
+//   read bits        2000 = 0x07D0   250 data bytes after function and byte count
+//   read registers    125 = 0x007D   250 data bytes
+//   write bits       1968 = 0x07B0   246 data bytes after function, address, quantity, count
+//   write registers   123 = 0x007B   246 data bytes
+//   a single write      1            its value in the address's place of a quantity
+constexpr int modbusQuantityLimit(quint8 function) {
+    switch (function) {
+    case kReadCoils:
+    case kReadDiscreteInputs:
+        return 2000;
+    case kReadHoldingRegisters:
+    case kReadInputRegisters:
+        return 125;
+    case kWriteSingleCoil:
+    case kWriteSingleRegister:
+        return 1;
+    case kWriteMultipleCoils:
+        return 1968;
+    case kWriteMultipleRegisters:
+        return 123;
+    default:
+        return 0;
+    }
 }
 
 // The data bytes that quantity items of a function take on the wire (after the byte count):
@@ -71,6 +98,12 @@ constexpr ModbusShape modbusShape(quint8 function) {
         return ModbusShape::Multiple;
     }
     return ModbusShape::Unknown;
+}
+
+// Whether a function writes (its request carries the values), not reads.
+constexpr bool writeFunction(quint8 function) {
+    return modbusShape(function) == ModbusShape::Single ||
+           modbusShape(function) == ModbusShape::Multiple;
 }
 
 inline constexpr quint8 kModbusExceptionFlag = 0x80;

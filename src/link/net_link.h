@@ -16,8 +16,9 @@ namespace velqo {
 
 // An RFC 2217 server that has not answered a line change after this is taken to have made it:
 // some servers never answer some options. One that left the opening's settings unanswered is
-// not waited for again.
-inline constexpr int kLineAnswerWaitMs = 500;
+// not waited for again. The telnet stream is in order, so a server takes the settings before
+// the data after them in any case; ser2net on this machine answers within 2 ms.
+inline constexpr int kLineAnswerWaitMs = 300;
 
 // What both share: the connection, its timeouts and failures, and the timing.
 class NetLink : public DeviceLink {

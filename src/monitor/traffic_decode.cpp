@@ -22,7 +22,9 @@ quint16 be16(QByteArrayView b, qsizetype at) {
     return quint16(quint8(b[at]) << 8 | quint8(b[at + 1]));
 }
 
-QString functionName(quint8 fn) {
+} // namespace
+
+QString modbusFunctionName(quint8 fn) {
     switch (fn) {
     case kReadCoils:
         return Tr::tr("读线圈");
@@ -43,6 +45,8 @@ QString functionName(quint8 fn) {
     }
     return Tr::tr("功能码%1").arg(hex2(fn));
 }
+
+namespace {
 
 // Data bytes shown in the decoded line; the hex column has every byte.
 constexpr int kDataShown = 16;
@@ -65,7 +69,7 @@ QString decodeModbus(QByteArrayView b, bool reply) {
     const quint8 fn = quint8(b[1]);
     // The fields lie between the function and the CRC.
     const QByteArrayView body = b.size() >= 4 ? b.sliced(2, b.size() - 4) : b.sliced(2);
-    QString line = Tr::tr("站%1 %2").arg(station).arg(functionName(fn & ~kModbusExceptionFlag));
+    QString line = Tr::tr("站%1 %2").arg(station).arg(modbusFunctionName(fn & ~kModbusExceptionFlag));
     if (reply && (fn & kModbusExceptionFlag)) {
         if (body.isEmpty())
             return line + QLatin1Char(' ') + trShown(kIncomplete);

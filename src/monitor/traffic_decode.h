@@ -16,6 +16,8 @@ QString directionText(Direction direction);
 QString kindText(const TrafficRecord& r);
 // The bytes as spaced upper-case hex ("4F 3F 2F").
 QString hexText(QByteArrayView bytes);
+// A Modbus function's name (读保持寄存器, 写多个线圈, ...; 功能码 0x41 for one not listed).
+QString modbusFunctionName(quint8 function);
 // What the bytes say: a parameter frame's area, command, offset and length ("区01 读
 // 偏移0x0126 长度26"), a Modbus frame's station, function and fields ("站1 写单线圈 地址0x0002
 // 通"), the identity query, the identity reply's version text. Empty for events.

@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QFont>
 
+#include <iterator>
+
 namespace velqo {
 
 TrafficModel::TrafficModel(TrafficStore& store, QObject* parent)
@@ -26,11 +28,17 @@ int TrafficModel::columnCount(const QModelIndex& parent) const {
 
 namespace {
 
-QString cellText(const StoredRecord& s, int column) {
+// The cell of the store's record seq.
+QString cellText(const TrafficStore& store, quint64 seq, int column) {
+    const StoredRecord& s = store.at(seq);
     const TrafficRecord& r = s.record;
     switch (column) {
     case TrafficModel::Time:
         return QDateTime::fromMSecsSinceEpoch(s.wallMs).toString(QStringLiteral("HH:mm:ss.zzz"));
+    case TrafficModel::Delta:
+        // Nothing for the first record held: the one before it is gone or never was.
+        return seq > store.first() ? QString::number(s.wallMs - store.at(seq - 1).wallMs)
+                                   : QString();
     case TrafficModel::Dir:
         return directionText(r.direction);
     case TrafficModel::Kind:
@@ -44,6 +52,13 @@ QString cellText(const StoredRecord& s, int column) {
     }
     return {};
 }
+
+const char* const kColumnNames[] = {
+    QT_TRANSLATE_NOOP("velqo", "时间"), QT_TRANSLATE_NOOP("velqo", "Δt（毫秒）"),
+    QT_TRANSLATE_NOOP("velqo", "方向"), QT_TRANSLATE_NOOP("velqo", "类型"),
+    QT_TRANSLATE_NOOP("velqo", "内容"), QT_TRANSLATE_NOOP("velqo", "解读"),
+    QT_TRANSLATE_NOOP("velqo", "结果")};
+static_assert(std::size(kColumnNames) == TrafficModel::ColumnCount);
 
 } // namespace
 
@@ -60,15 +75,16 @@ QVariant TrafficModel::data(const QModelIndex& index, int role) const {
         return {};
     const StoredRecord& s = *held;
     const TrafficRecord& r = s.record;
+    const quint64 seq = rows_[std::size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-        return cellText(s, index.column());
+        return cellText(store_, seq, index.column());
     case Qt::ToolTipRole:
         if (index.column() == Time)
             return QDateTime::fromMSecsSinceEpoch(s.wallMs).toString(
                 QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
         if (index.column() == Hex || index.column() == Decoded)
-            return cellText(s, index.column());
+            return cellText(store_, seq, index.column());
         return {};
     case Qt::BackgroundRole:
         // Refusals and give-ups stand out; their 结果 says what happened, so nothing rests on
@@ -98,21 +114,35 @@ QVariant TrafficModel::data(const QModelIndex& index, int role) const {
 QVariant TrafficModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char* const names[] = {
-        QT_TRANSLATE_NOOP("velqo", "时间"), QT_TRANSLATE_NOOP("velqo", "方向"),
-        QT_TRANSLATE_NOOP("velqo", "类型"), QT_TRANSLATE_NOOP("velqo", "内容"),
-        QT_TRANSLATE_NOOP("velqo", "解读"), QT_TRANSLATE_NOOP("velqo", "结果")};
     return section >= 0 && section < ColumnCount
-               ? QVariant(trShown(QString::fromUtf8(names[section])))
+               ? QVariant(trShown(QString::fromUtf8(kColumnNames[section])))
                : QVariant();
 }
 
 QString TrafficModel::rowText(int row) const {
     QStringList cells;
-    if (const StoredRecord* s = record(row))
+    if (record(row))
         for (int c = 0; c < ColumnCount; ++c)
-            cells << cellText(*s, c);
+            cells << cellText(store_, rows_[std::size_t(row)], c);
     return cells.join(QLatin1Char('\t'));
+}
+
+QString TrafficModel::headerText() const {
+    QStringList cells;
+    for (const char* name : kColumnNames)
+        cells << trShown(QString::fromUtf8(name));
+    return cells.join(QLatin1Char('\t'));
+}
+
+bool TrafficModel::shows(quint64 seq) const {
+    if (!passes(filter_, store_.at(seq).record))
+        return false;
+    if (text_.isEmpty())
+        return true;
+    for (int c = 0; c < ColumnCount; ++c)
+        if (cellText(store_, seq, c).contains(text_, Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 bool TrafficModel::passes(Filter filter, const TrafficRecord& r) {
@@ -149,7 +179,7 @@ void TrafficModel::sync() {
     scanned_ = qMax(scanned_, store_.first());
     std::vector<quint64> added;
     for (quint64 seq = scanned_; seq < store_.end(); ++seq)
-        if (passes(filter_, store_.at(seq).record))
+        if (shows(seq))
             added.push_back(seq);
     scanned_ = store_.end();
     if (!added.empty()) {
@@ -166,12 +196,23 @@ void TrafficModel::sync() {
 void TrafficModel::setFilter(Filter filter) {
     if (filter == filter_)
         return;
-    beginResetModel();
     filter_ = filter;
+    refilter();
+}
+
+void TrafficModel::setTextFilter(const QString& text) {
+    if (text == text_)
+        return;
+    text_ = text;
+    refilter();
+}
+
+void TrafficModel::refilter() {
+    beginResetModel();
     rows_.clear();
     // While paused the table keeps to what it showed: the records up to the pause.
     for (quint64 seq = store_.first(); seq < qMax(scanned_, store_.first()); ++seq)
-        if (passes(filter_, store_.at(seq).record))
+        if (shows(seq))
             rows_.push_back(seq);
     endResetModel();
     emit synced();

@@ -11,6 +11,7 @@
 
 #include <QButtonGroup>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -86,20 +87,26 @@ CDLG1::CDLG1(Notifier& notifier, QWidget* parent)
             [this](int index) { applyServerModeRule(2, index); });
     connect(ui_->stationEdit, &QLineEdit::textChanged, this, &CDLG1::checkStation);
 
-    // Under the Modbus address while it is 0: the row is shown only then.
-    broadcastWarning_ = new QLabel(
-        Tr::tr("MODBUS地址将为0（广播地址），调试功能无法访问该设备。"), ui_->cloudGroup);
+    // Beside the Modbus address while it is 0, in its row, so that no row is added and the
+    // page keeps its height: a short text, the whole sentence as its name and tooltip.
+    broadcastWarning_ = new QLabel(Tr::tr("广播地址，调试功能无法访问"), ui_->cloudGroup);
     broadcastWarning_->setObjectName(QStringLiteral("broadcastWarning"));
-    broadcastWarning_->setWordWrap(true);
-    broadcastWarning_->setAccessibleName(broadcastWarning_->text());
+    const QString whole = Tr::tr("MODBUS地址将为0（广播地址），调试功能无法访问该设备。");
+    broadcastWarning_->setAccessibleName(whole);
+    broadcastWarning_->setToolTip(whole);
     QPalette warn = broadcastWarning_->palette();
     warn.setColor(QPalette::WindowText, QColor(0xB0, 0x30, 0x00));
     broadcastWarning_->setPalette(warn);
     int modbusRow = -1;
     QFormLayout::ItemRole role;
     ui_->cloudLayout->getWidgetPosition(ui_->modbusEdit, &modbusRow, &role);
-    ui_->cloudLayout->insertRow(modbusRow + 1, broadcastWarning_);
-    ui_->cloudLayout->setRowVisible(broadcastWarning_, false);
+    ui_->cloudLayout->removeWidget(ui_->modbusEdit);
+    auto* modbusField = new QHBoxLayout;
+    modbusField->setContentsMargins(0, 0, 0, 0);
+    modbusField->addWidget(ui_->modbusEdit, 1);
+    modbusField->addWidget(broadcastWarning_);
+    ui_->cloudLayout->setLayout(modbusRow, QFormLayout::FieldRole, modbusField);
+    broadcastWarning_->hide();
 }
 
 CDLG1::~CDLG1() = default;
@@ -243,7 +250,7 @@ void CDLG1::checkStation() {
     const qint32 low = modbusAddressOf(ui_->stationEdit->text());
     if (atoi32(ui_->modbusEdit->text()) != low)
         ui_->modbusEdit->setText(QString::number(low));
-    ui_->cloudLayout->setRowVisible(broadcastWarning_, broadcastAddress(ui_->stationEdit->text()));
+    broadcastWarning_->setVisible(broadcastAddress(ui_->stationEdit->text()));
 }
 
 bool CDLG1::broadcastWarningShown() const {

@@ -23,10 +23,18 @@ bool Page::StartSet(std::function<void(const Outcome&)> done) {
     return start(set_, std::move(done));
 }
 
-bool Page::start(const Sequence& sequence, std::function<void(const Outcome&)> done) {
+bool Page::StartSet(std::function<void(const Outcome&)> done,
+                    std::function<bool(Exchange&)> adjust) {
+    return start(set_, std::move(done), std::move(adjust));
+}
+
+bool Page::start(const Sequence& sequence, std::function<void(const Outcome&)> done,
+                 std::function<bool(Exchange&)> adjust) {
     if (!sequence || engine_.busy())
         return false;
     Exchange e = sequence();
+    if (adjust && !e.steps.empty() && !adjust(e))
+        return false;
     if (done)
         alsoWhenFinished(e, std::move(done));
     return engine_.start(std::move(e));

@@ -85,6 +85,11 @@ public:
     // exchange. done receives the exchange's outcome.
     bool StartQuery(std::function<void(const Outcome&)> done = {});
     bool StartSet(std::function<void(const Outcome&)> done = {});
+    // The set as it would start now, changed by adjust before it starts (the order of its
+    // writes, what it does when finished); nothing starts when adjust returns false.
+    bool StartSet(std::function<void(const Outcome&)> done, std::function<bool(Exchange&)> adjust);
+    // The set exchange as it would start now (a refusal is told and gives no steps).
+    Exchange describeSet() const { return set_ ? set_() : Exchange{}; }
     bool hasQuery() const { return bool(query_); }
     // The query exchange as it would start now (for the benchmark's floor); empty without one.
     Exchange describeQuery() const { return query_ ? query_() : Exchange{}; }
@@ -93,7 +98,8 @@ public:
     const PageHooks& hooks() const { return hooks_; }
 
 private:
-    bool start(const Sequence& sequence, std::function<void(const Outcome&)> done);
+    bool start(const Sequence& sequence, std::function<void(const Outcome&)> done,
+               std::function<bool(Exchange&)> adjust = {});
 
     Engine& engine_;
     QWidget* view_;

@@ -2,16 +2,10 @@
 
 #include "tr.h"
 
-#include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QStandardPaths>
-#include <QVBoxLayout>
 
 namespace velqo {
 
@@ -36,51 +30,46 @@ QString defaultFileFolder() {
     return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
-PathDialog::PathDialog(Mode mode, const QString& title, const QString& path, FileType type,
+PathDialog::PathDialog(Mode mode, const QString& title, const QString& path, velqo::FileType type,
                        QWidget* parent)
-    : QDialog(parent), mode_(mode), type_(std::move(type)), edit_(new QLineEdit(path, this)) {
-    setWindowTitle(title);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    auto* label = new QLabel(Tr::tr("文件："), this);
-    label->setBuddy(edit_);
-    edit_->setAccessibleName(Tr::tr("文件"));
-    edit_->setMinimumWidth(420);
-    auto* browse = new QPushButton(Tr::tr("浏览…"), this);
-    browse->setAutoDefault(false);
-    connect(browse, &QPushButton::clicked, this, &PathDialog::browse);
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(Tr::tr("确定"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(Tr::tr("取消"));
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (!this->path().isEmpty() && (!check_ || check_(this->path())))
-            accept();
-    });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-    auto* row = new QHBoxLayout;
-    row->addWidget(label);
-    row->addWidget(edit_, 1);
-    row->addWidget(browse);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(row);
-    layout->addWidget(buttons);
+    : QFileDialog(parent, title, QString(), type.filter) {
+    setAcceptMode(mode == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    setFileMode(mode == Mode::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    setDefaultSuffix(type.suffix);
+    const QFileInfo offered(path);
+    if (path.isEmpty()) {
+        setDirectory(defaultFileFolder());
+    } else if (offered.isDir()) {
+        setDirectory(path);
+    } else {
+        setDirectory(offered.absolutePath());
+        selectFile(offered.fileName());
+    }
+    // A screen reader names the file box by what it holds.
+    if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setAccessibleName(Tr::tr("文件名"));
 }
 
 QString PathDialog::path() const {
-    return edit_->text().trimmed();
+    const QStringList files = selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
 }
 
-void PathDialog::browse() {
-    QFileDialog dialog(this, windowTitle(), path(), type_.filter);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(mode_ == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(mode_ == Mode::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(type_.suffix);
-    if (!path().isEmpty())
-        dialog.selectFile(path());
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        edit_->setText(dialog.selectedFiles().first());
+void PathDialog::accept() {
+    // Qt's dialog calls this before it closes; a refused file keeps it open where it is. The
+    // check sees the file as the dialog would give it, with its suffix added.
+    if (!check_) {
+        QFileDialog::accept();
+        return;
+    }
+    const QStringList before = selectedFiles();
+    const QString chosen = before.isEmpty() ? QString() : before.first();
+    if (chosen.isEmpty() || QFileInfo(chosen).isDir()) {
+        QFileDialog::accept(); // into the folder, as the dialog does
+        return;
+    }
+    if (check_(chosen))
+        QFileDialog::accept();
 }
 
 } // namespace velqo

@@ -1,13 +1,12 @@
 #pragma once
 
-// The file of a profile or an export: an editable path with its default filled in, and "浏览…"
-// for a file dialog (Qt's own, so that it can be driven like the rest of the window).
+// The file of a profile or an export: the system's file dialog, opened at once at the file
+// offered (the last one used, or a default name in the last folder). Where the platform has a
+// dialog of its own (Windows, a desktop's portal) that is the one shown, else Qt's.
 
-#include <QDialog>
+#include <QFileDialog>
 
 #include <functional>
-
-class QLineEdit;
 
 namespace velqo {
 
@@ -24,23 +23,23 @@ FileType zipFileType();       // "诊断包 (*.zip)"
 // Where files are offered first: the user's documents folder, else the home folder.
 QString defaultFileFolder();
 
-class PathDialog final : public QDialog {
+class PathDialog final : public QFileDialog {
     Q_OBJECT
 public:
     enum class Mode { Save, Open };
-    PathDialog(Mode mode, const QString& title, const QString& path, FileType type,
+    // path: the file offered, selected in its folder (a folder alone: that folder).
+    PathDialog(Mode mode, const QString& title, const QString& path, velqo::FileType type,
                QWidget* parent = nullptr);
 
+    // The file chosen.
     QString path() const;
-    // Run on 确定: false keeps the dialog open (check has said why), true accepts it.
+    // Run on the file chosen: false (check has said why) keeps the dialog open at that file,
+    // true accepts it.
     void setCheck(std::function<bool(const QString&)> check) { check_ = std::move(check); }
 
-private:
-    void browse();
+    void accept() override;
 
-    Mode mode_;
-    FileType type_;
-    QLineEdit* edit_;
+private:
     std::function<bool(const QString&)> check_;
 };
 

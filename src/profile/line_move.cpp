@@ -55,6 +55,19 @@ void PortLines::note(QByteArrayView request, QByteArrayView reply) {
         }
 }
 
+std::vector<PlannedWrite> plannedWrites(const std::vector<Step>& steps) {
+    std::vector<PlannedWrite> out;
+    for (const Step& step : steps) {
+        const QByteArray frame = step.build ? step.build().frame : QByteArray();
+        ParamHeader h;
+        if (!parseParamHeader(frame, &h) || h.command != quint8(Command::WriteRequest))
+            out.push_back({Area(0), 0, {}}); // no write: holds no move
+        else
+            out.push_back({Area(h.area), h.offset, frame.mid(kHeaderSize, h.length)});
+    }
+    return out;
+}
+
 std::vector<LineMove> lineMoves(const PortLines& device, const LineSettings& open,
                                 const std::vector<PlannedWrite>& writes) {
     std::vector<LineMove> moves;

@@ -10,6 +10,7 @@
 // the baud list's index + 3, a format code the format list's index.
 
 #include "device_snapshot.h"
+#include "engine.h"
 #include "line_settings.h"
 
 #include <QByteArrayView>
@@ -54,6 +55,9 @@ struct PlannedWrite {
     quint16 offset;
     QByteArray bytes;
 };
+
+// The write requests of an exchange's steps as they would go out now (each step built once).
+std::vector<PlannedWrite> plannedWrites(const std::vector<Step>& steps);
 
 // The moves the writes make: each port that holds the open line and that a write gives other
 // (listed) settings. Several ports may hold the open line; the PC is on one of them.

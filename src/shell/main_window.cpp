@@ -1,9 +1,11 @@
 #include "main_window.h"
+#include "reconnect_check.h"
 #include "outcome_texts.h"
 
 #include "about_dialog.h"
 #include "backup_store.h"
 #include "bundle_export.h"
+#include "line_guard.h"
 #include "settings_file.h"
 #include "translation.h"
 #include "changed_marker.h"
@@ -118,6 +120,20 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     monitorButton->setAutoDefault(false);
     connect(monitorButton, &QPushButton::clicked, monitor_, &TrafficMonitor::show);
     status_ = new StatusBar(*engine_, this);
+    lineGuard_ = new LineGuard(*engine_, link_, notifier_, portOptions_.settingsPath, this);
+    // Followed to the device's new line: the status bar and the port text show it, and what
+    // identified it there (the station may have been set too) is the window's device.
+    connect(lineGuard_, &LineGuard::followed, this,
+            [this](const LineSettings&, const IdentifyResult& r) {
+                const DeviceIdentity device{r.mcuVersion, r.userProgramVersion, r.station};
+                backup_->setDevice(device);
+                status_->setConnection(link_.description(), link_.settings(), device);
+                showVersions(device);
+            });
+    connect(lineGuard_, &LineGuard::lost, this, [this] {
+        connection_->setLost(link_.description());
+        status_->setDisconnected(link_.description());
+    });
     connect(backup_, &SessionBackup::backupSaved, status_, &StatusBar::backupSaved);
 
     auto* bottom = new QHBoxLayout;
@@ -138,6 +154,10 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     bottomRow_ = {connection_->button(), about, monitorButton, saveProfileButton_,
                   loadProfileButton_, setButton_, queryButton_};
     addTabSwitchKeys(this, tabs_);
+    setButtonKey(queryButton_, QKeySequence(Qt::Key_F5));
+    setButtonKey(saveProfileButton_, QKeySequence(Qt::CTRL | Qt::Key_S));
+    setButtonKey(loadProfileButton_, QKeySequence(Qt::CTRL | Qt::Key_O));
+    setButtonKey(monitorButton, QKeySequence(Qt::CTRL | Qt::Key_M));
 
     connect(setButton_, &QPushButton::clicked, this, &CVelqoDlg::dispatchSet);
     connect(queryButton_, &QPushButton::clicked, this, &CVelqoDlg::dispatchQuery);
@@ -267,7 +287,6 @@ void CVelqoDlg::onReconnectFinished(int result) {
     const DeviceIdentity now = identified(*dialog);
     status_->setConnection(link_.description(), link_.settings(), now);
     const auto pending = dialog->pendingMessage();
-    const QByteArray mac = connection_->mac();
     auto decide = [this, now, pending](bool same) {
         if (pending)
             notifier_.notify(*pending);
@@ -281,20 +300,7 @@ void CVelqoDlg::onReconnectFinished(int result) {
     // Another model, or another station number (another unit, or this one renumbered behind
     // the window's back), is another device: its pages are read, so the debug page's 站点号
     // follows the station identified.
-    const bool sameModel = now.mcuVersion == backup_->device().mcuVersion;
-    const bool sameStation = now.station == backup_->device().station;
-    if (!sameModel || !sameStation || mac.isEmpty()) {
-        decide(sameModel && sameStation);
-        return;
-    }
-    // The same model: the MAC tells the same unit from another one. Read on its own, the
-    // network block changes no page.
-    Exchange e = queryExchange(
-        {Step{[] { return readBlock(kCommArea, kNetOffset, kNetLength); }, nullptr}}, notifier_);
-    alsoWhenFinished(e, [this, mac, decide](const Outcome& o) {
-        decide(!o.accepted || connection_->mac() == mac);
-    });
-    engine_->start(std::move(e));
+    checkSameDevice(*engine_, notifier_, backup_->device(), connection_->mac(), now, decide);
 }
 
 void CVelqoDlg::anotherDevice(const DeviceIdentity& device) {
@@ -510,9 +516,23 @@ void CVelqoDlg::syncTick() {
 void CVelqoDlg::dispatchSet() {
     if (Page* p = currentPage(); p && p->hasSet() && !engine_->busy())
         backup_->beforeWrite([this, p] {
-            p->StartSet([this, p](const Outcome& o) {
+            auto done = [this, p](const Outcome& o) {
                 if (o.accepted)
                     changed_->baseline(p->view());
+            };
+            const Exchange planned = p->describeSet();
+            if (planned.steps.empty())
+                return; // refused, and said so
+            if (lineGuard_->movesOf(planned).empty()) {
+                p->StartSet(done);
+                return;
+            }
+            // It moves the line the window talks on: asked first, written last, followed.
+            lineGuard_->ask(lineGuard_->movesOf(planned), [this, p, done] {
+                p->StartSet(done, [this](Exchange& e) {
+                    lineGuard_->guard(e, lineGuard_->movesOf(e));
+                    return true;
+                });
             });
         });
 }

@@ -30,6 +30,7 @@ class QTabWidget;
 namespace velqo {
 
 class ChangedMarker;
+class LineGuard;
 class ConnectionState;
 class Engine;
 
@@ -125,6 +126,7 @@ private:
     ChangedMarker* changed_ = nullptr;
     TrafficMonitor* monitor_ = nullptr;
     StatusBar* status_ = nullptr;
+    LineGuard* lineGuard_ = nullptr;
     QLabel* versionLabel_ = nullptr;
     std::vector<QWidget*> bottomRow_; // left to right
     QLabel* statusLabel_ = nullptr;

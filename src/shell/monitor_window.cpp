@@ -16,6 +16,7 @@
 #include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
@@ -85,10 +86,19 @@ MonitorWindow::MonitorWindow(TrafficStore& store, QWidget* parent)
         {Tr::tr("全部"), Tr::tr("参数帧"), QStringLiteral("Modbus"), Tr::tr("仅错误")});
     filter_->setAccessibleName(Tr::tr("显示"));
     filterLabel->setBuddy(filter_);
+    auto* findLabel = new QLabel(Tr::tr("查找："), this);
+    find_ = new QLineEdit(this);
+    find_->setAccessibleName(Tr::tr("查找"));
+    find_->setPlaceholderText(Tr::tr("只显示含此文字的记录"));
+    find_->setClearButtonEnabled(true);
+    find_->setMinimumWidth(160);
+    findLabel->setBuddy(find_);
     pause_ = button(Tr::tr("暂停"), this);
     pause_->setCheckable(true);
     auto* clear = button(Tr::tr("清除"), this);
     auto* copy = button(Tr::tr("复制"), this);
+    auto* copyAll = button(Tr::tr("全部复制"), this);
+    copyAll->setToolTip(Tr::tr("显示的每条记录复制为文本，带列标题，每行一条"));
     auto* exportButton = button(Tr::tr("导出…"), this);
 
     table_ = new QTableView(this);
@@ -113,9 +123,10 @@ MonitorWindow::MonitorWindow(TrafficStore& store, QWidget* parent)
     // The hex and its reading are cut at the column's edge (their tooltips hold them whole), so
     // that 结果 stays in view in the window's first size.
     for (const auto& [column, chars] : {std::pair{TrafficModel::Time, 12},
+                                        {TrafficModel::Delta, 7},
                                         {TrafficModel::Dir, 4},
                                         {TrafficModel::Kind, 9},
-                                        {TrafficModel::Hex, 38},
+                                        {TrafficModel::Hex, 32},
                                         {TrafficModel::Decoded, 30}})
         table_->setColumnWidth(column, chars * ch + 12);
 
@@ -128,10 +139,13 @@ MonitorWindow::MonitorWindow(TrafficStore& store, QWidget* parent)
     auto* top = new QHBoxLayout;
     top->addWidget(filterLabel);
     top->addWidget(filter_);
+    top->addWidget(findLabel);
+    top->addWidget(find_);
     top->addSpacing(12);
     top->addWidget(pause_);
     top->addWidget(clear);
     top->addWidget(copy);
+    top->addWidget(copyAll);
     top->addWidget(exportButton);
     top->addStretch(1);
     auto* bottom = new QHBoxLayout;
@@ -158,6 +172,12 @@ MonitorWindow::MonitorWindow(TrafficStore& store, QWidget* parent)
         followEnd_ = true;
     });
     connect(copy, &QPushButton::clicked, this, &MonitorWindow::copySelected);
+    connect(copyAll, &QPushButton::clicked, this, &MonitorWindow::copyShown);
+    connect(find_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        model_.setTextFilter(text.trimmed());
+        table_->scrollToBottom();
+        followEnd_ = true;
+    });
     connect(exportButton, &QPushButton::clicked, this, &MonitorWindow::exportRows);
     auto* closeKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(closeKey, &QShortcut::activated, this, &QWidget::close);
@@ -183,12 +203,12 @@ MonitorWindow::MonitorWindow(TrafficStore& store, QWidget* parent)
     model_.startBatching(kBatchMs);
     updateCounts();
     table_->scrollToBottom();
-    resize(1040, 480);
+    resize(1000, 480);
 }
 
 void MonitorWindow::updateCounts() {
     QString text = Tr::tr("共%1条记录").arg(store_.size());
-    if (model_.filter() != TrafficModel::Filter::All)
+    if (model_.filter() != TrafficModel::Filter::All || !model_.textFilter().isEmpty())
         text += Tr::tr("，显示%1条").arg(model_.rowCount());
     if (store_.dropped() > 0)
         text += Tr::tr("，最早的%1条已丢弃（最多保留%2条）")
@@ -210,6 +230,14 @@ void MonitorWindow::copySelected() {
         return;
     QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     note_->setText(Tr::tr("已复制%1行").arg(lines.size()));
+}
+
+void MonitorWindow::copyShown() {
+    QStringList lines{model_.headerText()};
+    for (int row = 0; row < model_.rowCount(); ++row)
+        lines << model_.rowText(row);
+    QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    note_->setText(Tr::tr("已复制%1行").arg(lines.size() - 1));
 }
 
 void MonitorWindow::exportRows() {

@@ -1,7 +1,7 @@
 #pragma once
 
 // 通信监视: every record of the engine's traffic since the window was made, in a table newest
-// at the bottom, with a filter, 暂停, 清除, 复制 and 导出…. The records are kept from the start
+// at the bottom, with a filter, a text filter (查找), 暂停, 清除, 复制, 全部复制 and 导出…. The records are kept from the start
 // (the port dialog's handshake too) whether or not the window is open; the window is
 // non-modal and stays open beside the pages.
 
@@ -13,6 +13,7 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTableView;
 
@@ -29,6 +30,8 @@ public:
     QTableView* table() const { return table_; }
     // The selected rows as text, one a line, the cells separated by tabs; to the clipboard.
     void copySelected();
+    // Every row shown (the filters applied), after a line of the column titles, the same way.
+    void copyShown();
     void exportRows();
     // Writes the rows the table shows as JSON Lines; the status line says how it went.
     void exportTo(const QString& path);
@@ -40,6 +43,7 @@ private:
     TrafficModel model_;
     QTableView* table_;
     QComboBox* filter_;
+    QLineEdit* find_;
     QPushButton* pause_;
     QLabel* counts_;
     QLabel* note_;

@@ -1,5 +1,8 @@
 #include "tab_keys.h"
 
+#include "tr.h"
+
+#include <QAbstractButton>
 #include <QShortcut>
 #include <QTabWidget>
 
@@ -21,6 +24,11 @@ void addTabSwitchKeys(QWidget* window, QTabWidget* tabs) {
         s->setContext(Qt::WindowShortcut);
     QObject::connect(next, &QShortcut::activated, tabs, [step] { step(1); });
     QObject::connect(previous, &QShortcut::activated, tabs, [step] { step(-1); });
+}
+
+void setButtonKey(QAbstractButton* button, const QKeySequence& key) {
+    button->setShortcut(key);
+    button->setToolTip(Tr::tr("快捷键：%1").arg(key.toString(QKeySequence::NativeText)));
 }
 
 } // namespace velqo

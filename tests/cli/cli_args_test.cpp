@@ -252,3 +252,84 @@ TEST(CliArgs, OptionsAndOperandsOutsideTheGrammarAreRefusedWithTheirReason) {
             << tc.line << ": " << p.error.toStdString();
     }
 }
+
+TEST(CliArgs, ModbusTakesEveryFunctionWithItsOperands) {
+    using velqo::ModbusCall;
+    const struct {
+        const char* line;
+        ModbusCall call;
+    } cases[] = {
+        {"modbus 1 0 8", {0x01, 0x0000, 8, {}}},
+        {"modbus 0x02 0x10 2000", {0x02, 0x0010, 2000, {}}},
+        {"modbus 3 0x2710 125", {0x03, 0x2710, 125, {}}},
+        {"modbus 4 30000 16", {0x04, 0x7530, 16, {}}},
+        {"modbus 5 3 on", {0x05, 0x0003, 1, {1}}},
+        {"modbus 5 0xFFFF off", {0x05, 0xFFFF, 1, {0}}},
+        {"modbus 6 0x2711 0xBEEF", {0x06, 0x2711, 1, {0xBEEF}}},
+        {"modbus 15 0 1 0 1 1", {0x0F, 0x0000, 1, {1, 0, 1, 1}}},
+        {"modbus 16 0x2713 1 0x0200 65535", {0x10, 0x2713, 1, {1, 0x0200, 0xFFFF}}},
+        // The last address itself is within the space.
+        {"modbus 3 65535 1", {0x03, 0xFFFF, 1, {}}},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.line);
+        const Parsed p = parse((QByteArray("--port p --station 9 ") + tc.line).constData());
+        ASSERT_TRUE(p.command) << p.error.toStdString();
+        EXPECT_EQ(p.command->kind, Command::Kind::Modbus);
+        EXPECT_EQ(p.command->station, 9);
+        EXPECT_EQ(p.command->modbus, tc.call);
+    }
+}
+
+TEST(CliArgs, ModbusRefusesWhatTheProtocolCannotCarryNamingTheLimit) {
+    const auto many = [](const char* head, int n, const char* value) {
+        QString line = QString::fromUtf8(head);
+        for (int i = 0; i < n; ++i)
+            line += u' ' + QString::fromUtf8(value);
+        return line;
+    };
+    const struct {
+        QString line;
+        const char* says;
+    } cases[] = {
+        {"modbus 1 0 2001", "2000 bits"},
+        {"modbus 2 0 2001", "2000 bits"},
+        {"modbus 3 0 126", "125 registers"},
+        {"modbus 4 0 126", "125 registers"},
+        {many("modbus 15 0", 1969, "1"), "1968 bits"},
+        {many("modbus 16 0", 124, "7"), "123 registers"},
+        {"modbus 3 0 0", "COUNT must be 1..125"},
+        {"modbus 7 0 1", "FC must be 1, 2, 3, 4, 5, 6, 15 or 16"},
+        {"modbus 3 0x10000 1", "ADDRESS must be 0..65535"},
+        {"modbus 3 65530 7", "ADDRESS 65530 and 7 registers pass the last address 65535"},
+        {"modbus 15 65535 1 1", "ADDRESS 65535 and 2 bits pass the last address 65535"},
+        {"modbus 5 0 1", "needs ADDRESS on|off"},
+        {"modbus 6 0 1 2", "modbus 6 needs ADDRESS VALUE"},
+        {"modbus 6 0 65536", "each VALUE must be 0..65535"},
+        {"modbus 15 0 1 2 x", "each BIT must be 0 or 1, not '2', 'x'"},
+        {"modbus 3 0", "modbus needs FC ADDRESS"},
+        {"modbus 3 0 1 2", "modbus 3 needs ADDRESS COUNT"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.line.toStdString());
+        const Parsed p = parseArgs((QStringLiteral("--port p ") + tc.line).split(u' '));
+        ASSERT_FALSE(p.command);
+        EXPECT_TRUE(p.error.contains(QString::fromUtf8(tc.says))) << p.error.toStdString();
+    }
+    // The largest of each still parses.
+    for (const QString& line : {QStringLiteral("modbus 1 0 2000"), QStringLiteral("modbus 4 0 125"),
+                                many("modbus 15 0", 1968, "0"), many("modbus 16 0", 123, "1")}) {
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_TRUE(parseArgs((QStringLiteral("--port p ") + line).split(u' ')).command);
+    }
+}
+
+TEST(CliArgs, UsageNamesTheModbusLimitsAndLeavesNoPlaceholder) {
+    const QString text = usage();
+    for (const char* line :
+         {"2 discrete inputs (COUNT 1..2000)", "4 input registers (COUNT 1..125)",
+          "(0 or 1 each, at most 1968)", "write registers (at most 123)", "AI0..AI7 (\"%0.02f\")"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line;
+    // "%0.02f" is the one percent sign the text shows.
+    EXPECT_EQ(text.count(u'%'), 1);
+}

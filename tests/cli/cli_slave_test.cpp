@@ -137,7 +137,94 @@ TEST(CliSlave, AClockThatHoldsNoTimeIsAFaultWithItsRegisters) {
     EXPECT_TRUE(r.out.contains(R"("registers":"18 02 1D 19 3D 63")")) << r.out.toStdString();
 }
 
+TEST(CliSlave, ModbusRequestsOfEveryFunctionReachALibmodbusSlave) {
+    ModbusSlave::Map initial;
+    initial.coils[1] = initial.coils[6] = 1;
+    initial.discreteInputs[0] = initial.discreteInputs[9] = 1;
+    initial.inputRegisters[0] = 0x3F80;
+    initial.inputRegisters[15] = 0xFFFF;
+    initial.holdingRegisters[1] = 0x1234;
+    ModbusSlave slave;
+    std::string why;
+    ASSERT_TRUE(slave.start(kStation, initial, &why)) << why;
+    const QStringList on = {"--port", QString::fromStdString(slave.path()), "--station",
+                            QString::number(kStation), "modbus"};
+
+    const struct {
+        QStringList args;
+        int code;
+        QString out;
+        std::function<void(const ModbusSlave::Map&)> check;
+    } cases[] = {
+        {{"1", "0", "8"},
+         0,
+         "0x0000 0 0x0\n0x0001 1 0x1\n0x0002 0 0x0\n0x0003 0 0x0\n0x0004 0 0x0\n"
+         "0x0005 0 0x0\n0x0006 1 0x1\n0x0007 0 0x0",
+         nullptr},
+        {{"2", "8", "3"}, 0, "0x0008 0 0x0\n0x0009 1 0x1\n0x000A 0 0x0", nullptr},
+        {{"3", "0x2710", "2"}, 0, "0x2710 0 0x0000\n0x2711 4660 0x1234", nullptr},
+        {{"4", "30000", "1"}, 0, "0x7530 16256 0x3F80", nullptr},
+        {{"4", "0x753F", "1"}, 0, "0x753F 65535 0xFFFF", nullptr},
+        {{"5", "3", "on"},
+         0,
+         "0x0003 1 0x1",
+         [](const ModbusSlave::Map& m) { EXPECT_EQ(m.coils[3], 1); }},
+        {{"5", "1", "off"},
+         0,
+         "0x0001 0 0x0",
+         [](const ModbusSlave::Map& m) { EXPECT_EQ(m.coils[1], 0); }},
+        {{"6", "0x2712", "0xBEEF"},
+         0,
+         "0x2712 48879 0xBEEF",
+         [](const ModbusSlave::Map& m) { EXPECT_EQ(m.holdingRegisters[2], 0xBEEF); }},
+        {{"15", "4", "1", "0", "1", "1"},
+         0,
+         "0x0004 1 0x1\n0x0005 0 0x0\n0x0006 1 0x1\n0x0007 1 0x1",
+         [](const ModbusSlave::Map& m) {
+             const std::array<uint8_t, 8> coils{0, 0, 0, 1, 1, 0, 1, 1};
+             EXPECT_EQ(m.coils, coils);
+         }},
+        {{"16", "0x2715", "1", "0x0200", "65535"},
+         0,
+         "0x2715 1 0x0001\n0x2716 512 0x0200\n0x2717 65535 0xFFFF",
+         [](const ModbusSlave::Map& m) {
+             EXPECT_EQ(m.holdingRegisters[5], 1);
+             EXPECT_EQ(m.holdingRegisters[6], 0x0200);
+             EXPECT_EQ(m.holdingRegisters[7], 0xFFFF);
+             EXPECT_EQ(m.holdingRegisters[1], 0x1234);
+         }},
+        // Outside what the slave serves: libmodbus answers exception 02.
+        {{"3", "0", "1"}, 5, "", nullptr},
+        {{"16", "0x2717", "1", "2"}, 5, "", nullptr},
+    };
+    const QString cli = velqo::test::binDir() + QStringLiteral("/velqo-cli");
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.args.join(u' ').toStdString());
+        const auto r = velqo::test::runCli(cli, {on + tc.args + QStringList{"--lang", "en"}})[0];
+        EXPECT_EQ(r.code, tc.code) << r.err.toStdString();
+        EXPECT_EQ(r.out, tc.out);
+        if (tc.code == 5) {
+            EXPECT_TRUE(r.err.contains("exception code 02 Illegal data address"))
+                << r.err.toStdString();
+        }
+        if (tc.check)
+            tc.check(slave.map());
+    }
+    // --json: the values as numbers, in address order.
+    const auto r = velqo::test::runCli(cli, {on + QStringList{"3", "0x2710", "2", "--json"}})[0];
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("{\"ok\":true,\"command\":\"modbus\",\"station\":17,"
+                                    "\"function\":3,\"address\":10000,\"values\":["
+                                    "{\"address\":10000,\"value\":0},"
+                                    "{\"address\":10001,\"value\":4660}]}"));
+}
+
 #else
+
+TEST(CliSlave, ModbusRequestsOfEveryFunctionReachALibmodbusSlave) {
+    GTEST_SKIP() << "libmodbus was not found when the build was configured "
+                    "(scripts/install-deps installs libmodbus-dev)";
+}
 
 TEST(CliSlave, RelayInputsAnalogAndClockWorkALibmodbusSlaveAtTheGivenStation) {
     GTEST_SKIP() << "libmodbus was not found when the build was configured "

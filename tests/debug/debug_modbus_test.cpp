@@ -31,8 +31,8 @@ const ClockFields kNewYearsEve{2024, 12, 31, 23, 59, 59};
 struct Operation {
     const char* name;
     Request request;
-    const char* sentBeforeCrc;
-    const char* goodReplyBeforeCrc;
+    std::string sentBeforeCrc;
+    std::string goodReplyBeforeCrc;
 };
 
 // Station 0x11 throughout, so that a station byte is told from a zero.
@@ -47,6 +47,23 @@ std::vector<Operation> operations() {
         {"read clock", readClockRequest(0x11), "110327100003", "110306180C1F173B3B"},
         {"set clock", setClockRequest(0x11, kNewYearsEve), "1110271300040818 0C1F173B3B0100",
          "111027130004"},
+        // Any request of the "Modbus请求" group and velqo-cli modbus.
+        {"call 01, 2000 coils", callRequest({0x01, 0x0000, 2000, {}}, 0x11), "1101000007D0",
+         "1101FA" + std::string(500, '0')},
+        {"call 02", callRequest({0x02, 0x0008, 3, {}}, 0x11), "110200080003", "11020105"},
+        {"call 03", callRequest({0x03, 0x2710, 2, {}}, 0x11), "110327100002", "1103040001BEEF"},
+        {"call 04, 125 registers", callRequest({0x04, 0x0000, 125, {}}, 0x11), "11040000007D",
+         "1104FA" + std::string(500, 'A')},
+        {"call 05 on", callRequest({0x05, 0x0003, 1, {1}}, 0x11), "11050003FF00", "11050003FF00"},
+        {"call 05 off", callRequest({0x05, 0x0001, 1, {0}}, 0x11), "110500010000", "110500010000"},
+        {"call 06", callRequest({0x06, 0x2712, 1, {0xBEEF}}, 0x11), "11062712BEEF",
+         "11062712BEEF"},
+        {"call 0F, 10 coils over two bytes", callRequest({0x0F, 0x0000, 1, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}}, 0x11),
+         "110F0000000A02FF03", "110F0000000A"},
+        {"call 0F", callRequest({0x0F, 0x0004, 1, {1, 0, 1, 1}}, 0x11), "110F00040004010D",
+         "110F00040004"},
+        {"call 10", callRequest({0x10, 0x2715, 1, {1, 0x0200, 0xFFFF}}, 0x11),
+         "1110271500030600010200FFFF", "111027150003"},
     };
 }
 
@@ -55,7 +72,7 @@ std::vector<Operation> operations() {
 TEST(DebugModbus, RequestsAreTheTableBytesWithTheirCrc) {
     for (const auto& op : operations()) {
         SCOPED_TRACE(op.name);
-        EXPECT_EQ(str(op.request.frame), str(withCrc(hex(op.sentBeforeCrc))));
+        EXPECT_EQ(str(op.request.frame), str(withCrc(hex(op.sentBeforeCrc.c_str()))));
         EXPECT_EQ(op.request.check, Request::Check::HeaderAndCrc);
     }
     // Sizes on the wire, and two frames with their CRC worked out by hand.
@@ -84,6 +101,12 @@ TEST(DebugModbus, EveryRequestToStationOneWithItsCrc) {
         {"set clock", setClockRequest(1, kNewYearsEve), "011027130004 08 180C1F173B3B 0100 C019"},
         {"set clock, 2000-01-01", setClockRequest(1, {2000, 1, 1, 0, 0, 0}),
          "011027130004 08 000101000000 0100 1727"},
+        {"call 05 on", callRequest({0x05, 0x0003, 1, {1}}, 0x11), "11050003FF00 7EAA"},
+        {"call 06", callRequest({0x06, 0x2712, 1, {0xBEEF}}, 0x11), "11062712BEEF 11C7"},
+        {"call 0F", callRequest({0x0F, 0x0004, 1, {1, 0, 1, 1}}, 0x11), "110F00040004010D 0F9F"},
+        {"call 10", callRequest({0x10, 0x2715, 1, {1, 0x0200, 0xFFFF}}, 0x11),
+         "1110271500030600010200FFFF 45E9"},
+        {"call 01", callRequest({0x01, 0x0000, 2000, {}}, 0x11), "1101000007D0 3D36"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(str(c.request.frame), str(hex(c.frame))) << c.name;
@@ -92,7 +115,7 @@ TEST(DebugModbus, EveryRequestToStationOneWithItsCrc) {
 TEST(DebugModbus, GoodRepliesAreAcceptedAndAnyWrongByteIsRejected) {
     for (const auto& op : operations()) {
         SCOPED_TRACE(op.name);
-        const QByteArray good = withCrc(hex(op.goodReplyBeforeCrc));
+        const QByteArray good = withCrc(hex(op.goodReplyBeforeCrc.c_str()));
         EXPECT_TRUE(accepts(op.request, good));
         // Station, function, byte count or echo, data and CRC: every byte counts.
         for (qsizetype i = 0; i < good.size(); ++i) {
@@ -101,14 +124,14 @@ TEST(DebugModbus, GoodRepliesAreAcceptedAndAnyWrongByteIsRejected) {
             EXPECT_FALSE(accepts(op.request, bad)) << "byte " << i;
         }
         // Another station or function with a CRC of its own.
-        QByteArray other = hex(op.goodReplyBeforeCrc);
+        QByteArray other = hex(op.goodReplyBeforeCrc.c_str());
         other[0] = 0x12;
         EXPECT_FALSE(accepts(op.request, withCrc(other)));
-        other = hex(op.goodReplyBeforeCrc);
+        other = hex(op.goodReplyBeforeCrc.c_str());
         other[1] = char(other[1] | 0x80);
         EXPECT_FALSE(accepts(op.request, withCrc(other)));
         // A refusal, nothing, and a reply cut short.
-        QByteArray refusal = hex(op.goodReplyBeforeCrc).left(2) + hex("02");
+        QByteArray refusal = hex(op.goodReplyBeforeCrc.c_str()).left(2) + hex("02");
         refusal[1] = char(refusal[1] | 0x80);
         EXPECT_FALSE(accepts(op.request, withCrc(refusal)));
         EXPECT_FALSE(accepts(op.request, {}));
@@ -231,4 +254,80 @@ TEST(DebugModbus, ExceptionRepliesNameTheirCode) {
     }
     EXPECT_EQ(exceptionNote(2), QStringLiteral(" (异常码 02)"));
     EXPECT_EQ(exceptionNote(0x0B), QStringLiteral(" (异常码 0B)"));
+}
+
+TEST(DebugModbus, CallValuesAreEachAddressWithItsValue) {
+    using V = std::vector<CallValue>;
+    // Bits low first in each byte; registers high byte first.
+    EXPECT_EQ(callValues({0x02, 0x0008, 10, {}}, buffer(withCrc(hex("1102020502")))),
+              (V{{8, 1}, {9, 0}, {10, 1}, {11, 0}, {12, 0}, {13, 0}, {14, 0}, {15, 0}, {16, 0},
+                 {17, 1}}));
+    EXPECT_EQ(callValues({0x03, 0xFFFE, 2, {}}, buffer(withCrc(hex("1103040001BEEF")))),
+              (V{{0xFFFE, 1}, {0xFFFF, 0xBEEF}}));
+    // A write: what was sent.
+    EXPECT_EQ(callValues({0x10, 0x2715, 1, {7, 8}}, buffer(withCrc(hex("111027150002")))),
+              (V{{0x2715, 7}, {0x2716, 8}}));
+}
+
+TEST(DebugModbus, CallsPastTheProtocolsLimitsOrTheAddressSpaceAreRefused) {
+    const std::vector<quint16> ones1968(1968, 1);
+    const std::vector<quint16> regs123(123, 9);
+    const struct {
+        ModbusCall call;
+        CallFault fault;
+    } cases[] = {
+        {{0x01, 0, 2000, {}}, CallFault::None},
+        {{0x01, 0, 2001, {}}, CallFault::Quantity},
+        {{0x02, 0, 0, {}}, CallFault::Quantity},
+        {{0x03, 0, 125, {}}, CallFault::None},
+        {{0x04, 0, 126, {}}, CallFault::Quantity},
+        {{0x0F, 0, 1, ones1968}, CallFault::None},
+        {{0x0F, 1, 1, std::vector<quint16>(1969, 0)}, CallFault::Quantity},
+        {{0x10, 0, 1, regs123}, CallFault::None},
+        {{0x10, 0, 1, std::vector<quint16>(124, 0)}, CallFault::Quantity},
+        {{0x06, 0, 1, {1, 2}}, CallFault::Quantity},
+        {{0x10, 0, 1, {}}, CallFault::Quantity},
+        {{0x03, 0xFFFF, 1, {}}, CallFault::None},
+        {{0x03, 0xFFFF, 2, {}}, CallFault::PastEnd},
+        {{0x0F, 0xFFFE, 1, {1, 1, 1}}, CallFault::PastEnd},
+        {{0x05, 0, 1, {2}}, CallFault::CoilValue},
+        {{0x0F, 0, 1, {1, 0, 2}}, CallFault::CoilValue},
+        {{0x07, 0, 1, {}}, CallFault::Function},
+        {{0x2B, 0, 1, {}}, CallFault::Function},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(checkCall(c.call), c.fault)
+            << int(c.call.function) << " " << c.call.address << " " << c.call.quantity();
+}
+
+TEST(DebugModbus, CallTextsNameEveryFaultBeforeAnythingIsSent) {
+    auto ok = callFromTexts(0x03, " 0x7530 ", "16", "");
+    ASSERT_TRUE(ok.call) << ok.problems.join(u'|').toStdString();
+    EXPECT_EQ(*ok.call, (ModbusCall{0x03, 0x7530, 16, {}}));
+    ok = callFromTexts(0x10, "10000", "", "1, 0x0200 65535，7");
+    ASSERT_TRUE(ok.call) << ok.problems.join(u'|').toStdString();
+    EXPECT_EQ(ok.call->values, (std::vector<quint16>{1, 0x0200, 0xFFFF, 7}));
+
+    const struct {
+        quint8 fn;
+        const char *address, *count, *values;
+        QStringList says;
+    } bad[] = {
+        {0x03, "70000", "126", "", {"地址：", "“70000”", "数量：应为1～125", "“126”"}},
+        {0x01, "0", "2001", "", {"数量：应为1～2000（协议一次最多读2000个线圈）"}},
+        {0x0F, "0", "", "1 0 2 x", {"写入值：每个线圈应为1或0，而不是“2”、“x”"}},
+        {0x06, "0", "", "", {"写入值：至少需要一个值"}},
+        {0x06, "0", "", "1 2", {"协议一次最多写1个寄存器，而这里有2个"}},
+        {0x10, "0", "", QStringList(124, "1").join(' ').toUtf8().constData(),
+         {"协议一次最多写123个寄存器，而这里有124个"}},
+        {0x03, "65535", "2", "", {"地址65535起的2个寄存器超过了最后一个地址65535"}},
+        {0x03, "-1", "1", "", {"地址：", "“-1”"}},
+    };
+    for (const auto& b : bad) {
+        const auto got = callFromTexts(b.fn, b.address, b.count, b.values);
+        EXPECT_FALSE(got.call);
+        const QString all = got.problems.join(u'\n');
+        for (const QString& s : b.says)
+            EXPECT_TRUE(all.contains(s)) << all.toStdString() << " lacks " << s.toStdString();
+    }
 }

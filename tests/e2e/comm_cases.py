@@ -1,6 +1,6 @@
 """The communication page (tab "通讯参数"): what a query shows and the bytes a set writes."""
 
-from e2e import case, check, check_equal, hex_bytes, wait_for
+from e2e import case, check, check_equal, hex_bytes, press_and_settle, wait_for
 
 # Cloud block, network block and the port bytes of a prepared device.
 COMM_MEMORY = {
@@ -106,3 +106,27 @@ def comm_station_broadcast(s):
     dev.expect_memory({(1, 0x0006): hex_bytes("09 02 0100 01")})
     win.set_text("站点号", "257")
     wait_for("the warning gone", lambda: BROADCAST not in win.labels(), 2)
+
+
+@case
+def comm_set_moves_line(s):
+    """设置 giving port 1, the port the window talks on, other settings: the window says so
+    first, writes it last, follows the device to its new line and says where it is; the status
+    bar shows the new line and the next 查询 works."""
+    dev, v, win = s.connected(device_args=["--line-match"])
+    win.pick("串口1（TTL） 波特率", "9600")
+    win.pick("串口1（TTL） 格式", "O-8-2")
+    win.set_text("组号", "4242")
+    win.press("设置")
+    box = v.box("警告", 10)
+    check(any("将从 115200 N-8-1 改为 9600 O-8-2" in t for t in box.labels()),
+          f"the warning says {box.labels()}")
+    box.press("确定")
+    v.dismiss("设置完成", f"设置参数完成！\n设备现在在 9600 O-8-2 上应答，本软件已跟随到该设置（{dev.path}）。",
+              20)
+    dev.expect_memory({(1, 0x0006): hex_bytes("06 05"), (1, 0x000F): hex_bytes("00001092")})
+    wait_for("the status bar at 9600,O,8,2",
+             lambda: any("9600,O,8,2" in t for t in win.labels()), 3)
+    press_and_settle(win, dev, "查询")
+    check(not v.boxes(), f"a box came up after 查询: {[b.name for b in v.boxes()]}")
+    check_equal(win.find("串口1（TTL） 格式").text, "O-8-2", "port 1 read back")

@@ -6,7 +6,7 @@ import time
 
 import pyatspi
 
-from e2e import Failure, case, check, check_equal, wait_for, _walk
+from e2e import Failure, case, check, check_equal, keys, type_text, wait_for, _walk
 
 DEBUG = "调试功能"
 RELAYS = "开关量输出"
@@ -56,7 +56,7 @@ def clock_texts(win):
 
 
 PAGE_BUTTONS = [f"DO{k} {s}" for k in range(8) for s in ("通", "断")] + \
-    [f"{g} 查询" for g in (RELAYS, INPUTS, ANALOGUE, CLOCK)] + ["修改"]
+    [f"{g} 查询" for g in (RELAYS, INPUTS, ANALOGUE, CLOCK)] + ["修改", "Modbus请求 发送"]
 
 
 def page_buttons(win):
@@ -274,3 +274,114 @@ def debug_station_follows_comm_page(s):
     check(elapsed < 0.2, f"the station took {1000 * elapsed:.0f} ms to reach the debug page")
     win.select_tab(DEBUG)
     check_equal(win.find("站点号").text, "23", "the station edit on the debug page")
+
+
+MODBUS = "Modbus请求"
+
+
+def call_rows(win):
+    """The Modbus request's result table: (address, decimal, hex) a row."""
+    t = win.find(f"{MODBUS} 结果", "table").acc.queryTable()
+    return [tuple(t.getAccessibleAt(r, c).name for c in range(3)) for r in range(t.nRows)]
+
+
+def wait_call_rows(win, expected, timeout=5.0):
+    last = []
+
+    def same():
+        last[:] = [call_rows(win)]
+        return last[0] == expected
+    try:
+        wait_for("the Modbus request's result", same, timeout)
+    except Failure:
+        raise Failure(f"the result table holds {last[0] if last else None}, not {expected}")
+
+
+@case
+def debug_modbus_request(s):
+    dev, v, win = s.connected(STATION_42, DEBUG)
+    # 0F: four coils from 0; the device's relays take them, the table shows what was sent.
+    win.pick(f"{MODBUS} 功能码", "0F 写多个线圈")
+    check(read_only(win.find(f"{MODBUS} 数量")), "the count edit is editable for a write")
+    win.set_text(f"{MODBUS} 地址", "0")
+    win.set_text(f"{MODBUS} 写入值", "1 0 1 1")
+    win.press(f"{MODBUS} 发送")
+    wait_relays(dev, 0x0D)
+    wait_call_rows(win, [("0x0000 (0)", "1", "0x1"), ("0x0001 (1)", "0", "0x0"),
+                         ("0x0002 (2)", "1", "0x1"), ("0x0003 (3)", "1", "0x1")])
+    wait_idle(win)
+
+    # 03: the clock registers, as the device holds them (year - 2000 and month in the first).
+    dev.control("clock 2024-12-31T23:58:55")
+    win.pick(f"{MODBUS} 功能码", "03 读保持寄存器")
+    check(read_only(win.find(f"{MODBUS} 写入值")), "the values edit is editable for a read")
+    win.set_text(f"{MODBUS} 地址", "0x2710")
+    win.set_text(f"{MODBUS} 数量", "2")
+    win.press(f"{MODBUS} 发送")
+    wait_call_rows(win, [("0x2710 (10000)", "6156", "0x180C"), ("0x2711 (10001)", "7959", "0x1F17")])
+    wait_idle(win)
+
+    # Past the protocol's 125 registers: refused with the limit named, nothing sent.
+    sent = dev.requests()
+    win.set_text(f"{MODBUS} 数量", "126")
+    win.press(f"{MODBUS} 发送")
+    box = v.box("警告")
+    said = " ".join(box.labels())
+    check("数量：应为1～125（协议一次最多读125个寄存器），而不是“126”" in said, f"the warning says {said!r}")
+    box.press("确定")
+    time.sleep(0.5)
+    check_equal(dev.requests(), sent, "requests after the refused count")
+
+    # The device answers no single-coil write: its refusal is named by its code.
+    win.pick(f"{MODBUS} 功能码", "05 写单线圈")
+    win.set_text(f"{MODBUS} 写入值", "1")
+    win.press(f"{MODBUS} 发送")
+    v.dismiss("错误", "设备拒绝了Modbus请求：异常码 01 非法功能", 10)
+    check_equal(call_rows(win), [], "the result table after the refusal")
+    check_equal(relays(dev), 0x0D, "the relays after the refused write")
+
+
+@case
+def debug_auto_refresh(s):
+    dev, v, win = s.connected(STATION_42, DEBUG)
+    dev.control("relays 05")
+    dev.control("inputs 8001")
+    dev.control("analog 0 1.5")
+    dev.control("clock 2024-12-31T23:58:55")
+    interval = win.find("自动刷新 间隔")
+    interval.focus()
+    keys("ctrl+a", "BackSpace")
+    type_text("0.5")
+    keys("Tab")
+    wait_for("the interval 0.5 s", lambda: interval.text.startswith("0.5"), 3)
+    before = dev.requests()
+    t0 = time.monotonic()
+    win.toggle("自动刷新")
+    # Relays, inputs, analogue values, clock: one read each half second, each shown as it comes.
+    wait_state(win, "DO0(Q0)", "通", 5)
+    wait_state(win, input_icon(15), "通", 5)
+    wait_for("the analogue values", lambda: win.find(f"{ANALOGUE} IN0").text == "1.50", 5)
+    wait_for("the device's time", lambda: clock_texts(win)[:4] == ["2024", "12", "31", "23"], 5)
+    elapsed = time.monotonic() - t0
+    print(f"four reads shown {elapsed:.2f} s after 自动刷新")
+    check(elapsed >= 1.4, f"four reads 0.5 s apart took only {elapsed:.2f} s")
+    # It goes round again: a change on the device shows without a press.
+    dev.control("relays 02")
+    wait_state(win, "DO1(Q1)", "通", 5)
+    check(dev.requests() - before >= 5, "fewer than five reads in the refresh")
+    # A relay switched between the reads.
+    wait_for("the 通 button between reads", lambda: win.find("DO6 通", "push button").enabled, 3)
+    win.press("DO6 通")
+    wait_for("DO6 on the device", lambda: relays(dev) & 0x40, 5)
+    check(win.find("自动刷新").checked, "自动刷新 ended after a button between reads")
+    # A give-up stops it, and its message says why.
+    dev.control("silent on")
+    box = v.box("错误", 15)
+    said = box.labels()
+    check(any(t.startswith("无法查询") for t in said), f"the give-up says {said}")
+    box.press("确定")
+    check(not win.find("自动刷新").checked, "自动刷新 still on after the give-up")
+    dev.control("silent off")
+    after = dev.requests()
+    time.sleep(1.5)
+    check_equal(dev.requests(), after, "requests after the refresh stopped")

@@ -60,6 +60,21 @@ def press_and_settle(win, dev, action, button=None, timeout=10.0):
     wait_for(f"{action!r} to end", lambda: node.enabled, timeout)
 
 
+# The accept button of the system's file dialog (Qt's own under Xvfb), in either language.
+FILE_ACCEPT = ("保存(S)", "打开(O)", "Save", "Open")
+
+
+def choose_file(v, title, path, name="文件名", timeout=5.0):
+    """In the file dialog titled title: path typed into its file box, then its 保存 or 打开.
+    Returns the dialog."""
+    d = v.window(title, "dialog", timeout)
+    d.set_text(name, path)
+    buttons = [n for n in _walk(d.acc) if _role(n) == "push button" and n.name in FILE_ACCEPT]
+    check(buttons, f"the file dialog {title!r} has no 保存 or 打开 button")
+    Node(v, buttons[0]).press()
+    return d
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)

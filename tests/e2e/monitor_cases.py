@@ -8,14 +8,14 @@ import time
 import Xlib.display
 from Xlib import X
 
-from e2e import Failure, Node, case, check, check_equal, wait_for
+from e2e import Failure, Node, case, choose_file, check, check_equal, wait_for
 
 COMM = "通讯参数"
 # The communication page's first read: area 01, offset 0x0006, 19 bytes.
 COMM_READ_HEX = "4F 3F 2F 1F 5F 6F FF FE 01 02 06 00 13 00"
 COMM_READ = "区01 读 偏移0x0006 长度19"
 COMM_REPLY = "区01 读应答 偏移0x0006 长度19"
-COLUMNS = ("时间", "方向", "类型", "内容", "解读", "结果")
+COLUMNS = ("时间", "Δt（毫秒）", "方向", "类型", "内容", "解读", "结果")
 
 
 def open_monitor(v, win):
@@ -145,12 +145,10 @@ def monitor_query_pause_export(s):
     mon.toggle("暂停")
     wait_for("the records of the paused query", lambda: row_count(table) == before + n, 2)
 
-    # 导出… through the path dialog: JSON Lines, the request and its reply in them.
+    # 导出… through the system's file dialog: JSON Lines, the request and its reply in them.
     path = os.path.join(s.dir, "traffic.jsonl")
     mon.press("导出…")
-    d = v.window("导出通信记录", "dialog")
-    d.set_text("文件", path)
-    d.press("确定")
+    choose_file(v, "导出通信记录", path)
     wait_for("the export's note", lambda: any(t.startswith("已导出") for t in mon.labels()), 5)
     with open(path, encoding="utf-8") as f:
         lines = f.read().splitlines()
@@ -166,7 +164,7 @@ def monitor_query_pause_export(s):
     # 复制: a row clicked, then copied as its cells' texts separated by tabs.
     all_rows = rows(table)
     pick = max(i for i, r in enumerate(all_rows) if r["解读"] == COMM_READ)
-    Node(v, table.acc.queryTable().getAccessibleAt(pick, 4)).click()
+    Node(v, table.acc.queryTable().getAccessibleAt(pick, COLUMNS.index("解读"))).click()
     mon.press("复制")
     wait_for("the copy's note", lambda: "已复制1行" in mon.labels(), 3)
     check_equal(clipboard_text(), "\t".join(all_rows[pick][c] for c in COLUMNS) + "\n",
@@ -251,3 +249,43 @@ def status_bar_chain_resends_backup(s):
     win.press("设置")
     v.dismiss("设置完成", "设置参数完成！", 8)
     check_equal(status_has(win, "^已自动备份到 "), note, "the note after the second write")
+
+
+@case
+def monitor_filter_delta_copy(s):
+    dev, v, win = s.connected(None, COMM)
+    mon, table = open_monitor(v, win)
+    # Replies 300 ms late: their Δt says so.
+    dev.control("delay 300")
+    first = rows(table)
+    check_equal(first[0]["Δt（毫秒）"], "", "Δt of the first record")
+    check(all(r["Δt（毫秒）"].isdigit() for r in first[1:]), "a Δt that is no number")
+    before = len(first)
+
+    def replies_of_query(rs):
+        return [r for r in rs[before:] if r["解读"].startswith("区01 读应答")]
+    query(dev, win)
+    rs = wait_rows(table, "the three replies of the query", lambda rs: len(replies_of_query(rs)) >= 3)
+    deltas = [int(r["Δt（毫秒）"]) for r in replies_of_query(rs)]
+    print(f"Δt of the replies 300 ms late: {deltas} ms")
+    check(all(295 <= d < 1200 for d in deltas), f"Δt of replies 300 ms late: {deltas}")
+
+    # 查找: only the records holding the text, in any column.
+    mon.set_text("查找", "读应答 偏移0x0006")
+    wait_rows(table, "only the block 0x0006's replies", lambda rs: rs and all(
+        r["解读"] == COMM_REPLY for r in rs))
+    shown = rows(table)
+    check(len(shown) >= 2, f"the replies of the chain and the query: {len(shown)} rows")
+    wait_for("the count of the rows shown", lambda: any(
+        f"显示{len(shown)}条" in t for t in mon.labels()), 3)
+
+    # 全部复制: the rows shown, after the column titles, as text.
+    mon.press("全部复制")
+    wait_for("the copy's note", lambda: f"已复制{len(shown)}行" in mon.labels(), 3)
+    lines = clipboard_text().splitlines()
+    check_equal(lines[0], "\t".join(COLUMNS), "the first line copied")
+    check_equal(lines[1:], ["\t".join(r[c] for c in COLUMNS) for r in shown], "the lines copied")
+
+    # The filter emptied: every record again.
+    mon.set_text("查找", "")
+    wait_rows(table, "every record again", lambda rs: len(rs) > len(shown) + 6)

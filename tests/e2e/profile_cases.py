@@ -5,7 +5,7 @@ import json
 import os
 import time
 
-from e2e import case, check, check_equal, hex_bytes, wait_for
+from e2e import case, check, choose_file, check_equal, hex_bytes, wait_for
 from lan_cases import LAN_MEMORY
 
 OWN_IP = (1, 0x0134)  # the LAN page's own address, 192.168.1.10 in LAN_MEMORY
@@ -13,9 +13,7 @@ OWN_IP = (1, 0x0134)  # the LAN page's own address, 192.168.1.10 in LAN_MEMORY
 
 def open_file(v, win, button, dialog, path):
     win.press(button)
-    d = v.window(dialog, "dialog")
-    d.set_text("文件", path)
-    d.press("确定")
+    choose_file(v, dialog, path)
 
 
 def backups():
@@ -46,10 +44,13 @@ def profile_refused_and_cancelled(s):
     dev, v, win, saved = saved_profile(s)
     changed = {OWN_IP: hex_bytes("6401A8C0")}
 
-    # The dialog offers the last profile file used, not a folder.
+    # The system's file dialog opens at once at the last profile file used: its folder, the
+    # file's name in the file box.
     win.press("加载配置…")
     d = v.window("打开配置", "dialog")
-    check_equal(d.find("文件").text, saved, "the file 加载配置… offers")
+    check_equal(d.find("文件名").text, os.path.basename(saved), "the file 加载配置… offers")
+    check_equal(d.controls("combo box")[0].name, os.path.dirname(saved),
+                "the folder 加载配置… opens (查找范围)")
 
     # A file with a bad value and an unknown field: one warning naming both, nothing sent, and
     # the dialog stays for another file.
@@ -57,22 +58,31 @@ def profile_refused_and_cancelled(s):
     with open(bad, "w") as f:
         json.dump({"format": "velqo-profile", "version": 1,
                    "lan": {"own_ip": "300.1.1.1"}, "comm": {"colour": 1}}, f)
-    d.set_text("文件", bad)
-    d.press("确定")
+    choose_file(v, "打开配置", bad)
     text = "\n".join(v.box("警告").labels())
     check("lan.own_ip" in text and "comm.colour" in text, f"the refusal says {text!r}")
     v.dismiss("警告")
-    # A folder, and a file that is not there: said in the window's own words.
-    for path, why in ((s.dir, "是一个文件夹"), (os.path.join(s.dir, "none.json"), "文件不存在")):
-        d = v.window("打开配置", "dialog")
-        d.set_text("文件", path)
-        d.press("确定")
-        v.dismiss("警告", f"无法打开文件：{path}（{why}）")
+    # A file that is not there: the dialog itself does not take it.
+    d = v.window("打开配置", "dialog")
+    d.set_text("文件名", os.path.join(s.dir, "none.json"))
+    wait_for("打开 disabled for a file that is not there",
+             lambda: not d.find("打开(O)", "push button").enabled, 3)
+    # A file that cannot be read: said in the window's own words, the dialog stays.
+    unreadable = os.path.join(s.dir, "unreadable.json")
+    with open(unreadable, "w") as f:
+        f.write("{}")
+    os.chmod(unreadable, 0)
+    if os.access(unreadable, os.R_OK):  # root reads it all the same
+        os.remove(unreadable)
+    else:
+        choose_file(v, "打开配置", unreadable)
+        box = v.box("警告")
+        said = " ".join(box.labels())
+        check(f"无法打开文件：{unreadable}" in said, f"the warning says {said!r}")
+        box.press("确定")
 
     # Cancel: the changed field is listed checked, an unchanged one unchecked; nothing written.
-    d = v.window("打开配置", "dialog")
-    d.set_text("文件", saved)
-    d.press("确定")
+    choose_file(v, "打开配置", saved)
     d = v.window("加载配置", "dialog", 10)
     check(d.find("lan.own_ip", "check box").checked, "lan.own_ip is not checked")
     check(not d.find("lan.mask", "check box").checked, "lan.mask is checked")

@@ -7,20 +7,20 @@ import time
 
 import pyatspi
 
-from e2e import _showing, case, check, wait_for
+from e2e import _showing, case, choose_file, check, wait_for
 from lan_cases import LAN_MEMORY
 
 # What a user reads on the way, in each language, and the suffix of the pictures.
 TEXTS = {
     "zh": {"suffix": "", "port_dialog": "选择串口号", "ok": "确定", "main": "RK20/RK60参数设置软件",
            "done": "完成", "about": "关于", "save": "保存配置…", "save_title": "保存配置",
-           "load": "加载配置…", "load_title": "打开配置", "file": "文件", "diff": "加载配置",
+           "load": "加载配置…", "load_title": "打开配置", "file": "文件名", "diff": "加载配置",
            "cancel": "取消", "group": "组号", "trend": "趋势", "period": "周期", "rows": "已存 %d 行",
            "tabs": ["通讯参数", "服务器参数", "IO参数", "RTU参数", "调试功能", "LAN网口参数"]},
     "en": {"suffix": "-en", "port_dialog": "Select serial port", "ok": "OK",
            "main": "RK20/RK60 Configuration", "done": "Done", "about": "About",
            "save": "Save profile…", "save_title": "Save profile", "load": "Load profile…",
-           "load_title": "Open profile", "file": "File", "diff": "Load profile",
+           "load_title": "Open profile", "file": "File name", "diff": "Load profile",
            "cancel": "Cancel", "group": "Group number", "trend": "Trend", "period": "Period",
            "rows": "%d rows kept",
            "tabs": ["Communication", "Server", "IO", "RTU", "Debug", "LAN port"]},
@@ -75,9 +75,7 @@ def take(s, lang):
             dev.control("write 1 134 6401A8C0")
             path = profile
         win.press(button)
-        d = v.window(title, "dialog")
-        d.set_text(t["file"], path)
-        d.press(t["ok"])
+        choose_file(v, title, path, t["file"])
         if button == t["save"]:
             dismiss(v, t["done"], t["ok"], 5)
     diff = v.window(t["diff"], "dialog", 10)

@@ -8,7 +8,7 @@ import re
 import statistics
 import time
 
-from e2e import case, check, check_equal, wait_for
+from e2e import case, check, check_equal, choose_file, wait_for
 from debug_cases import DEBUG, STATION_42
 
 HEADER = ["time"] + [f"AI{k}" for k in range(8)]
@@ -44,9 +44,7 @@ def open_trend(v, win):
 
 def export(v, trend, path):
     trend.press("导出…")
-    d = v.window("导出趋势", "dialog")
-    d.set_text("文件", path)
-    d.press("确定")
+    choose_file(v, "导出趋势", path)
     wait_for("the export to end", lambda: any(t.startswith("已导出") for t in trend.labels()), 10)
     with open(path, newline="") as f:
         return list(csv.reader(f))

@@ -210,23 +210,17 @@ def window_lost_port_box_takes_return(s):
 def window_qt_texts_in_chinese(s):
     dev, v, win = s.connected(LAN_MEMORY)
     win.press("加载配置…")
-    d = v.window("打开配置", "dialog")
-    d.press("浏览…")
-
-    def file_dialog():
-        for w in v.windows():
-            if w.name == "打开配置" and _showing(w.acc) and w.acc != d.acc:
-                return w
-        return None
-
-    fd = wait_for("Qt's file dialog", file_dialog, 5)
+    # The system's file dialog at once (Qt's own here, with no desktop to give one).
+    fd = v.window("打开配置", "dialog")
     texts = set(fd.labels()) | {n.name for n in _walk(fd.acc) if n.getRoleName() == "push button"}
     for english in ("Look in:", "File name:", "Files of type:", "&Open", "Open", "Cancel"):
         check(english not in texts, f"the file dialog shows {english!r}: {sorted(texts)}")
     check(any("查找范围" in t for t in texts) and any("文件名称" in t for t in texts),
           f"the file dialog's texts: {sorted(texts)}")
+    check(not any(n.name == "浏览…" for n in _walk(fd.acc)), "a path box came before the dialog")
     keys("Escape")
-    wait_for("the file dialog to go", lambda: file_dialog() is None, 3)
+    wait_for("the file dialog to go",
+             lambda: not any(w.name == "打开配置" and _showing(w.acc) for w in v.windows()), 3)
 
 
 def window_extents(win):
@@ -275,3 +269,45 @@ def window_size_kept(s):
     again = s.velqo("--port", dev.path)
     win = again.connect()
     check_equal(window_extents(win), shown, "the window's place and size at the next start")
+
+
+def showing_window(v, title):
+    return any(w.name == title and _showing(w.acc) for w in v.windows())
+
+
+@case
+def window_keys(s):
+    dev, v, win = s.connected(LAN_MEMORY, "IO参数")
+    for name, key in (("查询", "F5"), ("保存配置…", "Ctrl+S"), ("加载配置…", "Ctrl+O"),
+                      ("通信监视", "Ctrl+M")):
+        check_equal(win.find(name, "push button").description, f"快捷键：{key}",
+                    f"the tooltip of {name}")
+    # F5: the visible page's query.
+    win.find("关于", "push button").focus()
+    before = dev.requests()
+    keys("F5")
+    button = win.find("查询", "push button")
+    wait_for("the query F5 sends", lambda: dev.requests() > before, 3)
+    wait_for("the query to end", lambda: button.enabled, 10)
+    check(not v.boxes(), "a box came up after F5")
+    # Ctrl+S and Ctrl+O: the profile's file dialogs.
+    keys("ctrl+s")
+    v.window("保存配置", "dialog")
+    keys("Escape")
+    wait_for("the save dialog to close", lambda: not showing_window(v, "保存配置"), 3)
+    # No window manager here gives the window the keyboard back: a click on its tab does.
+    win.find("IO参数", "page tab").click()
+    keys("ctrl+o")
+    v.window("打开配置", "dialog")
+    keys("Escape")
+    wait_for("the open dialog to close", lambda: not showing_window(v, "打开配置"), 3)
+    # On the debug page 查询 is disabled, and so is its key.
+    win.find("调试功能", "page tab").click()
+    wait_for("the debug tab", lambda: not win.find("查询", "push button").enabled, 3)
+    before = dev.requests()
+    keys("F5")
+    time.sleep(0.5)
+    check_equal(dev.requests(), before, "requests after F5 on the debug page")
+    # Ctrl+M: the traffic monitor.
+    keys("ctrl+m")
+    v.window("通信监视")

@@ -163,7 +163,7 @@ TEST(TrafficModel, RowsComeInBatchesAndFollowTheFilter) {
     EXPECT_EQ(f.column(TrafficModel::Result),
               QStringList({"长度不足", "放弃（已发送5次）", "站号不符"}));
     EXPECT_EQ(f.model.rowText(2).split('\t').mid(1),
-              QStringList({"接收", "Modbus 01", "07 01 01 05 91 03", "站7 读线圈 字节数1 数据 05",
+              QStringList({"0", "接收", "Modbus 01", "07 01 01 05 91 03", "站7 读线圈 字节数1 数据 05",
                            "站号不符"}));
 }
 
@@ -218,4 +218,58 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+TEST(TrafficModel, DeltaIsTheTimeSinceThePreviousRecordAndTheTextFilterFindsAnyCell) {
+    TrafficStore store(4);
+    TrafficModel model(store);
+    // A request, its reply 35 ms later, a resend 1200 ms after the request, the reply.
+    store.append(tx(TrafficKind::Modbus, kCoils), 10000);
+    store.append(rx(TrafficKind::Modbus, hex("01010105 918B"), Verdict::BadCrc), 10035);
+    TrafficRecord resend;
+    resend.kind = TrafficKind::Modbus;
+    resend.event = TrafficEvent::Resend;
+    resend.send = 2;
+    resend.sends = 5;
+    store.append(resend, 11200);
+    store.append(rx(TrafficKind::Modbus, hex("07010105 9103"), Verdict::WrongStation), 11229);
+    model.sync();
+    const auto column = [&](int c) {
+        QStringList out;
+        for (int row = 0; row < model.rowCount(); ++row)
+            out << model.data(model.index(row, c), Qt::DisplayRole).toString();
+        return out;
+    };
+    EXPECT_EQ(column(TrafficModel::Delta), QStringList({"", "35", "1165", "29"}));
+    EXPECT_EQ(model.headerData(TrafficModel::Delta, Qt::Horizontal, Qt::DisplayRole),
+              QString::fromUtf8("Δt（毫秒）"));
+
+    // Any cell, any case: the hex, the reading, the verdict.
+    const struct {
+        const char* text;
+        QStringList deltas;
+    } cases[] = {
+        {"91 03", {"29"}},
+        {"站7", {"29"}},
+        {"crc错误", {"35"}},
+        {"重发", {"1165"}},
+        {"站1 读线圈", {"", "35"}},
+        {"nothing like it", {}},
+        {"", {"", "35", "1165", "29"}},
+    };
+    for (const auto& c : cases) {
+        model.setTextFilter(QString::fromUtf8(c.text));
+        EXPECT_EQ(column(TrafficModel::Delta), c.deltas) << c.text;
+    }
+    // With the kind filter, and on new records as they come.
+    model.setTextFilter(QStringLiteral("站1"));
+    model.setFilter(TrafficModel::Filter::Faults);
+    EXPECT_EQ(column(TrafficModel::Delta), QStringList({"35"}));
+    store.append(rx(TrafficKind::Modbus, hex("01010105 0000"), Verdict::BadCrc), 11300);
+    store.append(rx(TrafficKind::Modbus, hex("07010105 9103"), Verdict::WrongStation), 11310);
+    model.sync();
+    // The store holds four: the first two are gone, the Δt of the rows stays theirs.
+    EXPECT_EQ(column(TrafficModel::Delta), QStringList({"71"}));
+    EXPECT_EQ(model.headerText().split('\t'),
+              QStringList({"时间", "Δt（毫秒）", "方向", "类型", "内容", "解读", "结果"}));
 }

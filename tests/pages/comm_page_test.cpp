@@ -273,6 +273,8 @@ TEST_F(CommPageTest, AStationWhoseModbusAddressIsZeroIsSaidUnderIt) {
     ASSERT_TRUE(warning);
     EXPECT_EQ(warning->accessibleName(),
               QStringLiteral("MODBUS地址将为0（广播地址），调试功能无法访问该设备。"));
+    EXPECT_EQ(warning->text(), QStringLiteral("广播地址，调试功能无法访问"));
+    const int height = page.sizeHint().height();
     EXPECT_FALSE(warning->isVisible());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -282,6 +284,7 @@ TEST_F(CommPageTest, AStationWhoseModbusAddressIsZeroIsSaidUnderIt) {
         EXPECT_EQ(page.broadcastWarningShown(), c.warned);
         EXPECT_EQ(warning->isVisible(), c.warned);
     }
+    EXPECT_EQ(page.sizeHint().height(), height); // in the Modbus address's row
     // A query's record shows it too.
     CloudRecord shown;
     shown.station = QStringLiteral("768");

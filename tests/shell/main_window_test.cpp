@@ -2,6 +2,7 @@
 #include "outcome_texts.h"
 
 #include "about_dialog.h"
+#include "comm_page.h"
 #include "debug_page.h"
 #include "ctrl_id.h"
 #include "engine.h"
@@ -13,6 +14,7 @@
 #include "rtu_block.h"
 #include "rtu_page.h"
 #include "server_page.h"
+#include "settings_file.h"
 #include "sim_fixture.h"
 
 #include <QCheckBox>
@@ -431,6 +433,81 @@ TEST_F(MainWindowTest, ReconnectToAnotherStationReadsThePagesAfresh) {
     EXPECT_TRUE(waitFor([&] { return debug->stationText() == QStringLiteral("263"); }, 2000))
         << debug->stationText().toStdString();
     EXPECT_TRUE(w->connectedToDevice());
+}
+
+// 设置 on the communication page that gives port 1, the port the window talks on, other
+// settings: asked first (取消 writes nothing), the cloud head written last, the device followed
+// to its new line; the status bar shows it there and the next 查询 works. A port the window is
+// not on (port 2) moves nothing and asks nothing.
+TEST_F(MainWindowTest, ASetThatMovesTheLineIsAskedWrittenLastAndFollowed) {
+    sim.device().setRequireLineMatch(true);
+    std::vector<quint16> writes; // the offsets written, in order
+    auto w = startWindow();
+    pressOk(*w);
+    ASSERT_TRUE(waitForChain());
+    ASSERT_TRUE(waitFor([&] { return w->isVisible(); }, 2000));
+    QObject::connect(&w->engine(), &Engine::replyAccepted, w.get(),
+                     [&](const QByteArray& request, const QByteArray&) {
+                         ParamHeader h;
+                         if (parseParamHeader(request, &h) && h.command == 0x01)
+                             writes.push_back(h.offset);
+                     });
+    w->tabs()->setCurrentIndex(0);
+    CDLG1* comm = w->findChild<CDLG1*>();
+    // Port 2 alone: no question.
+    findCtrl<QComboBox>(comm, 1005)->setCurrentIndex(3);
+    notifier.messages.clear();
+    setButton(*w)->click();
+    ASSERT_TRUE(waitFor([&] { return !notifier.messages.empty(); }, 10000));
+    EXPECT_EQ(notifier.messages.back(), messages::setDone());
+
+    findCtrl<QComboBox>(comm, 1004)->setCurrentText(QStringLiteral("9600"));
+    findCtrl<QComboBox>(comm, 1007)->setCurrentText(QStringLiteral("O-8-2"));
+    for (const bool write : {false, true}) {
+        SCOPED_TRACE(write ? "确定" : "取消");
+        notifier.messages.clear();
+        writes.clear();
+        setButton(*w)->click();
+        auto* ask = velqo::test::waitForModal<QMessageBox>(5000);
+        ASSERT_TRUE(ask);
+        EXPECT_EQ(ask->windowTitle(), QStringLiteral("警告"));
+        EXPECT_TRUE(ask->text().startsWith(
+            QStringLiteral("设备的串口1（本软件正在%1上使用的通信口）将从 115200 N-8-1 改为 9600 "
+                           "O-8-2。")
+                .arg(sim.portPath())))
+            << ask->text().toStdString();
+        ask->button(write ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+        if (!write) {
+            velqo::test::pump(300);
+            EXPECT_TRUE(writes.empty());
+            EXPECT_EQ(sim.device().memory(1).mid(0x0006, 2).toHex(), "0b00");
+        }
+    }
+    ASSERT_TRUE(waitFor([&] { return !notifier.messages.empty(); }, 15000));
+    EXPECT_EQ(notifier.messages.back().title, QStringLiteral("设置完成"));
+    EXPECT_EQ(notifier.messages.back().text,
+              QStringLiteral("设置参数完成！\n设备现在在 9600 O-8-2 上应答，本软件已跟随到该设置（%1）。")
+                  .arg(sim.portPath()));
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(writes.back(), kCloudHeadOffset);
+    EXPECT_EQ(std::count(writes.begin(), writes.end(), kCloudHeadOffset), 1);
+    EXPECT_EQ(sim.device().memory(1).mid(0x0006, 2).toHex(), "0605");
+    EXPECT_EQ(w->link().settings().text(), QStringLiteral("9600,O,8,2"));
+    // The next start opens there.
+    EXPECT_TRUE(waitFor([&] {
+        const ProfileFile f = ProfileFile::load(settingsPath());
+        return f.value(kPortSection, kBaudKey) == QStringLiteral("9600") &&
+               f.value(kPortSection, kFormatKey) == QStringLiteral("O-8-2");
+    }, 3000));
+    EXPECT_TRUE(w->statusBar().portText().contains(QStringLiteral("9600"))) << w->statusBar().portText().toStdString();
+    EXPECT_TRUE(w->connectedToDevice());
+    ASSERT_TRUE(waitFor([&] { return setButton(*w)->isEnabled(); }, 3000));
+    notifier.messages.clear();
+    queryButton(*w)->click();
+    ASSERT_TRUE(waitFor([&] { return !w->engine().busy() && queryButton(*w)->isEnabled(); }, 5000));
+    velqo::test::pump(200);
+    EXPECT_TRUE(notifier.messages.empty());
+    EXPECT_EQ(findCtrl<QComboBox>(comm, 1004)->currentText(), QStringLiteral("9600"));
 }
 
 // The same model with another MAC is another unit: with a value typed on a page the window

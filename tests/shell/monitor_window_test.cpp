@@ -86,7 +86,7 @@ TEST(MonitorWindow, CopiesSelectedRowsExportsJsonLinesAndClosesOnEscape) {
     w.copySelected();
     const QStringList lines = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[0].split('\t').mid(1, 2), QStringList({"接收", "参数读"}));
+    EXPECT_EQ(lines[0].split('\t').mid(1, 3), QStringList({"0", "接收", "参数读"}));
     EXPECT_TRUE(lines[1].endsWith("\t区01 读 偏移0x0126 长度26\t")) << lines[1].toStdString();
 
     QTemporaryDir dir;

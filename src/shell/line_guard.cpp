@@ -1,0 +1,151 @@
+#include "line_guard.h"
+
+#include "file_writer.h"
+#include "outcome_texts.h"
+#include "settings_file.h"
+#include "tr.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace velqo {
+
+LineGuard::LineGuard(Engine& engine, PortLink& link, Notifier& notifier, QString settingsPath,
+                     QWidget* window)
+    : QObject(window), engine_(engine), link_(link), notifier_(notifier),
+      settingsPath_(std::move(settingsPath)), window_(window) {
+    connect(&engine_, &Engine::replyAccepted, this,
+            [this](const QByteArray& request, const QByteArray& reply) {
+                ports_.note(request, reply);
+            });
+}
+
+LineGuard::~LineGuard() = default;
+
+QString LineGuard::shown(const LineSettings& line) {
+    return QStringLiteral("%1 %2").arg(line.baud).arg(formatItem(line));
+}
+
+std::vector<LineMove> LineGuard::movesOf(const Exchange& e) const {
+    if (link_.lineControl() != DeviceLink::LineControl::Sets)
+        return {}; // over raw TCP the server's line is the one the tool talks on
+    return lineMoves(ports_, link_.settings(), plannedWrites(e.steps));
+}
+
+void LineGuard::ask(const std::vector<LineMove>& moves, std::function<void()> yes) {
+    QStringList lines;
+    for (const LineMove& m : moves)
+        lines << Tr::tr("设备的串口%1（本软件正在%2上使用的通信口）将从 %3 改为 %4。")
+                     .arg(m.port)
+                     .arg(link_.description(), shown(m.from), shown(m.to));
+    auto* box = new QMessageBox(
+        QMessageBox::Warning, Tr::tr("警告"),
+        lines.join(u'\n') + u'\n' +
+            Tr::tr("这些设置将最后写入；写入后本软件先在原设置、再在新设置上查找设备，并跟随设备。"
+                   "是否写入？"),
+        QMessageBox::Ok | QMessageBox::Cancel, window_);
+    box->setButtonText(QMessageBox::Ok, Tr::tr("确定"));
+    box->setButtonText(QMessageBox::Cancel, Tr::tr("取消"));
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [box, yes = std::move(yes)](int) {
+        if (box->clickedButton() == box->button(QMessageBox::Ok))
+            yes();
+    });
+    box->open();
+}
+
+void LineGuard::guard(Exchange& e, const std::vector<LineMove>& moves) {
+    const std::vector<PlannedWrite> writes = plannedWrites(e.steps);
+    const std::vector<size_t> order = movesLast(writes, moves);
+    std::vector<Step> steps;
+    for (size_t i : order)
+        steps.push_back(std::move(e.steps[i]));
+    e.steps = std::move(steps);
+    const auto first = std::find_if(order.begin(), order.end(),
+                                    [&](size_t i) { return holdsMove(writes[i], moves); });
+    const int firstMoving = int(first - order.begin());
+    // The exchange's own message waits for the follow when a moving write went out.
+    e.finished = [this, moves, firstMoving, tell = std::move(e.finished)](const Outcome& o) {
+        if (o.step < firstMoving) {
+            if (tell)
+                tell(o);
+            return;
+        }
+        follow(moves, o);
+    };
+}
+
+void LineGuard::remember(const LineSettings& line) {
+    // The next start opens where the device is now, as after 确定 in the port dialog; written
+    // off the UI thread by the port dialog's writer, so saves stay in order.
+    ProfileFile settings = ProfileFile::load(settingsPath_);
+    settings.setValue(kPortSection, kBaudKey, QString::number(line.baud));
+    settings.setValue(kPortSection, kFormatKey, formatItem(line));
+    fileWriter().start([settings] {
+        QString error;
+        QDir().mkpath(QFileInfo(settings.path()).absolutePath());
+        if (!settings.save(&error))
+            qWarning("settings file not written: %s", qPrintable(error));
+    });
+}
+
+void LineGuard::follow(const std::vector<LineMove>& moves, const Outcome& outcome) {
+    const LineSettings old = moves.front().from;
+    const std::vector<LineSettings> lines = linesToFollow(old, moves);
+    const QString codes = ProfileFile::load(settingsPath_).value(kMcuSection, kMcuVersionKey);
+    follower_ = std::make_unique<LineFollower>(
+        engine_, lines, [this](const LineSettings& l) { return link_.setLine(l); },
+        [this](const LineSettings& l, std::function<void(const QString&)> done) {
+            auto* once = new QObject(this); // this open's two answers only
+            connect(&link_, &DeviceLink::opened, once, [once, done] {
+                once->deleteLater();
+                done({});
+            });
+            connect(&link_, &DeviceLink::openFailed, once, [once, done](const QString& why) {
+                once->deleteLater();
+                done(why.isEmpty() ? QStringLiteral("?") : why);
+            });
+            link_.open(l.text());
+        },
+        codes);
+    connect(follower_.get(), &LineFollower::finished, this,
+            [this, old, lines, accepted = outcome.accepted](const FollowResult& r) {
+                follower_.release()->deleteLater();
+                const QString head = accepted ? Tr::tr("设置参数完成！") : Tr::tr("设置参数失败！");
+                if (r.status == FollowResult::Status::Followed) {
+                    const QString where =
+                        r.line == old
+                            ? Tr::tr("设备仍在原设置 %1 上应答（%2）。").arg(shown(r.line), link_.description())
+                            : Tr::tr("设备现在在 %1 上应答，本软件已跟随到该设置（%2）。")
+                                  .arg(shown(r.line), link_.description());
+                    if (r.line != old)
+                        remember(r.line);
+                    emit followed(r.line, r.identity);
+                    notifier_.notify(accepted ? Message{head + u'\n' + where, Tr::tr("设置完成"),
+                                                        Message::Icon::Information}
+                                              : messages::error(head + u'\n' + where));
+                    return;
+                }
+                QStringList tried;
+                for (const LineSettings& l : lines)
+                    tried << shown(l);
+                link_.close();
+                emit lost();
+                notifier_.notify(messages::warning(
+                    head + u'\n' +
+                    Tr::tr("在 %1 上都没有找到设备。请按“重新连接”，用“自动检测”查找设备。")
+                        .arg(tried.join(Tr::tr("、")))));
+            });
+    if (!follower_->start()) {
+        follower_.reset();
+        link_.close();
+        emit lost();
+    }
+}
+
+} // namespace velqo
