@@ -1253,6 +1253,14 @@
         <source>自动检测</source>
         <translation>Auto-detect</translation>
     </message>
+    <message>
+        <source>刷新</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>重新列出本机的串口（列表每半秒自动更新）</source>
+        <translation>Lists the machine&apos;s serial ports again (the list also updates every half second)</translation>
+    </message>
 </context>
 <context>
     <name>velqo</name>
@@ -2713,6 +2721,26 @@
     <message>
         <source>Δt（毫秒）</source>
         <translation>Δt (ms)</translation>
+    </message>
+    <message>
+        <source>断开</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>关闭串口，页面保留所显示的值；点击&quot;连接设备&quot;再连接</source>
+        <translation>Closes the port; the pages keep what they show. Connect device connects again</translation>
+    </message>
+    <message>
+        <source>连接设备</source>
+        <translation>Connect device</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>已断开：%1，点击“连接设备”再连接</source>
+        <translation>Disconnected: %1. Connect device connects again</translation>
     </message>
 </context>
 </TS>

@@ -7,6 +7,10 @@
 #include <cctype>
 #include <climits>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace velqo {
 
 namespace {
@@ -19,54 +23,72 @@ bool isAscii(QStringView text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
-// Opening a converter by name looks the name up in ICU's tables and loads its data, far more
-// than a conversion costs: one of each per thread (settings are saved off the UI thread).
-QStringDecoder& gbkDecoder() {
-    thread_local QStringDecoder decoder("GBK");
-    return decoder;
+#ifdef Q_OS_WIN
+// Qt on Windows converts named code pages only through ICU, which this build has not: the
+// system's own tables for code page 936, as the Windows tool's MultiByteToWideChar uses them.
+constexpr UINT kGbk = 936;
+
+QString decodeGbk(QByteArrayView bytes) {
+    const int n = MultiByteToWideChar(kGbk, 0, bytes.data(), int(bytes.size()), nullptr, 0);
+    QString out(n, Qt::Uninitialized);
+    MultiByteToWideChar(kGbk, 0, bytes.data(), int(bytes.size()),
+                        reinterpret_cast<wchar_t*>(out.data()), n);
+    return out;
 }
 
-QStringEncoder& gbkEncoder() {
-    thread_local QStringEncoder encoder("GBK");
-    return encoder;
+QByteArray encodeGbk(QStringView text) {
+    const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());
+    const int n = WideCharToMultiByte(kGbk, 0, wide, int(text.size()), nullptr, 0, nullptr, nullptr);
+    QByteArray out(n, Qt::Uninitialized);
+    WideCharToMultiByte(kGbk, 0, wide, int(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
 }
+#else
+// Opening a converter by name looks the name up in ICU's tables and loads its data, far more
+// than a conversion costs: one of each per thread (settings are saved off the UI thread).
+QString decodeGbk(QByteArrayView bytes) {
+    thread_local QStringDecoder decoder("GBK");
+    if (!decoder.isValid())
+        return QString::fromLatin1(bytes);
+    decoder.resetState(); // each text on its own: nothing carried over from the last one
+    return decoder.decode(bytes);
+}
+
+QByteArray encodeGbk(QStringView text) {
+    thread_local QStringEncoder encoder("GBK");
+    if (!encoder.isValid())
+        return text.toLatin1();
+    encoder.resetState();
+    return encoder.encode(text);
+}
+#endif
 
 } // namespace
 
-// GBK is ASCII below 0x80: plain text needs no converter (opening one costs far more than
-// the conversion, and every number and address on a page goes through here).
 namespace {
 
 bool isRawByte(QChar c) {
     return c.unicode() >= kRawByteBase + 0x80 && c.unicode() <= kRawByteBase + 0xFF;
 }
 
-QByteArray encodeGbk(QStringView text) {
-    QStringEncoder& enc = gbkEncoder();
-    enc.resetState();
-    return enc.encode(text);
-}
-
-QString decodeGbk(QByteArrayView bytes, bool* failed) {
-    QStringDecoder& dec = gbkDecoder();
-    dec.resetState(); // each text on its own: nothing carried over from the last one
-    const QString out = dec.decode(bytes);
-    // Bytes that are no GBK decode to U+FFFD, or (a lead byte at the end) to nothing: either
-    // way the text does not encode back to them. (The ICU converter's error flag outlives
-    // resetState in Qt 6.4, so it cannot tell.)
+// Bytes that are no GBK decode to U+FFFD (or '?'), or (a lead byte at the end) to nothing:
+// either way the text does not encode back to them. (ICU's error flag outlives resetState in
+// Qt 6.4, so it cannot tell.)
+QString decodeChecked(QByteArrayView bytes, bool* failed) {
+    const QString out = decodeGbk(bytes);
     *failed = out.contains(QChar::ReplacementCharacter) || encodeGbk(out) != bytes;
     return out;
 }
 
 } // namespace
 
+// GBK is ASCII below 0x80: plain text needs no converter (opening one costs far more than
+// the conversion, and every number and address on a page goes through here).
 QString fromAnsi(QByteArrayView bytes) {
     if (isAscii(bytes))
         return QString::fromLatin1(bytes);
-    if (!gbkDecoder().isValid())
-        return QString::fromLatin1(bytes);
     bool failed = false;
-    const QString whole = decodeGbk(bytes, &failed);
+    const QString whole = decodeChecked(bytes, &failed);
     if (!failed)
         return whole;
     // Character by character: ASCII, a GBK pair (lead 0x81..0xFE) or a byte of the code page
@@ -82,15 +104,15 @@ QString fromAnsi(QByteArrayView bytes) {
         if (b >= 0x81 && b <= 0xFE && i + 1 < bytes.size()) {
             const QByteArrayView pair = bytes.sliced(i, 2);
             bool pairFailed = false;
-            const QString c = decodeGbk(pair, &pairFailed);
-            if (!pairFailed && c.size() == 1 && encodeGbk(c) == pair) {
+            const QString c = decodeChecked(pair, &pairFailed);
+            if (!pairFailed && c.size() == 1) {
                 out += c;
                 i += 2;
                 continue;
             }
         }
         bool byteFailed = false;
-        const QString c = decodeGbk(bytes.sliced(i, 1), &byteFailed);
+        const QString c = decodeChecked(bytes.sliced(i, 1), &byteFailed);
         out += !byteFailed && c.size() == 1 ? c : QString(QChar(char16_t(kRawByteBase + b)));
         ++i;
     }
@@ -103,8 +125,6 @@ bool holdsRawBytes(QStringView text) {
 
 QByteArray toAnsi(QStringView text) {
     if (isAscii(text))
-        return text.toLatin1();
-    if (!gbkEncoder().isValid())
         return text.toLatin1();
     if (!holdsRawBytes(text))
         return encodeGbk(text);

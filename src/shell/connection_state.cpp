@@ -1,6 +1,7 @@
 #include "connection_state.h"
 
 #include "comm_block.h"
+#include "elided_label.h"
 #include "tr.h"
 
 #include <QLabel>
@@ -18,13 +19,22 @@ QByteArray ConnectionState::macInReply(QByteArrayView reply) {
 
 ConnectionState::ConnectionState(Engine& engine, QWidget* window)
     : QObject(window), engine_(engine), window_(window), title_(window->windowTitle()),
-      label_(new QLabel(window)), button_(new QPushButton(Tr::tr("重新连接"), window)) {
+      label_(new ElidedLabel(window)), button_(new QPushButton(Tr::tr("重新连接"), window)),
+      disconnect_(new QPushButton(Tr::tr("断开"), window)) {
     label_->setObjectName(QStringLiteral("connectionLabel"));
     label_->hide();
     button_->setObjectName(QStringLiteral("reconnectButton"));
     button_->setAutoDefault(false);
     button_->hide();
     connect(button_, &QPushButton::clicked, this, &ConnectionState::reconnectRequested);
+    disconnect_->setObjectName(QStringLiteral("disconnectButton"));
+    disconnect_->setAutoDefault(false);
+    disconnect_->setToolTip(Tr::tr("关闭串口，页面保留所显示的值；点击\"连接设备\"再连接"));
+    connect(disconnect_, &QPushButton::clicked, this, &ConnectionState::disconnectRequested);
+    // No port to close while an exchange runs on it.
+    connect(&engine_, &Engine::busyChanged, disconnect_, [this](bool busy) {
+        disconnect_->setEnabled(!busy);
+    });
     connect(&engine_, &Engine::replyAccepted, this,
             [this](const QByteArray& request, const QByteArray& reply) {
                 if (request == macRequest())
@@ -33,12 +43,24 @@ ConnectionState::ConnectionState(Engine& engine, QWidget* window)
 }
 
 void ConnectionState::setLost(const QString& port) {
+    lock(port, Tr::tr("通信串口已断开：%1").arg(port), Tr::tr("重新连接"));
+}
+
+void ConnectionState::setDisconnected(const QString& port) {
+    // No line beside the button: the status bar names the port, and the row keeps its width.
+    lock(port, QString(), Tr::tr("连接设备"));
+}
+
+void ConnectionState::lock(const QString& port, const QString& line, const QString& button) {
     connected_ = false;
     lostPort_ = port;
-    label_->setText(Tr::tr("通信串口已断开：%1").arg(port));
-    label_->show();
+    label_->setFullText(line);
+    label_->setVisible(!line.isEmpty());
+    button_->setText(button);
+    button_->setAccessibleName(button);
     button_->show();
     button_->setEnabled(true);
+    disconnect_->hide();
     window_->setWindowTitle(Tr::tr("%1（已断开）").arg(title_));
     holdAgain();
 }
@@ -58,6 +80,8 @@ void ConnectionState::setConnected() {
     connected_ = true;
     label_->hide();
     button_->hide();
+    disconnect_->show();
+    disconnect_->setEnabled(!engine_.busy());
     window_->setWindowTitle(title_);
 }
 

@@ -6,6 +6,7 @@
 // the profile and debug buttons) is locked. Also remembers the MAC the device's network block
 // last showed, to tell the same device from another one after reconnecting.
 
+#include "elided_label.h"
 #include "engine.h"
 
 #include <QByteArray>
@@ -26,7 +27,10 @@ public:
     ConnectionState(Engine& engine, QWidget* window);
 
     QLabel* label() const { return label_; }
+    // 重新连接 after a lost port, 连接设备 after 断开: either opens the port dialog.
     QPushButton* button() const { return button_; }
+    // "断开": shown while connected, enabled while no exchange runs.
+    QPushButton* disconnectButton() const { return disconnect_; }
     bool connected() const { return connected_; }
     const QString& lostPort() const { return lostPort_; }
     // The 6 MAC bytes of the last network block read; empty before one.
@@ -34,6 +38,8 @@ public:
 
     // The port went: the window says so and is locked (the engine must be idle).
     void setLost(const QString& port);
+    // 断开 closed the port: the same lock, said as the user's own doing.
+    void setDisconnected(const QString& port);
     // The port dialog is about to identify a device on the engine: the hold is let go.
     void letGo();
     // The port dialog was cancelled: locked again.
@@ -48,13 +54,17 @@ public:
 
 signals:
     void reconnectRequested();
+    void disconnectRequested();
 
 private:
+    void lock(const QString& port, const QString& line, const QString& button);
+
     Engine& engine_;
     QWidget* window_;
     QString title_; // the window's own title
-    QLabel* label_;
+    ElidedLabel* label_;
     QPushButton* button_;
+    QPushButton* disconnect_;
     bool connected_ = true;
     bool held_ = false;
     QString lostPort_;

@@ -1,5 +1,7 @@
 #include "main_window.h"
+#include "elided_label.h"
 #include "reconnect_check.h"
+#include "staged_paint.h"
 #include "outcome_texts.h"
 
 #include "about_dialog.h"
@@ -112,6 +114,7 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
                                     [this] { return changed_->changedCount(); }});
     connection_ = new ConnectionState(*engine_, this);
     connect(connection_, &ConnectionState::reconnectRequested, this, &CVelqoDlg::reconnect);
+    connect(connection_, &ConnectionState::disconnectRequested, this, &CVelqoDlg::disconnectPort);
 
     monitor_ = new TrafficMonitor(*engine_, this);
     auto* monitorButton = new QPushButton(Tr::tr("通信监视"), this);
@@ -138,8 +141,7 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(versionLabel_, 1);
-    bottom->addWidget(connection_->label());
-    bottom->addWidget(connection_->button());
+    bottom->addWidget(connection_->disconnectButton());
     bottom->addWidget(about);
     bottom->addWidget(monitorButton);
     bottom->addSpacing(24);
@@ -151,8 +153,13 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     layout->addWidget(tabs_, 1);
     layout->addLayout(bottom);
     layout->addWidget(status_);
-    bottomRow_ = {connection_->button(), about, monitorButton, saveProfileButton_,
-                  loadProfileButton_, setButton_, queryButton_};
+    // The lost port's line and its button (重新连接, 连接设备) stand in the status bar's message
+    // row, which has room for them: in the bottom row they made the window wider than its pages.
+    connection_->label()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    status_->addToMessageRow(connection_->label(), 1);
+    status_->addToMessageRow(connection_->button());
+    bottomRow_ = {connection_->disconnectButton(), about, monitorButton, saveProfileButton_,
+                  loadProfileButton_, setButton_, queryButton_, connection_->button()};
     addTabSwitchKeys(this, tabs_);
     setButtonKey(queryButton_, QKeySequence(Qt::Key_F5));
     setButtonKey(saveProfileButton_, QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -175,16 +182,19 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
         }
         // The window stays as it is, locked until 重新连接: the exchange under way ends
         // without a message of its own (its give-up would be a second box about the same loss).
-        chainTimer_.stop();
+        chain_->stop();
         engine_->abort();
         connection_->setLost(link_.description());
         status_->setDisconnected(link_.description());
         notifier_.notify(lost);
     });
 
-    chainTimer_.setTimerType(Qt::PreciseTimer);
-    chainTimer_.setInterval(10);
-    connect(&chainTimer_, &QTimer::timeout, this, &CVelqoDlg::chainTick);
+    chain_ = new StartupChain(*engine_, scheduler_, this);
+    connect(chain_, &StartupChain::stepStarted, this, [this](int number, int count, const QString& name) {
+        status_->chainStep(number, count, name);
+    });
+    connect(chain_, &StartupChain::pageRead, this, [this](Page* page) { changed_->baseline(page->view()); });
+    connect(chain_, &StartupChain::ended, this, &CVelqoDlg::chainEnded);
     syncTimer_.setInterval(100);
     connect(&syncTimer_, &QTimer::timeout, this, &CVelqoDlg::syncTick);
     connect(tabs_, &QTabWidget::currentChanged, this, [this] {
@@ -197,7 +207,7 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
 }
 
 CVelqoDlg::~CVelqoDlg() {
-    chainTimer_.stop();
+    chain_->stop();
     syncTimer_.stop();
     engine_->abort(); // nothing may call into the pages once they go
     delete portDialog_;
@@ -243,7 +253,7 @@ void CVelqoDlg::onPortDialogFinished(int result) {
     // own, after the first query has been armed.
     const auto pending = dialog->pendingMessage();
     QTimer::singleShot(1, this, [this, pending] {
-        showInSteps();
+        showInSteps(this, currentPage() ? currentPage()->view() : nullptr);
         if (pending)
             notifier_.notify(*pending);
     });
@@ -259,6 +269,16 @@ std::vector<QWidget*> CVelqoDlg::pageViews() const {
 
 bool CVelqoDlg::connectedToDevice() const {
     return connected_ && connection_->connected();
+}
+
+void CVelqoDlg::disconnectPort() {
+    if (portDialog_ || !connection_->connected() || engine_->busy())
+        return;
+    chain_->stop();
+    const QString port = link_.description();
+    link_.close();
+    connection_->setDisconnected(port);
+    status_->setDisconnected(port, true);
 }
 
 void CVelqoDlg::reconnect() {
@@ -352,32 +372,6 @@ void CVelqoDlg::restoreTabs() {
     }
 }
 
-void CVelqoDlg::showInSteps() {
-    // A whole first paint of the window and a full page takes about 10 ms, a stall the serial
-    // line would feel. The window paints first without the current page's groups, which then
-    // paint one per turn of the event loop (about 1 ms each); the layout stays as it is.
-    std::vector<QPointer<QWidget>> parts;
-    if (QWidget* page = currentPage() ? currentPage()->view() : nullptr)
-        for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (child->isVisibleTo(page)) {
-                child->setUpdatesEnabled(false);
-                parts.emplace_back(child);
-            }
-    show();
-    revealNext(std::move(parts), 0);
-}
-
-void CVelqoDlg::revealNext(std::vector<QPointer<QWidget>> parts, size_t next) {
-    if (next >= parts.size())
-        return;
-    // A timer, not a posted call: posted calls would all run in one batch with their paints.
-    QTimer::singleShot(1, Qt::PreciseTimer, this, [this, parts = std::move(parts), next]() mutable {
-        if (parts[next])
-            parts[next]->setUpdatesEnabled(true); // and paints it
-        revealNext(std::move(parts), next + 1);
-    });
-}
-
 void CVelqoDlg::createPages() {
     // The pages, the tabs and a first off-screen rendering are made while the port dialog is up,
     // so that nothing heavy (widget creation, layout, glyph caches) runs between identification
@@ -450,56 +444,18 @@ void CVelqoDlg::updateButtons() {
 
 void CVelqoDlg::startChain(bool announce) {
     chainAnnounces_ = announce;
-    chain_.clear();
-    chainNames_.clear();
+    std::vector<StartupChain::Step> steps;
     for (size_t i = 0; i < table_.size(); ++i)
-        if (table_[i].inChain() && pages_[i] && pages_[i]->hasQuery()) {
-            chain_.push_back(pages_[i].get());
-            chainNames_.push_back(table_[i].tabText);
-        }
-    chainPos_ = 0;
-    if (chain_.empty())
-        return;
-    startChainStep();
-    chainTimer_.start();
+        if (table_[i].inChain() && pages_[i] && pages_[i]->hasQuery())
+            steps.push_back({pages_[i].get(), table_[i].tabText});
+    chain_->start(std::move(steps));
 }
 
-void CVelqoDlg::startChainStep() {
-    chainStepOutcome_.reset();
-    status_->chainStep(int(chainPos_) + 1, int(chain_.size()), chainNames_[chainPos_]);
-    // The chain follows its own query's outcome, so that a Set the user starts between two
-    // steps neither ends the chain nor counts as a step.
-    Page* page = chain_[chainPos_];
-    chainStartPending_ = !page->StartQuery([this, page](const Outcome& o) {
-        chainStepOutcome_ = o.accepted;
-        if (o.accepted)
-            changed_->baseline(page->view());
-    });
-}
-
-void CVelqoDlg::chainTick() {
-    if (chainStartPending_) {
-        // The engine was busy with an exchange the user started; try again.
-        startChainStep();
-        return;
-    }
-    if (!chainStepOutcome_)
-        return;
-    if (!*chainStepOutcome_) {
-        chainTimer_.stop();
-        status_->chainEnded();
-        emit startupChainEnded(false);
-        return;
-    }
-    if (++chainPos_ < chain_.size()) {
-        startChainStep();
-        return;
-    }
-    chainTimer_.stop();
+void CVelqoDlg::chainEnded(bool completed) {
     status_->chainEnded();
-    if (chainAnnounces_)
+    if (completed && chainAnnounces_)
         notifier_.notify({Tr::tr("已完成查询"), Tr::tr("完成"), Message::Icon::Question});
-    emit startupChainEnded(true);
+    emit startupChainEnded(completed);
 }
 
 void CVelqoDlg::syncTick() {
@@ -627,7 +583,7 @@ void CVelqoDlg::askToClose() {
         if (!ok)
             return;
         closeConfirmed_ = true;
-        chainTimer_.stop();
+        chain_->stop();
         syncTimer_.stop();
         engine_->abort();
         hide();

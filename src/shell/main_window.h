@@ -5,6 +5,7 @@
 // visible page, runs the start-up query chain and asks before closing.
 
 #include "page_table.h"
+#include "startup_chain.h"
 #include "port_dialog.h"
 #include "profile_actions.h"
 #include "session_backup.h"
@@ -89,21 +90,20 @@ private:
     std::vector<QWidget*> pageViews() const;
     // 重新连接: the port dialog over the window; the window is connected again once it closes
     // with OK, and reads the pages afresh only for another device.
+    // 断开: the port closed, the pages kept as they are, locked until 连接设备.
+    void disconnectPort();
     void reconnect();
     void onReconnectFinished(int result);
     void anotherDevice(const DeviceIdentity& device);
     void restoreTabs();
     void showVersions(const DeviceIdentity& device);
     void createPages();
-    void showInSteps();
-    void revealNext(std::vector<QPointer<QWidget>> parts, size_t next);
     void insertTabs(const DeviceIdentity& device);
     // announce: "已完成查询" at its end (not when the pages are read again after a profile's
     // write, whose own box has said what was written).
     void startChain(bool announce = true);
     void updateButtons();
-    void startChainStep();
-    void chainTick();
+    void chainEnded(bool completed);
     void syncTick();
     void askToClose();
     // The settings in use, for the diagnostics bundle: "name: value" each.
@@ -140,13 +140,8 @@ private:
     bool connected_ = false; // the port dialog closed with OK: the window is up
     bool systemMenuAdded_ = false; // Windows: the About entry is in the system menu
 
-    QTimer chainTimer_; // timers 1..5: the 10 ms watch on the current chain step
-    std::vector<Page*> chain_;
-    std::vector<QString> chainNames_; // the tab texts of chain_
-    size_t chainPos_ = 0;
+    StartupChain* chain_ = nullptr;
     bool chainAnnounces_ = true;
-    bool chainStartPending_ = false;       // the engine was busy: start the step on the next tick
-    std::optional<bool> chainStepOutcome_; // the current step's query ended: accepted or not
 
     QTimer syncTimer_; // timer 100: values carried between pages
     std::map<std::string, QVariant> lastShared_; // the on-change values the last tick passed on

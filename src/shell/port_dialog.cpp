@@ -11,7 +11,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QAbstractItemView>
 #include <QSerialPortInfo>
+#include <QSignalBlocker>
+
+#include <algorithm>
 
 namespace velqo {
 
@@ -66,7 +70,8 @@ int CDLGUart::portNumber(const QString& portText) {
 
 CDLGUart::CDLGUart(PortLink& link, Engine& engine, Notifier& notifier, Options options,
                    QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::CDLGUart>()), link_(link), engine_(engine),
+    : QDialog(parent), ui_(std::make_unique<Ui::CDLGUart>()), options_(options), link_(link),
+      engine_(engine),
       notifier_(notifier), settingsPath_(options.settingsPath) {
     ui_->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -84,6 +89,16 @@ CDLGUart::CDLGUart(PortLink& link, Engine& engine, Notifier& notifier, Options o
     ui_->cancelButton->hide();
     ui_->stopButton->hide();
     fillLists(options);
+    ui_->refreshButton->setAccessibleName(Tr::tr("刷新"));
+    connect(ui_->refreshButton, &QPushButton::clicked, this, &CDLGUart::refreshPorts);
+    portWatch_.setInterval(500);
+    connect(&portWatch_, &QTimer::timeout, this, [this] {
+        // Not while the list is open or a port is in use: the items would move under the user.
+        if (ui_->okButton->isEnabled() && !ui_->portList->view()->isVisible())
+            refreshPorts();
+    });
+    if (options.systemPorts)
+        portWatch_.start();
 
     closeTimer_.setSingleShot(true);
     closeTimer_.setTimerType(Qt::PreciseTimer);
@@ -112,16 +127,54 @@ CDLGUart::CDLGUart(PortLink& link, Engine& engine, Notifier& notifier, Options o
 
 CDLGUart::~CDLGUart() = default;
 
-void CDLGUart::fillLists(const Options& options) {
-    const auto ports =
-        options.systemPorts ? QSerialPortInfo::availablePorts() : QList<QSerialPortInfo>{};
-    for (const QSerialPortInfo& info : ports) {
-        const QString name = info.portName();
-        const QString shown = info.description().isEmpty()
-                                  ? name
-                                  : QStringLiteral("%1 (%2)").arg(name, info.description());
+QList<std::pair<QString, QString>> CDLGUart::systemPorts() const {
+    if (!options_.systemPorts)
+        return {};
+    if (options_.listPorts)
+        return options_.listPorts();
+    QList<std::pair<QString, QString>> out;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        out.append({info.portName(), info.description()});
+    return out;
+}
+
+namespace {
+
+QString portItemText(const QString& name, const QString& description) {
+    return description.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, description);
+}
+
+} // namespace
+
+void CDLGUart::refreshPorts() {
+    QList<std::pair<QString, QString>> items; // (shown, name), the system's then the given
+    for (const auto& [name, description] : systemPorts())
+        items.append({portItemText(name, description), name});
+    for (const QString& p : options_.extraPorts)
+        if (std::none_of(items.begin(), items.end(), [&](const auto& i) { return i.second == p; }))
+            items.append({p, p});
+    QList<std::pair<QString, QString>> now;
+    for (int i = 0; i < ui_->portList->count(); ++i)
+        now.append({ui_->portList->itemText(i), ui_->portList->itemData(i).toString()});
+    if (items == now)
+        return;
+    // What the box shows stays: a listed port by its name, a typed path as typed.
+    const QString text = ui_->portList->currentText();
+    const QString chosen = selectedPort();
+    QSignalBlocker quiet(ui_->portList);
+    ui_->portList->clear();
+    for (const auto& [shown, name] : items)
         ui_->portList->addItem(shown, name);
-    }
+    const int at = ui_->portList->findData(chosen);
+    if (at >= 0)
+        ui_->portList->setCurrentIndex(at);
+    else
+        ui_->portList->setEditText(text);
+}
+
+void CDLGUart::fillLists(const Options& options) {
+    for (const auto& [name, description] : systemPorts())
+        ui_->portList->addItem(portItemText(name, description), name);
     for (const QString& p : options.extraPorts)
         if (ui_->portList->findData(p) < 0)
             ui_->portList->addItem(p, p);
@@ -162,6 +215,7 @@ void CDLGUart::setIdle(bool idle) {
     ui_->formatList->setEnabled(idle);
     ui_->okButton->setEnabled(idle);
     ui_->detectButton->setEnabled(idle);
+    ui_->refreshButton->setEnabled(idle);
     ui_->stopButton->setVisible(!idle);
     ui_->stopButton->setEnabled(!idle);
 }

@@ -32,6 +32,8 @@ public:
         QString selectPort;      // one of them to select; empty keeps the stored choice
         QString settingsPath;    // the settings file, settingsFilePath()
         bool systemPorts = true; // list the machine's serial ports
+        // The machine's serial ports, (name, description) each; empty: Qt's list of them.
+        std::function<QList<std::pair<QString, QString>>()> listPorts;
         LinkOptions link;        // the network allowance of tcp:// and rfc2217:// links
     };
 
@@ -68,6 +70,10 @@ protected:
 
 private:
     void fillLists(const Options& options);
+    // The system's ports listed again, the ones given and what is typed or selected kept: a
+    // port plugged in appears, one pulled out goes (every 500 ms while idle, and 刷新).
+    void refreshPorts();
+    QList<std::pair<QString, QString>> systemPorts() const;
     void setIdle(bool idle);
     // Opens the port with the settings text, then calls then; a failure is said in a warning
     // and the dialog is idle again.
@@ -82,6 +88,8 @@ private:
     QString selectedPort() const;
 
     std::unique_ptr<Ui::CDLGUart> ui_;
+    Options options_;
+    QTimer portWatch_;
     PortLink& link_;
     Engine& engine_;
     Notifier& notifier_;

@@ -338,3 +338,60 @@ def auto_detect_line(s):
     v.dismiss("完成", "已完成查询", 15)
 
 
+
+
+@case
+def disconnect_and_connect(s):
+    """断开 closes the port and keeps the pages; 连接设备 opens the port dialog: the same device
+    keeps them (a typed value then set), another one is read afresh."""
+    dev, v, win = s.connected(LAN_MEMORY, "LAN网口参数")
+    win.set_text("LAN网络通道1 端口", "1234")
+    check(win.find("断开", "push button").enabled, "断开 disabled while idle")
+    win.press("断开")
+    wait_for("the window disconnected", lambda: win.name.endswith("（已断开）"), 3)
+    for name in ("设置", "查询", "保存配置…", "加载配置…"):
+        check(not win.find(name, "push button").enabled, f"{name} enabled after 断开")
+    check(not win.has("断开", "push button"), "断开 still shown after 断开")
+    check(any(t == f"已断开：{dev.path}，点击“连接设备”再连接" for t in win.labels()),
+          f"the status bar after 断开: {win.labels()}")
+    check_equal(win.find("LAN网络通道1 端口").text, "1234", "the typed port after 断开")
+    check(not v.boxes(), "a box came up after 断开")
+    # The port is closed: another program can open it.
+    with open(dev.path, "rb+", buffering=0):
+        pass
+
+    win.press("连接设备")
+    dialog = v.window("选择串口号")
+    check_equal(dialog.find("串口号", "combo box").text, dev.path, "the port selected")
+    # 刷新 lists the machine's ports again and keeps the one selected.
+    dialog.press("刷新")
+    time.sleep(0.6)  # past one automatic refresh too
+    check_equal(dialog.find("串口号", "combo box").text, dev.path, "the port after 刷新")
+    dialog.press("确定")
+    wait_for("the window connected again", lambda: win.name == "RK20/RK60参数设置软件", 15)
+    wait_for("设置 enabled again", lambda: win.find("设置", "push button").enabled, 5)
+    check(win.has("断开", "push button"), "断开 not shown after 连接设备")
+    check_equal(win.find("LAN网络通道1 端口").text, "1234", "the typed port after 连接设备")
+    check(not v.boxes(), "the same device was read again")
+    win.press("设置")
+    v.dismiss("设置完成", "设置参数完成！", 10)
+    dev.expect_memory({LAN: hex_bytes(
+        "02 00 0302010A D204 0B01A8C0 901F 0A01A8C0 00FFFFFF 0101A8C0")})
+
+    # Another device on the same port: read afresh after saying so.
+    win.press("断开")
+    wait_for("the window disconnected", lambda: win.name.endswith("（已断开）"), 3)
+    dev.stop()
+    memory = dict(LAN_MEMORY)
+    memory[(1, 0x0008)] = hex_bytes("0107")
+    other = s.device(memory, name="dev0")
+    win.press("连接设备")
+    v.window("选择串口号").press("确定")
+    # Asked first: the page shows 1234, set but not read back since.
+    ask = v.box("另一台设备", 15)
+    check(any(t.startswith("已连接到另一台设备（单片机：M12V21）。") for t in ask.labels()),
+          f"the question says {ask.labels()}")
+    ask.press("确定")
+    v.dismiss("完成", "已完成查询", 15)
+    win.select_tab("LAN网口参数")
+    check_equal(win.find("LAN网络通道1 端口").text, "502", "the other device's port")

@@ -8,6 +8,7 @@
 #include "sim_fixture.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -281,4 +282,44 @@ TEST_F(PortDialogTest, UnreadUserProgramVersionClosesWithOkAndAWarning) {
     ASSERT_TRUE(d->pendingMessage());
     EXPECT_EQ(*d->pendingMessage(),
               messages::warning(QStringLiteral("无法读取用户程序的版本号！")));
+}
+
+TEST_F(PortDialogTest, PortsPluggedInOrPulledOutShowWithinASecondAndOnRefresh) {
+    auto ports = std::make_shared<QList<std::pair<QString, QString>>>(
+        QList<std::pair<QString, QString>>{{"ttyS0", ""}});
+    CDLGUart::Options o;
+    o.extraPorts = {"/tmp/given.tty"};
+    o.settingsPath = settingsPath();
+    o.listPorts = [ports] { return *ports; };
+    CDLGUart d(link, engine, notifier, o);
+    d.show();
+    QComboBox* portList = list(&d, 1004);
+    const auto items = [&] {
+        QStringList out;
+        for (int i = 0; i < portList->count(); ++i)
+            out << portList->itemText(i);
+        return out;
+    };
+    EXPECT_EQ(items(), (QStringList{"ttyS0", "/tmp/given.tty"}));
+    portList->setCurrentIndex(1);
+
+    // Plugged in: listed within a second, the selection kept.
+    ports->append(std::pair<QString, QString>{"ttyUSB0", "FT232R USB UART"});
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(waitFor([&] { return items().contains("ttyUSB0 (FT232R USB UART)"); }, 2000));
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(items(), (QStringList{"ttyS0", "ttyUSB0 (FT232R USB UART)", "/tmp/given.tty"}));
+    EXPECT_EQ(d.findChild<QComboBox*>("portList")->currentData().toString(), "/tmp/given.tty");
+
+    // A typed path stays as typed while the list changes under it.
+    portList->setEditText("/dev/serial/by-id/usb-x");
+    ports->removeFirst();
+    ASSERT_TRUE(waitFor([&] { return !items().contains("ttyS0"); }, 2000));
+    EXPECT_EQ(portList->currentText(), "/dev/serial/by-id/usb-x");
+
+    // 刷新: at once.
+    ports->append(std::pair<QString, QString>{"ttyACM0", ""});
+    d.findChild<QPushButton*>("refreshButton")->click();
+    EXPECT_TRUE(items().contains("ttyACM0"));
 }

@@ -22,6 +22,15 @@ namespace {
 
 using velqo::test::hex;
 
+// A port as its system names it, and a file's path as the window shows it there.
+#ifdef Q_OS_WIN
+const QString kPort = QStringLiteral("COM3");
+const QString kBackupShown = QStringLiteral("\\data\\velqo\\backups\\M12-st3.json");
+#else
+const QString kPort = QStringLiteral("/dev/ttyUSB0");
+const QString kBackupShown = QStringLiteral("/data/velqo/backups/M12-st3.json");
+#endif
+
 // The LAN block read (area 01, 0x0126, 26 bytes) and its good reply.
 const QByteArray kGoodReply =
     hex("4F3F2F1F5F6FFFFE 01 03 2601 1A00") + QByteArray(26, '\x11') + hex("BD69");
@@ -43,7 +52,7 @@ struct Fixture {
             if (!r.isEmpty())
                 link.deliver(r, 50);
         };
-        bar.setConnection(QStringLiteral("/dev/ttyUSB0"), LineSettings{9600}, {"M12V21", "", 3});
+        bar.setConnection(kPort, LineSettings{9600}, {"M12V21", "", 3});
     }
     void query() {
         sends = 0;
@@ -55,7 +64,7 @@ struct Fixture {
 
 TEST(StatusBar, ResendsWhileWaitingThenTheHintAfterAGiveUp) {
     Fixture f;
-    EXPECT_EQ(f.bar.portText(), "/dev/ttyUSB0 9600,N,8,1");
+    EXPECT_EQ(f.bar.portText(), kPort + " 9600,N,8,1");
     EXPECT_EQ(f.bar.deviceText(), "站号3 单片机M12V21");
     f.bar.chainStep(2, 5, QStringLiteral("服务器参数"));
     f.query();
@@ -106,12 +115,38 @@ TEST(StatusBar, TheBackupsPlaceStaysBesideTheResendsOfLaterExchanges) {
     // The fixed timers: the resend's reply is taken 200 ms after it, so the resend is seen.
     f.engine.setTiming(Timing::Fixed);
     f.bar.backupSaved(QStringLiteral("/data/velqo/backups/M12-st3.json"));
-    EXPECT_EQ(f.bar.messageText(), "已自动备份到 /data/velqo/backups/M12-st3.json");
+    EXPECT_EQ(f.bar.messageText(), "已自动备份到 " + kBackupShown);
     f.replies = {QByteArray(), kGoodReply};
     f.query();
     f.clock.advance(1300);
     EXPECT_EQ(f.bar.messageText(), "等待应答，第1次重发（共4次）");
     f.clock.advance(1000);
+    ASSERT_FALSE(f.engine.busy());
+    EXPECT_EQ(f.bar.messageText(), "已自动备份到 " + kBackupShown);
+}
+
+// A set whose first range was written and whose second got no reply: the give-up's hint stays
+// (the first range's accepted reply does not take it away), and so does the backup's place.
+TEST(StatusBar, APartlyFailedSetKeepsTheBackupsPlaceAndShowsTheGiveUp) {
+    Fixture f;
+    f.bar.backupSaved(QStringLiteral("/data/velqo/backups/M12-st3.json"));
+    // The first range's write reply, judged on its 14 header bytes; nothing for the second.
+    f.replies = {hex("4F3F2F1F5F6FFFFE 01 04 2601 1A00 0000")};
+    Step first, second;
+    first.build = [] { return writeBlock(Area::Params, 0x0126, QByteArray(26, '\x11')); };
+    second.build = [] { return writeBlock(Area::Params, 0x0140, QByteArray(4, '\x22')); };
+    ASSERT_TRUE(f.engine.start(setExchange({first, second}, f.notifier)));
+    f.clock.advance(8000);
+    ASSERT_FALSE(f.engine.busy());
+    ASSERT_EQ(f.sends, 4u); // the first range once, the second three times
+    EXPECT_EQ(f.bar.messageText(),
+              "通信失败：无应答，已发送3次。详情请看“通信监视”，"
+              "已自动备份到 /data/velqo/backups/M12-st3.json");
+
+    // The next exchange that goes through takes the hint away; the backup's place stays.
+    f.replies = {kGoodReply};
+    f.query();
+    f.clock.advance(500);
     ASSERT_FALSE(f.engine.busy());
     EXPECT_EQ(f.bar.messageText(), "已自动备份到 /data/velqo/backups/M12-st3.json");
 }

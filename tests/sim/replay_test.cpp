@@ -264,3 +264,29 @@ TEST(Replayer, ARecordedTraceReadsAsTheDeviceAnsweredIt) {
     // The longest wait: 1203 ms from the damaged reply's request to its resend.
     EXPECT_EQ(t->capMs, 1203);
 }
+
+TEST(Replayer, ARecordedReadGetsItsSilenceItsDamagedReplyAndItsReplyAgain) {
+    // velqo-cli read 1 0x0126 3 --trace against velqo-sim --drop 1 --badcrc 1.
+    QStringList why;
+    auto t = readReplayTrace(QStringLiteral(VELQO_SIM_TEST_DATA "/read-faults.jsonl"), {}, &why);
+    ASSERT_TRUE(t) << why.join(u'\n').toStdString();
+    Replayer replayer(std::move(*t), ReplayMatch::Order);
+    Device device;
+    device.setReplayer(&replayer);
+    const QByteArray request = hex(kReadA);
+    const QByteArray sends[] = {
+        {},
+        hex("4F 3F 2F 1F 5F 6F FF FE 01 03 26 01 03 00 00 04 C8 0F A1"),
+        hex("4F 3F 2F 1F 5F 6F FF FE 01 03 26 01 03 00 00 04 C8 0F 5E"),
+    };
+    qint64 now = 0;
+    for (const QByteArray& expected : sends) {
+        const FeedResult r = device.feed(request, now);
+        QByteArray got;
+        for (const Transmission& tx : r.out)
+            got += tx.bytes;
+        EXPECT_EQ(got, expected) << "at " << now;
+        now += 1200;
+    }
+    EXPECT_EQ(replayer.replayed(), 3);
+}
