@@ -43,6 +43,10 @@ struct Options {
         QStringLiteral("spec-timing"),
         QStringLiteral("Run the tool's fixed timers (start delay, 100 ms polls, 600 ms handshake "
                        "waits) instead of taking each reply as soon as it is whole.")};
+    QCommandLineOption offline{
+        QStringLiteral("offline"),
+        QStringLiteral("Edit without a device: the pages from PROFILE (empty without one); "
+                       "connect later to write what differs.")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, {}};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")}, {}};
 
@@ -58,6 +62,10 @@ struct Options {
         parser.addOption(demo);
 #endif
         parser.addOption(fixedTiming);
+        parser.addOption(offline);
+        parser.addPositionalArgument(QStringLiteral("PROFILE"),
+                                     QStringLiteral("With --offline: the profile to edit."),
+                                     QStringLiteral("[PROFILE]"));
     }
 };
 
@@ -102,6 +110,14 @@ int CVelqoApp::run(int argc, char** argv) {
     const QCommandLineOption& demoOption = opts.demo;
 #endif
     const QCommandLineOption& fixedTimingOption = opts.fixedTiming;
+    const bool offline = parser.isSet(opts.offline);
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > (offline ? 1 : 0)) {
+        std::fprintf(stderr, "velqo: %s\n",
+                     offline ? "--offline takes at most one profile"
+                             : "a profile is opened with --offline PROFILE");
+        return 1;
+    }
 
     Language language = systemLanguage();
     if (parser.isSet(langOption)) {
@@ -161,7 +177,10 @@ int CVelqoApp::run(int argc, char** argv) {
     window->engine().setTiming(parser.isSet(fixedTimingOption) ? Timing::Fixed : Timing::Fast);
     notifier.setParentWidget(window);
     QObject::connect(window, &CVelqoDlg::ended, &app, [] { QApplication::quit(); });
-    window->start();
+    if (offline)
+        window->startOffline(positional.value(0));
+    else
+        window->start();
     const int status = app.exec();
     delete window;
     return status;

@@ -93,6 +93,11 @@ CDLGUart::CDLGUart(PortLink& link, Engine& engine, Notifier& notifier, Options o
     connect(ui_->portList, &QComboBox::currentTextChanged, this, &CDLGUart::updateLineNote);
     updateLineNote();
     ui_->refreshButton->setAccessibleName(Tr::tr("刷新"));
+    ui_->offlineButton->setVisible(options.offlineButton);
+    connect(ui_->offlineButton, &QPushButton::clicked, this, [this] {
+        if (ui_->okButton->isEnabled())
+            done(kOffline);
+    });
     connect(ui_->refreshButton, &QPushButton::clicked, this, &CDLGUart::refreshPorts);
     portWatch_.setInterval(500);
     connect(&portWatch_, &QTimer::timeout, this, [this] {
@@ -245,6 +250,7 @@ void CDLGUart::setIdle(bool idle) {
     ui_->okButton->setEnabled(idle);
     ui_->detectButton->setEnabled(idle);
     ui_->refreshButton->setEnabled(idle);
+    ui_->offlineButton->setEnabled(idle);
     ui_->stopButton->setVisible(!idle);
     ui_->stopButton->setEnabled(!idle);
 }

@@ -35,7 +35,11 @@ public:
         // The machine's serial ports, (name, description) each; empty: Qt's list of them.
         std::function<QList<std::pair<QString, QString>>()> listPorts;
         LinkOptions link;        // the network allowance of tcp:// and rfc2217:// links
+        bool offlineButton = false; // "离线编辑": the dialog ends with kOffline
     };
+
+    // The result of "离线编辑": the window without a device.
+    static constexpr int kOffline = 2;
 
     CDLGUart(PortLink& link, Engine& engine, Notifier& notifier, Options options,
              QWidget* parent = nullptr);
