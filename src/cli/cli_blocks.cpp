@@ -62,6 +62,25 @@ void runWrite(Session& s) {
     });
 }
 
+namespace {
+
+// The handshake's step as the user knows it from the port dialog.
+QString stageText(Identifier::Stage stage) {
+    switch (stage) {
+    case Identifier::Stage::StationNumber:
+        return QStringLiteral("the station number read");
+    case Identifier::Stage::ModbusWrite:
+        return QStringLiteral("the Modbus write to register 0x2CDD");
+    case Identifier::Stage::Identity:
+        return QStringLiteral("the identity query (MCU version)");
+    case Identifier::Stage::UserProgramVersion:
+        return QStringLiteral("the user-program version read");
+    }
+    return {};
+}
+
+} // namespace
+
 std::unique_ptr<QObject>
 identifyOn(Engine& engine, int seconds,
            std::function<void(const IdentifyResult*, const QString&)> done) {
@@ -80,19 +99,19 @@ identifyOn(Engine& engine, int seconds,
     limit->setSingleShot(true);
     limit->setTimerType(Qt::PreciseTimer); // a coarse timer may end a stated limit 5% early
     QObject::connect(limit, &QTimer::timeout, raw, [raw, seconds, done] {
-        const char* stage = QMetaEnum::fromType<Identifier::Stage>().valueToKey(int(raw->stage()));
+        const Identifier::Stage stage = raw->stage();
         const auto refused = raw->lastException();
         raw->stop();
-        QString text = QStringLiteral("the device did not complete identification within %1 s "
-                                      "(waiting at %2)")
-                           .arg(seconds)
-                           .arg(QLatin1String(stage));
-        // A device that refuses the handshake register's write answers with a Modbus exception.
-        if (refused)
-            text += QStringLiteral(": the write of register 0x%1 was refused%2")
-                        .arg(kHandshakeRegister.start, 4, 16, QLatin1Char('0'))
-                        .arg(exceptionNote(*refused));
-        done(nullptr, text);
+        // A device that refuses the handshake register's write answers it with a Modbus
+        // exception, named by its code as the debug requests name theirs.
+        const QString why = refused && stage == Identifier::Stage::ModbusWrite
+                                ? QStringLiteral("%1 refused%2")
+                                      .arg(stageText(stage), exceptionNote(*refused))
+                                : QStringLiteral("no answer to %1").arg(stageText(stage));
+        done(nullptr, QStringLiteral("the device did not complete identification within %1 s "
+                                     "(%2)")
+                          .arg(seconds)
+                          .arg(why));
     });
     limit->start(seconds * 1000);
     raw->start();
