@@ -4,6 +4,10 @@
 # make package   the Debian package $(BUILD)/velqo_<version>_<arch>.deb
 # make soak      10^5 exchanges with random faults under ASan
 # make fuzz      every fuzz target for FUZZ_RUNS (default 10^6) executions with libFuzzer
+# make windows   the MinGW cross-build, $(WINDOWS)/dist/velqo-<version>-windows-x64.zip and the
+#                NSIS installer velqo-<version>-setup.exe (Qt for Windows built once, cached)
+# make windows-test  the Windows build's tests under wine, velqo-cli.exe and velqo.exe against
+#                the simulator through a COM port of the wine prefix
 BUILD    ?= build
 ASAN     ?= build-asan
 JOBS     ?= $(shell nproc)
@@ -15,11 +19,16 @@ export XDG_RUNTIME_DIR ?= $(CURDIR)/$(BUILD)/xdg-runtime
 # time what they see: they run fewer at once than the other tests.
 E2E_JOBS ?= $(shell n=$(JOBS); [ $$n -gt 6 ] && n=6; echo $$n)
 
+WINDOWS  ?= build-windows
+# Qt's own cross-build takes most of a clean run: its own -j.
+QT_JOBS  ?= $(JOBS)
+
 FUZZ     ?= build-fuzz
 FUZZ_RUNS ?= 1000000
 FUZZ_SECONDS ?= 600
 
-.PHONY: all deps configure build test sanitize demo screenshots clean bench fuzz soak package
+.PHONY: all deps configure build test sanitize demo screenshots clean bench fuzz soak package \
+        windows windows-qt windows-test
 
 all: build
 
@@ -81,5 +90,22 @@ fuzz: deps
 	cmake --build $(FUZZ) -j $(JOBS) --target fuzz_all
 	scripts/fuzz $(FUZZ) $(FUZZ_RUNS) $(FUZZ_SECONDS)
 
+# Qt for Windows in the cache folder scripts/windows-qt prints (built when absent).
+windows-qt:
+	@scripts/install-deps windows
+	JOBS=$(QT_JOBS) scripts/windows-qt
+
+windows: windows-qt
+	cmake -S . -B $(WINDOWS) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_PREFIX_PATH=$$(scripts/windows-qt --prefix) -DQT_HOST_PATH=/usr $(CMAKE_FLAGS)
+	cmake --build $(WINDOWS) -j $(JOBS)
+	scripts/windows-dist $(WINDOWS) $$(scripts/windows-qt --prefix)
+
+# The Linux simulator and velqo-cli are the other end and the yardstick of the wine runs.
+windows-test: windows configure
+	cmake --build $(BUILD) -j $(JOBS) --target velqo-sim velqo-cli
+	scripts/windows-test $(WINDOWS) $(BUILD)
+
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZ)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(WINDOWS)

@@ -2699,16 +2699,16 @@
         <translation>Closes the port; the pages keep what they show. Connect device connects again</translation>
     </message>
     <message>
-        <source>已断开：%1</source>
-        <translation>Disconnected: %1</translation>
-    </message>
-    <message>
         <source>连接设备</source>
         <translation>Connect device</translation>
     </message>
     <message>
         <source>刷新</source>
         <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>已断开：%1，点击“连接设备”再连接</source>
+        <translation>Disconnected: %1. Connect device connects again</translation>
     </message>
 </context>
 </TS>

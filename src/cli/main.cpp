@@ -2,6 +2,7 @@
 
 #include "cli_args.h"
 #include "commands.h"
+#include "console.h"
 #include "exit_codes.h"
 #include "output.h"
 #include "output_file.h"
@@ -48,6 +49,7 @@ int ended(int code) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    useUtf8Console();
     QStringList args = app.arguments().mid(1);
     // --lang is the program's, not a command's: taken out before the command line is read.
     velqo::Language language = velqo::systemLanguage();

@@ -136,6 +136,12 @@ bool SerialLink::setLine(const LineSettings& s) {
     }
     port_.clear();
     if (!applySettings(s, &error_)) {
+        // A refused setting can leave the driver's line half changed (wine's serial driver
+        // then reads its parity back as garbage and refuses every later setting): the line the
+        // port had at open goes back whole, then the last one taken.
+        port_os::restoreLine(qintptr(port_.handle()), savedLine_);
+        QString ignored;
+        applySettings(settings_, &ignored);
         port_.clearError();
         return false;
     }

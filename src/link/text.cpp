@@ -7,6 +7,10 @@
 #include <cctype>
 #include <climits>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace velqo {
 
 namespace {
@@ -19,17 +23,45 @@ bool isAscii(QStringView text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
-// Opening a converter by name looks the name up in ICU's tables and loads its data, far more
-// than a conversion costs: one of each per thread (settings are saved off the UI thread).
-QStringDecoder& gbkDecoder() {
-    thread_local QStringDecoder decoder("GBK");
-    return decoder;
+#ifdef Q_OS_WIN
+// Qt on Windows converts named code pages only through ICU, which this build has not: the
+// system's own tables for code page 936, as the Windows tool's MultiByteToWideChar uses them.
+constexpr UINT kGbk = 936;
+
+QString decodeGbk(QByteArrayView bytes) {
+    const int n = MultiByteToWideChar(kGbk, 0, bytes.data(), int(bytes.size()), nullptr, 0);
+    QString out(n, Qt::Uninitialized);
+    MultiByteToWideChar(kGbk, 0, bytes.data(), int(bytes.size()),
+                        reinterpret_cast<wchar_t*>(out.data()), n);
+    return out;
 }
 
-QStringEncoder& gbkEncoder() {
-    thread_local QStringEncoder encoder("GBK");
-    return encoder;
+QByteArray encodeGbk(QStringView text) {
+    const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());
+    const int n = WideCharToMultiByte(kGbk, 0, wide, int(text.size()), nullptr, 0, nullptr, nullptr);
+    QByteArray out(n, Qt::Uninitialized);
+    WideCharToMultiByte(kGbk, 0, wide, int(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
 }
+#else
+// Opening a converter by name looks the name up in ICU's tables and loads its data, far more
+// than a conversion costs: one of each per thread (settings are saved off the UI thread).
+QString decodeGbk(QByteArrayView bytes) {
+    thread_local QStringDecoder decoder("GBK");
+    if (!decoder.isValid())
+        return QString::fromLatin1(bytes);
+    decoder.resetState(); // each text on its own: nothing carried over from the last one
+    return decoder.decode(bytes);
+}
+
+QByteArray encodeGbk(QStringView text) {
+    thread_local QStringEncoder encoder("GBK");
+    if (!encoder.isValid())
+        return text.toLatin1();
+    encoder.resetState();
+    return encoder.encode(text);
+}
+#endif
 
 } // namespace
 
@@ -38,21 +70,13 @@ QStringEncoder& gbkEncoder() {
 QString fromAnsi(QByteArrayView bytes) {
     if (isAscii(bytes))
         return QString::fromLatin1(bytes);
-    QStringDecoder& dec = gbkDecoder();
-    if (!dec.isValid())
-        return QString::fromLatin1(bytes);
-    dec.resetState(); // each text on its own: nothing carried over from the last one
-    return dec.decode(bytes);
+    return decodeGbk(bytes);
 }
 
 QByteArray toAnsi(QStringView text) {
     if (isAscii(text))
         return text.toLatin1();
-    QStringEncoder& enc = gbkEncoder();
-    if (!enc.isValid())
-        return text.toLatin1();
-    enc.resetState();
-    return enc.encode(text);
+    return encodeGbk(text);
 }
 
 QString fromAnsiZ(QByteArrayView bytes) {

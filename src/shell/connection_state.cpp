@@ -46,14 +46,15 @@ void ConnectionState::setLost(const QString& port) {
 }
 
 void ConnectionState::setDisconnected(const QString& port) {
-    lock(port, Tr::tr("已断开：%1").arg(port), Tr::tr("连接设备"));
+    // No line beside the button: the status bar names the port, and the row keeps its width.
+    lock(port, QString(), Tr::tr("连接设备"));
 }
 
 void ConnectionState::lock(const QString& port, const QString& line, const QString& button) {
     connected_ = false;
     lostPort_ = port;
     label_->setText(line);
-    label_->show();
+    label_->setVisible(!line.isEmpty());
     button_->setText(button);
     button_->setAccessibleName(button);
     button_->show();

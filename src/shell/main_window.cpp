@@ -273,7 +273,7 @@ void CVelqoDlg::disconnectPort() {
     const QString port = link_.description();
     link_.close();
     connection_->setDisconnected(port);
-    status_->setDisconnected(port);
+    status_->setDisconnected(port, true);
 }
 
 void CVelqoDlg::reconnect() {

@@ -2,22 +2,29 @@
 
 #include "text.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace velqo {
 
 QString settingsFilePath() {
+#ifdef Q_OS_WIN
+    return settingsFileIn(QCoreApplication::applicationDirPath(),
+                          QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+#else
     const QString here = QDir::current().filePath(kSettingsFileName);
     if (QFileInfo::exists(here))
         return here;
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
         .filePath(QStringLiteral("velqo/") + kSettingsFileName);
+#endif
 }
 
 QString mcuCodesPlace(const QString& settingsFile) {
@@ -355,6 +362,20 @@ bool ProfileFile::save(QString* error) const {
     if (!file.commit())
         return fail(file.errorString());
     return true;
+}
+
+QString settingsFileIn(const QString& programDir, const QString& fallbackDir) {
+    const QString beside = QDir(programDir).filePath(kSettingsFileName);
+    // Opening is the test: a folder's permission bits and ACLs say less than the open does.
+    if (QFile existing(beside); existing.exists()) {
+        if (existing.open(QIODevice::ReadWrite))
+            return beside;
+    } else if (QTemporaryFile probe(QDir(programDir).filePath(QStringLiteral("velqo-XXXXXX")));
+               probe.open()) {
+        return beside;
+    }
+    QDir().mkpath(fallbackDir);
+    return QDir(fallbackDir).filePath(kSettingsFileName);
 }
 
 } // namespace velqo

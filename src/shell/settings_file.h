@@ -15,11 +15,16 @@ namespace velqo {
 
 inline const QString kSettingsFileName = QStringLiteral("系统配置.ini");
 
-// Where the programs read and write 系统配置.ini: the current directory's file where one is
-// there (the Windows tool keeps it beside its program, and a folder per installation works the
-// same way here), otherwise the user's config folder, beside the window's geometry
-// (~/.config/velqo/系统配置.ini, $XDG_CONFIG_HOME when set).
+// Where the programs read and write 系统配置.ini. On Windows beside the program, as the
+// Windows tool keeps it, when that folder takes the file (an installation under Program Files
+// does not), otherwise in the user's AppData folder for the program (%APPDATA%\velqo).
+// Elsewhere the current directory's file where one is there (a folder per installation works
+// the way the Windows tool's does), otherwise the user's config folder, beside the window's
+// geometry (~/.config/velqo/系统配置.ini, $XDG_CONFIG_HOME when set).
 QString settingsFilePath();
+// The choice between two folders: programDir's file when it opens for writing there (an
+// existing file) or a new file can be made there, otherwise fallbackDir's, that folder made.
+QString settingsFileIn(const QString& programDir, const QString& fallbackDir);
 
 // Last used line settings, written after the port opened.
 inline const QString kPortSection = QStringLiteral("通信口");

@@ -83,12 +83,13 @@ void StatusBar::setConnection(const QString& port, const LineSettings& line,
     }
 }
 
-void StatusBar::setDisconnected(const QString& port) {
+void StatusBar::setDisconnected(const QString& port, bool byUser) {
     disconnected_ = true;
     chain_.clear();
     waiting_.clear();
-    sticky_ = Tr::tr("已断开：%1，请点击“重新连接”").arg(shownPort(port));
-    stickyIsFailure_ = true;
+    sticky_ = byUser ? Tr::tr("已断开：%1，点击“连接设备”再连接").arg(shownPort(port))
+                     : Tr::tr("已断开：%1，请点击“重新连接”").arg(shownPort(port));
+    stickyIsFailure_ = !byUser;
     port_->setText(Tr::tr("%1 已断开").arg(shownPort(port)));
     port_->setToolTip(port_->text());
     showMessage();

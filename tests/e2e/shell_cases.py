@@ -352,7 +352,8 @@ def disconnect_and_connect(s):
     for name in ("设置", "查询", "保存配置…", "加载配置…"):
         check(not win.find(name, "push button").enabled, f"{name} enabled after 断开")
     check(not win.has("断开", "push button"), "断开 still shown after 断开")
-    check(any(t == f"已断开：{dev.path}" for t in win.labels()), f"the line beside 连接设备: {win.labels()}")
+    check(any(t == f"已断开：{dev.path}，点击“连接设备”再连接" for t in win.labels()),
+          f"the status bar after 断开: {win.labels()}")
     check_equal(win.find("LAN网络通道1 端口").text, "1234", "the typed port after 断开")
     check(not v.boxes(), "a box came up after 断开")
     # The port is closed: another program can open it.

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __GLIBC__
 #include <malloc.h>
+#endif
 
 #include <cstdio>
 
@@ -57,6 +59,8 @@ TEST(TrafficStore, KeepsTheNewestUpToItsCapacityAndCountsTheDropped) {
     EXPECT_EQ(store.at(store.first()).record.bytes, kCoils);
 }
 
+// glibc's heap statistics (mallinfo2) count the bytes: the figure is the Linux build's.
+#ifdef __GLIBC__
 // What 100 000 records of a typical 42-byte reply take (the window's whole capacity), measured
 // as the heap grows; the figure goes to the test's output.
 TEST(TrafficStore, MemoryPerRecordAtCapacity) {
@@ -83,6 +87,7 @@ TEST(TrafficStore, MemoryPerRecordAtCapacity) {
         EXPECT_LT(perRecord, 200.0);
     }
 }
+#endif
 
 // A store and model with the records of a query with one refused reply, a Modbus read and a
 // give-up.

@@ -11,17 +11,27 @@
 
 #include <gtest/gtest.h>
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
+#endif
 
 using namespace velqo;
 
 namespace {
+
+#ifdef Q_OS_WIN
+// What the system says of a missing file: its message for ERROR_FILE_NOT_FOUND (2), in the
+// system's language.
+const QString kNoSuchFile = qt_error_string(2);
+#else
+const QString kNoSuchFile = QStringLiteral("No such file or directory");
 
 mode_t modeOf(const QString& path) {
     struct stat st {};
     EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
     return st.st_mode & 07777;
 }
+#endif
 
 } // namespace
 
@@ -30,8 +40,6 @@ mode_t modeOf(const QString& path) {
 TEST(InputFile, RefusedBeforeReading) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString fifo = dir.filePath("fifo");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString large = dir.filePath("large.json");
     {
         QFile f(large);
@@ -46,18 +54,22 @@ TEST(InputFile, RefusedBeforeReading) {
     }
     struct Case {
         QString path;
-        const char* error;
-    } cases[] = {
-        {fifo, "不是普通文件"},
-        {"/dev/zero", "不是普通文件"},
+        QString error;
+    };
+    QList<Case> cases = {
         {dir.path(), "不是普通文件"},
         {large, "文件有4194305字节，超过4 MiB的上限"},
-        {dir.filePath("missing.json"), "No such file or directory"},
+        {dir.filePath("missing.json"), kNoSuchFile},
     };
+#ifndef Q_OS_WIN
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    cases.append({{fifo, "不是普通文件"}, {"/dev/zero", "不是普通文件"}});
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         const InputFile f = readInputFile(c.path);
-        EXPECT_EQ(f.error, QString::fromUtf8(c.error));
+        EXPECT_EQ(f.error, c.error);
         EXPECT_TRUE(f.bytes.isEmpty());
     }
     const InputFile atLimit = readInputFile(limit);
@@ -113,6 +125,7 @@ TEST(JsonText, MembersKeepTheirOrder) {
     EXPECT_EQ(escaped.indented(), "{\n    \"k\": \"\\\"\\n\\\\\"\n}\n");
 }
 
+#ifndef Q_OS_WIN
 // A backup holds the device's packets and servers: the folder is 0700 and each file 0600
 // whatever the umask, a folder made open before is closed.
 TEST(BackupStore, BackupsAreTheUsersAlone) {
@@ -133,3 +146,4 @@ TEST(BackupStore, BackupsAreTheUsersAlone) {
     EXPECT_EQ(modeOf(folder), 0700u);
     EXPECT_EQ(modeOf(second.path), 0600u);
 }
+#endif

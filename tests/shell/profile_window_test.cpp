@@ -27,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
+#endif
 
 using namespace velqo;
 
@@ -298,13 +300,16 @@ TEST_F(ActionsTest, RefusedFilesSendNothing) {
         EXPECT_TRUE(link.sent.empty());
         EXPECT_EQ(actions_->diffDialog(), nullptr);
     }
-    // A FIFO is refused without waiting for a writer; a null in a list is refused.
+    // A FIFO is refused without waiting for a writer (Windows has none in its file system);
+    // a null in a list is refused.
+    QStringList refused = {
+        file(R"({"format": "velqo-profile", "version": 1, "comm": {"port1": {"baud": null}}})")};
     const QString fifo = dir.filePath("fifo.json");
+#ifndef Q_OS_WIN
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    for (const QString& path :
-         {fifo,
-          file(
-              R"({"format": "velqo-profile", "version": 1, "comm": {"port1": {"baud": null}}})")}) {
+    refused.prepend(fifo);
+#endif
+    for (const QString& path : refused) {
         SCOPED_TRACE(path.toStdString());
         notifier.messages.clear();
         actions_->loadFrom(path);
@@ -397,14 +402,18 @@ TEST_F(ActionsTest, SavesWhatThePagesShow) {
     const QString path = dir.filePath("saved.json");
     // A profile the user saves is the user's file: the umask decides who reads it (a backup,
     // by contrast, is always 0600).
+#ifndef Q_OS_WIN
     const mode_t mask = ::umask(027);
+#endif
     actions_->saveTo(path);
     ASSERT_TRUE(test::waitFor([&] { return !notifier.messages.empty(); }, 5000));
-    ::umask(mask);
     EXPECT_EQ(notifier.messages[0].title, QStringLiteral("完成"));
+#ifndef Q_OS_WIN
+    ::umask(mask);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+#endif
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     auto read = readProfile(f.readAll());

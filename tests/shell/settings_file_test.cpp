@@ -16,6 +16,9 @@
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 using namespace velqo;
 using Encoding = ProfileFile::Encoding;
@@ -33,8 +36,17 @@ QByteArray windowsUnicode(const QString& text) {
     return out;
 }
 
+// Qt for Windows names no code pages without ICU: the system's table for 936 there.
 QByteArray gbk(const QString& text) {
+#ifdef Q_OS_WIN
+    const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());
+    const int n = WideCharToMultiByte(936, 0, wide, int(text.size()), nullptr, 0, nullptr, nullptr);
+    QByteArray out(n, '\0');
+    WideCharToMultiByte(936, 0, wide, int(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+#else
     return QStringEncoder("GBK").encode(text);
+#endif
 }
 
 QByteArray fileBytes(Encoding encoding, const QString& text) {
@@ -420,6 +432,9 @@ TEST_F(ProfileFileTest, ReadOnlyFileOrFolderIsLeftAsItIsAndARewriteKeepsTheMode)
     EXPECT_FALSE(profile.save(&error)); // also as root, who could replace it
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(read(), before);
+    // Windows keeps a read-only attribute, not mode bits, and lets a read-only folder take new
+    // files: the rest is POSIX.
+#ifndef Q_OS_WIN
     // The mode bits, without Qt's bits for the current user.
     const auto modeOf = [this] {
         return QFileInfo(path()).permissions() &
@@ -445,10 +460,40 @@ TEST_F(ProfileFileTest, ReadOnlyFileOrFolderIsLeftAsItIsAndARewriteKeepsTheMode)
     QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(read(), now);
     EXPECT_EQ(entries(), QStringList{kSettingsFileName});
+#endif
 }
 
 } // namespace
 
+// Where the file goes: beside the program when its folder takes the file, else the fallback
+// folder, made when missing. A folder below a regular file can never be made or written, for
+// any user (root included), on any system.
+TEST(SettingsFilePlace, BesideTheProgramWhenItsFolderTakesTheFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString program = dir.filePath("程序");
+    const QString fallback = dir.filePath("AppData/velqo");
+    ASSERT_TRUE(QDir().mkpath(program));
+    EXPECT_EQ(settingsFileIn(program, fallback), program + "/系统配置.ini");
+    EXPECT_EQ(QDir(program).entryList(QDir::Files | QDir::Hidden), QStringList{}); // no probe left
+    EXPECT_FALSE(QFileInfo::exists(fallback));
+
+    // An existing file beside the program is used.
+    QFile existing(program + "/系统配置.ini");
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    EXPECT_EQ(settingsFileIn(program, fallback), program + "/系统配置.ini");
+
+    QFile plain(dir.filePath("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString unwritable = dir.filePath("plain/bin");
+    EXPECT_EQ(settingsFileIn(unwritable, fallback), fallback + "/系统配置.ini");
+    EXPECT_TRUE(QFileInfo(fallback).isDir());
+}
+
+// XDG_CONFIG_HOME and the current directory: the rule of the systems other than Windows.
+#ifndef Q_OS_WIN
 // The programs take the current directory's 系统配置.ini where one is there (a folder set up
 // per installation, or beside the Windows tool), and otherwise the user's config folder: a
 // program started from the desktop menu, whose current directory is the home, leaves no file
@@ -474,3 +519,4 @@ TEST(SettingsFileLocation, CurrentDirectoryWhenThereElseTheUserConfigFolder) {
     ASSERT_TRUE(QDir::setCurrent(oldDir));
     qputenv("XDG_CONFIG_HOME", oldConfig);
 }
+#endif

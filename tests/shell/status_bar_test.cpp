@@ -22,6 +22,15 @@ namespace {
 
 using velqo::test::hex;
 
+// A port as its system names it, and a file's path as the window shows it there.
+#ifdef Q_OS_WIN
+const QString kPort = QStringLiteral("COM3");
+const QString kBackupShown = QStringLiteral("\\data\\velqo\\backups\\M12-st3.json");
+#else
+const QString kPort = QStringLiteral("/dev/ttyUSB0");
+const QString kBackupShown = QStringLiteral("/data/velqo/backups/M12-st3.json");
+#endif
+
 // The LAN block read (area 01, 0x0126, 26 bytes) and its good reply.
 const QByteArray kGoodReply =
     hex("4F3F2F1F5F6FFFFE 01 03 2601 1A00") + QByteArray(26, '\x11') + hex("BD69");
@@ -43,7 +52,7 @@ struct Fixture {
             if (!r.isEmpty())
                 link.deliver(r, 50);
         };
-        bar.setConnection(QStringLiteral("/dev/ttyUSB0"), LineSettings{9600}, {"M12V21", "", 3});
+        bar.setConnection(kPort, LineSettings{9600}, {"M12V21", "", 3});
     }
     void query() {
         sends = 0;
@@ -55,7 +64,7 @@ struct Fixture {
 
 TEST(StatusBar, ResendsWhileWaitingThenTheHintAfterAGiveUp) {
     Fixture f;
-    EXPECT_EQ(f.bar.portText(), "/dev/ttyUSB0 9600,N,8,1");
+    EXPECT_EQ(f.bar.portText(), kPort + " 9600,N,8,1");
     EXPECT_EQ(f.bar.deviceText(), "站号3 单片机M12V21");
     f.bar.chainStep(2, 5, QStringLiteral("服务器参数"));
     f.query();
@@ -106,14 +115,14 @@ TEST(StatusBar, TheBackupsPlaceStaysBesideTheResendsOfLaterExchanges) {
     // The fixed timers: the resend's reply is taken 200 ms after it, so the resend is seen.
     f.engine.setTiming(Timing::Fixed);
     f.bar.backupSaved(QStringLiteral("/data/velqo/backups/M12-st3.json"));
-    EXPECT_EQ(f.bar.messageText(), "已自动备份到 /data/velqo/backups/M12-st3.json");
+    EXPECT_EQ(f.bar.messageText(), "已自动备份到 " + kBackupShown);
     f.replies = {QByteArray(), kGoodReply};
     f.query();
     f.clock.advance(1300);
     EXPECT_EQ(f.bar.messageText(), "等待应答，第1次重发（共4次）");
     f.clock.advance(1000);
     ASSERT_FALSE(f.engine.busy());
-    EXPECT_EQ(f.bar.messageText(), "已自动备份到 /data/velqo/backups/M12-st3.json");
+    EXPECT_EQ(f.bar.messageText(), "已自动备份到 " + kBackupShown);
 }
 
 } // namespace
