@@ -1,6 +1,7 @@
 #include "connection_state.h"
 
 #include "comm_block.h"
+#include "elided_label.h"
 #include "tr.h"
 
 #include <QLabel>
@@ -18,7 +19,7 @@ QByteArray ConnectionState::macInReply(QByteArrayView reply) {
 
 ConnectionState::ConnectionState(Engine& engine, QWidget* window)
     : QObject(window), engine_(engine), window_(window), title_(window->windowTitle()),
-      label_(new QLabel(window)), button_(new QPushButton(Tr::tr("重新连接"), window)),
+      label_(new ElidedLabel(window)), button_(new QPushButton(Tr::tr("重新连接"), window)),
       disconnect_(new QPushButton(Tr::tr("断开"), window)) {
     label_->setObjectName(QStringLiteral("connectionLabel"));
     label_->hide();
@@ -53,7 +54,7 @@ void ConnectionState::setDisconnected(const QString& port) {
 void ConnectionState::lock(const QString& port, const QString& line, const QString& button) {
     connected_ = false;
     lostPort_ = port;
-    label_->setText(line);
+    label_->setFullText(line);
     label_->setVisible(!line.isEmpty());
     button_->setText(button);
     button_->setAccessibleName(button);

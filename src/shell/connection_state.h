@@ -6,6 +6,7 @@
 // the profile and debug buttons) is locked. Also remembers the MAC the device's network block
 // last showed, to tell the same device from another one after reconnecting.
 
+#include "elided_label.h"
 #include "engine.h"
 
 #include <QByteArray>
@@ -61,7 +62,7 @@ private:
     Engine& engine_;
     QWidget* window_;
     QString title_; // the window's own title
-    QLabel* label_;
+    ElidedLabel* label_;
     QPushButton* button_;
     QPushButton* disconnect_;
     bool connected_ = true;

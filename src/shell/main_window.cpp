@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "elided_label.h"
 #include "reconnect_check.h"
 #include "outcome_texts.h"
 
@@ -139,8 +140,6 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(versionLabel_, 1);
-    bottom->addWidget(connection_->label());
-    bottom->addWidget(connection_->button());
     bottom->addWidget(connection_->disconnectButton());
     bottom->addWidget(about);
     bottom->addWidget(monitorButton);
@@ -153,8 +152,13 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     layout->addWidget(tabs_, 1);
     layout->addLayout(bottom);
     layout->addWidget(status_);
-    bottomRow_ = {connection_->button(), connection_->disconnectButton(), about, monitorButton, saveProfileButton_,
-                  loadProfileButton_, setButton_, queryButton_};
+    // The lost port's line and its button (重新连接, 连接设备) stand in the status bar's message
+    // row, which has room for them: in the bottom row they made the window wider than its pages.
+    connection_->label()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    status_->addToMessageRow(connection_->label(), 1);
+    status_->addToMessageRow(connection_->button());
+    bottomRow_ = {connection_->disconnectButton(), about, monitorButton, saveProfileButton_,
+                  loadProfileButton_, setButton_, queryButton_, connection_->button()};
     addTabSwitchKeys(this, tabs_);
     setButtonKey(queryButton_, QKeySequence(Qt::Key_F5));
     setButtonKey(saveProfileButton_, QKeySequence(Qt::CTRL | Qt::Key_S));

@@ -1,6 +1,7 @@
 #include "status_bar.h"
 
 #include "device_link.h"
+#include "elided_label.h"
 #include "engine.h"
 #include "tr.h"
 #include "traffic_decode.h"
@@ -15,8 +16,8 @@ namespace velqo {
 
 namespace {
 
-QLabel* segment(QWidget* parent, const char* name) {
-    auto* label = new QLabel(parent);
+ElidedLabel* segment(QWidget* parent, const char* name) {
+    auto* label = new ElidedLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
 }
@@ -33,7 +34,6 @@ StatusBar::StatusBar(Engine& engine, QWidget* parent) : QStatusBar(parent) {
     auto* box = new QWidget(this);
     message_ = segment(box, "statusMessage");
     message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    message_->setMinimumHeight(fontMetrics().height());
     last_ = segment(box, "statusLast");
     counters_ = segment(box, "statusCounters");
     device_ = segment(box, "statusDevice");
@@ -42,15 +42,19 @@ StatusBar::StatusBar(Engine& engine, QWidget* parent) : QStatusBar(parent) {
     facts->setSpacing(16);
     facts->addWidget(last_);
     facts->addWidget(counters_);
-    facts->addStretch(1);
     facts->addWidget(device_);
-    facts->addWidget(port_);
-    for (QLabel* l : {last_, counters_, device_, port_})
-        l->setMinimumWidth(1);
+    // The port's path is the one text without a bound: it takes the room the others leave and
+    // is cut first, standing against the right edge.
+    port_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    port_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    facts->addWidget(port_, 1);
     auto* rows = new QVBoxLayout(box);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(2);
-    rows->addWidget(message_);
+    messageRow_ = new QHBoxLayout;
+    messageRow_->setSpacing(8);
+    messageRow_->addWidget(message_, 1);
+    rows->addLayout(messageRow_);
     rows->addLayout(facts);
     addWidget(box, 1);
     connect(&engine, &Engine::traffic, this, &StatusBar::onTraffic);
@@ -69,16 +73,14 @@ QString shownPort(const QString& port) {
 
 void StatusBar::setConnection(const QString& port, const LineSettings& line,
                               const DeviceIdentity& device) {
-    port_->setText(QStringLiteral("%1 %2").arg(shownPort(port), line.text()));
-    port_->setToolTip(port_->text());
-    device_->setText(Tr::tr("站号%1 单片机%2").arg(device.station).arg(device.mcuVersion));
-    device_->setToolTip(device_->text());
+    port_->setFullText(QStringLiteral("%1 %2").arg(shownPort(port), line.text()));
+    device_->setFullText(Tr::tr("站号%1 单片机%2").arg(device.station).arg(device.mcuVersion));
     resends_ = 0;
     failures_ = 0;
     showCounters();
     if (disconnected_) {
         disconnected_ = false;
-        sticky_.clear();
+        failure_.clear();
         showMessage();
     }
 }
@@ -87,11 +89,10 @@ void StatusBar::setDisconnected(const QString& port, bool byUser) {
     disconnected_ = true;
     chain_.clear();
     waiting_.clear();
-    sticky_ = byUser ? Tr::tr("已断开：%1，点击“连接设备”再连接").arg(shownPort(port))
-                     : Tr::tr("已断开：%1，请点击“重新连接”").arg(shownPort(port));
-    stickyIsFailure_ = !byUser;
-    port_->setText(Tr::tr("%1 已断开").arg(shownPort(port)));
-    port_->setToolTip(port_->text());
+    // Said until the next connection, whoever closed the port.
+    failure_ = byUser ? Tr::tr("已断开：%1，点击“连接设备”再连接").arg(shownPort(port))
+                      : Tr::tr("已断开：%1，请点击“重新连接”").arg(shownPort(port));
+    port_->setFullText(Tr::tr("%1 已断开").arg(shownPort(port)));
     showMessage();
 }
 
@@ -107,8 +108,7 @@ void StatusBar::chainEnded() {
 }
 
 void StatusBar::backupSaved(const QString& path) {
-    sticky_ = Tr::tr("已自动备份到 %1").arg(QDir::toNativeSeparators(path));
-    stickyIsFailure_ = false;
+    backup_ = Tr::tr("已自动备份到 %1").arg(QDir::toNativeSeparators(path));
     showMessage();
 }
 
@@ -119,7 +119,7 @@ void StatusBar::onTraffic(const TrafficRecord& r) {
     }
     const QString time = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz"));
     if (r.direction == Direction::Rx && r.verdict != Verdict::Unexpected) {
-        last_->setText(Tr::tr("上次通信 %1 %2").arg(time, resultText(r)));
+        last_->setFullText(Tr::tr("上次通信 %1 %2").arg(time, resultText(r)));
         if (r.verdict == Verdict::Accepted)
             acceptedSinceBusy_ = true;
         else
@@ -135,13 +135,13 @@ void StatusBar::onTraffic(const TrafficRecord& r) {
         return;
     case TrafficEvent::GaveUp: {
         ++failures_;
-        last_->setText(Tr::tr("上次通信 %1 %2").arg(time, resultText(r)));
+        last_->setFullText(Tr::tr("上次通信 %1 %2").arg(time, resultText(r)));
         TrafficRecord last;
         last.direction = Direction::Rx;
         last.verdict = lastRefusal_;
         const QString why = lastRefusal_ == Verdict::None ? Tr::tr("无应答") : resultText(last);
-        sticky_ = Tr::tr("通信失败：%1，已发送%2次。详情请看“通信监视”").arg(why).arg(r.send);
-        stickyIsFailure_ = true;
+        failure_ = Tr::tr("通信失败：%1，已发送%2次。详情请看“通信监视”").arg(why).arg(r.send);
+        gaveUpSinceBusy_ = true;
         waiting_.clear();
         showCounters();
         showMessage();
@@ -155,14 +155,14 @@ void StatusBar::onTraffic(const TrafficRecord& r) {
 void StatusBar::onBusy(bool busy) {
     if (busy) {
         acceptedSinceBusy_ = false;
+        gaveUpSinceBusy_ = false;
         return;
     }
     waiting_.clear();
-    // An exchange that went through takes a give-up's hint away.
-    if (acceptedSinceBusy_ && stickyIsFailure_) {
-        sticky_.clear();
-        stickyIsFailure_ = false;
-    }
+    // An exchange that went through takes a give-up's hint away; one that gave up after some of
+    // its steps were accepted (a set whose later range got no reply) keeps its own.
+    if (acceptedSinceBusy_ && !gaveUpSinceBusy_ && !disconnected_)
+        failure_.clear();
     showMessage();
 }
 
@@ -172,29 +172,39 @@ void StatusBar::showMessage() {
         parts << chain_;
     if (!waiting_.isEmpty())
         parts << waiting_;
-    const QString text = parts.isEmpty() ? sticky_ : parts.join(Tr::tr("，"));
-    message_->setText(text);
-    message_->setToolTip(text);
+    if (parts.isEmpty()) {
+        // The failure first: it is what the user has to act on; the backup's place beside it.
+        for (const QString& s : {failure_, backup_})
+            if (!s.isEmpty())
+                parts << s;
+    }
+    const QString text = parts.join(Tr::tr("，"));
+    message_->setFullText(text);
 }
 
 void StatusBar::showCounters() {
-    counters_->setText(Tr::tr("重发%1次 失败%2次").arg(resends_).arg(failures_));
+    counters_->setFullText(Tr::tr("重发%1次 失败%2次").arg(resends_).arg(failures_));
+}
+
+void StatusBar::addToMessageRow(QWidget* widget, int stretch) {
+    widget->setParent(message_->parentWidget());
+    messageRow_->addWidget(widget, stretch);
 }
 
 QString StatusBar::messageText() const {
-    return message_->text();
+    return message_->fullText();
 }
 QString StatusBar::lastText() const {
-    return last_->text();
+    return last_->fullText();
 }
 QString StatusBar::countersText() const {
-    return counters_->text();
+    return counters_->fullText();
 }
 QString StatusBar::deviceText() const {
-    return device_->text();
+    return device_->fullText();
 }
 QString StatusBar::portText() const {
-    return port_->text();
+    return port_->fullText();
 }
 
 } // namespace velqo

@@ -13,11 +13,13 @@
 
 #include <QStatusBar>
 
-class QLabel;
+class QHBoxLayout;
+
 
 namespace velqo {
 
 class Engine;
+class ElidedLabel;
 
 class StatusBar final : public QStatusBar {
     Q_OBJECT
@@ -35,6 +37,10 @@ public:
     // The session's backup was saved (before the first write).
     void backupSaved(const QString& path);
 
+    // Puts widget at the end of the message row (the window's lost-port line and 重新连接);
+    // a widget with a stretch shares the row's free room with the message.
+    void addToMessageRow(QWidget* widget, int stretch = 0);
+
     QString messageText() const;
     QString lastText() const;
     QString countersText() const;
@@ -47,19 +53,21 @@ private:
     void showMessage();
     void showCounters();
 
-    QLabel* message_;
-    QLabel* last_;
-    QLabel* counters_;
-    QLabel* device_;
-    QLabel* port_;
+    ElidedLabel* message_;
+    ElidedLabel* last_;
+    ElidedLabel* counters_;
+    ElidedLabel* device_;
+    ElidedLabel* port_;
+    QHBoxLayout* messageRow_;
 
     QString chain_;   // the chain's step while it runs
     QString waiting_; // the resend of the exchange under way
-    QString sticky_;  // a give-up's hint or the backup's place, until something replaces it
-    bool stickyIsFailure_ = false;
+    QString failure_; // a give-up's hint or the lost port, until an exchange goes through
+    QString backup_;  // the backup's place, once the connection's first write saved it
     bool disconnected_ = false;
     Verdict lastRefusal_ = Verdict::None; // of the exchange under way
     bool acceptedSinceBusy_ = false;
+    bool gaveUpSinceBusy_ = false;
     int resends_ = 0;
     int failures_ = 0;
 };

@@ -12,4 +12,7 @@ namespace velqo {
 // hides it first, as does a lost port).
 void rememberGeometry(QWidget* window);
 
+// Makes window at most as large as the available part of its screen, and moves it inside it.
+void fitToScreen(QWidget* window);
+
 } // namespace velqo

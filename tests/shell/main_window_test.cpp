@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -313,6 +314,7 @@ TEST_F(MainWindowTest, LostPortIsOneWarningAndTheWindowStaysLocked) {
         ASSERT_TRUE(waitFor([&] { return w->isVisible(); }, 2000));
         notifier.messages.clear();
         const QString port = w->link().description();
+        const int width = w->width();
         if (midQuery) {
             w->tabs()->setCurrentIndex(5);
             sim.device().setSilent(true); // the query is still waiting when the port goes
@@ -337,7 +339,12 @@ TEST_F(MainWindowTest, LostPortIsOneWarningAndTheWindowStaysLocked) {
         auto* label = w->findChild<QLabel*>(QStringLiteral("connectionLabel"));
         ASSERT_TRUE(label);
         EXPECT_TRUE(label->isVisible());
-        EXPECT_EQ(label->text(), QStringLiteral("通信串口已断开：%1").arg(port));
+        // The whole text is the tooltip; shown, it is cut to the room the row has, so the
+        // window keeps the width it had (it grew from 834 to 1565 px at 1024x768).
+        EXPECT_EQ(label->toolTip(), QStringLiteral("通信串口已断开：%1").arg(port));
+        w->layout()->activate();
+        EXPECT_EQ(w->width(), width);
+        EXPECT_LE(w->minimumSizeHint().width(), width);
         EXPECT_TRUE(w->engine().busy()); // held: nothing that follows busy can start
         EXPECT_FALSE(setButton(*w)->isEnabled());
         EXPECT_FALSE(queryButton(*w)->isEnabled());

@@ -125,4 +125,30 @@ TEST(StatusBar, TheBackupsPlaceStaysBesideTheResendsOfLaterExchanges) {
     EXPECT_EQ(f.bar.messageText(), "已自动备份到 " + kBackupShown);
 }
 
+// A set whose first range was written and whose second got no reply: the give-up's hint stays
+// (the first range's accepted reply does not take it away), and so does the backup's place.
+TEST(StatusBar, APartlyFailedSetKeepsTheBackupsPlaceAndShowsTheGiveUp) {
+    Fixture f;
+    f.bar.backupSaved(QStringLiteral("/data/velqo/backups/M12-st3.json"));
+    // The first range's write reply, judged on its 14 header bytes; nothing for the second.
+    f.replies = {hex("4F3F2F1F5F6FFFFE 01 04 2601 1A00 0000")};
+    Step first, second;
+    first.build = [] { return writeBlock(Area::Params, 0x0126, QByteArray(26, '\x11')); };
+    second.build = [] { return writeBlock(Area::Params, 0x0140, QByteArray(4, '\x22')); };
+    ASSERT_TRUE(f.engine.start(setExchange({first, second}, f.notifier)));
+    f.clock.advance(8000);
+    ASSERT_FALSE(f.engine.busy());
+    ASSERT_EQ(f.sends, 4u); // the first range once, the second three times
+    EXPECT_EQ(f.bar.messageText(),
+              "通信失败：无应答，已发送3次。详情请看“通信监视”，"
+              "已自动备份到 /data/velqo/backups/M12-st3.json");
+
+    // The next exchange that goes through takes the hint away; the backup's place stays.
+    f.replies = {kGoodReply};
+    f.query();
+    f.clock.advance(500);
+    ASSERT_FALSE(f.engine.busy());
+    EXPECT_EQ(f.bar.messageText(), "已自动备份到 /data/velqo/backups/M12-st3.json");
+}
+
 } // namespace

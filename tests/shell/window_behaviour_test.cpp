@@ -6,6 +6,7 @@
 #include "field_labels.h"
 #include "file_errors.h"
 #include "window_behaviour.h"
+#include "window_geometry.h"
 
 #include "comm_page.h"
 #include "gui_wait.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -205,3 +207,27 @@ TEST(WindowBehaviourTest, ReadOnlyEditsHaveTheDisabledBase) {
 }
 
 } // namespace
+
+// A geometry saved on a larger screen, or one the window grew to, comes back fitted to the
+// screen it opens on: no larger than its free area, and inside it.
+TEST(WindowGeometry, ASizeLargerThanTheScreenIsFittedToIt) {
+    QWidget w;
+    const QRect room = w.screen()->availableGeometry();
+    const struct {
+        QRect saved;
+    } cases[] = {
+        {{room.left() + 3000, room.top() + 2000, 1565, 900}}, // off the screen, wider
+        {{room.left() - 50, room.top() - 40, room.width() + 541, room.height() + 10}},
+        {{room.left() + 10, room.top() + 20, 300, 200}}, // fits: left as it is
+    };
+    for (const auto& c : cases) {
+        w.setGeometry(c.saved);
+        fitToScreen(&w);
+        EXPECT_TRUE(room.contains(w.geometry())) << w.geometry().x() << "," << w.geometry().y()
+                                                 << " " << w.width() << "x" << w.height();
+        if (room.contains(c.saved))
+            EXPECT_EQ(w.geometry(), c.saved);
+        else
+            EXPECT_EQ(w.size(), c.saved.size().boundedTo(room.size()));
+    }
+}
