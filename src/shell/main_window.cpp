@@ -1,6 +1,7 @@
 #include "main_window.h"
 #include "elided_label.h"
 #include "reconnect_check.h"
+#include "staged_paint.h"
 #include "outcome_texts.h"
 
 #include "about_dialog.h"
@@ -252,7 +253,7 @@ void CVelqoDlg::onPortDialogFinished(int result) {
     // own, after the first query has been armed.
     const auto pending = dialog->pendingMessage();
     QTimer::singleShot(1, this, [this, pending] {
-        showInSteps();
+        showInSteps(this, currentPage() ? currentPage()->view() : nullptr);
         if (pending)
             notifier_.notify(*pending);
     });
@@ -369,32 +370,6 @@ void CVelqoDlg::restoreTabs() {
             tabs_->insertTab(at, containers_[i], table_[i].tabText);
         ++at;
     }
-}
-
-void CVelqoDlg::showInSteps() {
-    // A whole first paint of the window and a full page takes about 10 ms, a stall the serial
-    // line would feel. The window paints first without the current page's groups, which then
-    // paint one per turn of the event loop (about 1 ms each); the layout stays as it is.
-    std::vector<QPointer<QWidget>> parts;
-    if (QWidget* page = currentPage() ? currentPage()->view() : nullptr)
-        for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (child->isVisibleTo(page)) {
-                child->setUpdatesEnabled(false);
-                parts.emplace_back(child);
-            }
-    show();
-    revealNext(std::move(parts), 0);
-}
-
-void CVelqoDlg::revealNext(std::vector<QPointer<QWidget>> parts, size_t next) {
-    if (next >= parts.size())
-        return;
-    // A timer, not a posted call: posted calls would all run in one batch with their paints.
-    QTimer::singleShot(1, Qt::PreciseTimer, this, [this, parts = std::move(parts), next]() mutable {
-        if (parts[next])
-            parts[next]->setUpdatesEnabled(true); // and paints it
-        revealNext(std::move(parts), next + 1);
-    });
 }
 
 void CVelqoDlg::createPages() {

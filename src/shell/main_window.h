@@ -98,8 +98,6 @@ private:
     void restoreTabs();
     void showVersions(const DeviceIdentity& device);
     void createPages();
-    void showInSteps();
-    void revealNext(std::vector<QPointer<QWidget>> parts, size_t next);
     void insertTabs(const DeviceIdentity& device);
     // announce: "已完成查询" at its end (not when the pages are read again after a profile's
     // write, whose own box has said what was written).
