@@ -69,6 +69,7 @@ bench: build
 	$(BUILD)/bin/velqo-bench-startup
 	bench/provision_bench.py $(BUILD)/bin
 	bench/detect_bench.py $(BUILD)/bin
+	bench/net_dump_bench.py $(BUILD)/bin
 	bench/provision_bench.py $(BUILD)/bin --spec-timing
 
 # 10^5 exchanges with 1% faults on virtual time, under ASan + UBSan.

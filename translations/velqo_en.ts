@@ -1261,6 +1261,14 @@
         <source>重新列出本机的串口（列表每半秒自动更新）</source>
         <translation>Lists the machine&apos;s serial ports again (the list also updates every half second)</translation>
     </message>
+    <message>
+        <source>离线编辑</source>
+        <translation>Edit offline</translation>
+    </message>
+    <message>
+        <source>不连接设备，编辑页面或配置文件，之后再连接写入</source>
+        <translation>Edit the pages or a profile without a device, and connect to write them later</translation>
+    </message>
 </context>
 <context>
     <name>velqo</name>
@@ -2547,6 +2555,10 @@
         <translation>broadcast: Debug cannot reach it</translation>
     </message>
     <message>
+        <source>原始TCP：设备的线路由串口服务器设置，波特率和格式只用于计算等待时间。</source>
+        <translation>Raw TCP: the serial device server sets the device&apos;s line; the baud rate and format only time the waits.</translation>
+    </message>
+    <message>
         <source>查找：</source>
         <translation>Find:</translation>
     </message>
@@ -2709,6 +2721,36 @@
     <message>
         <source>已断开：%1，点击“连接设备”再连接</source>
         <translation>Disconnected: %1. Connect device connects again</translation>
+    </message>
+    <message>
+        <source>%1（离线编辑）</source>
+        <translation>%1 (offline editing)</translation>
+    </message>
+    <message>
+        <source>配置文件 %1 不能使用，页面为空：
+%2</source>
+        <translation>The profile %1 cannot be used; the pages are empty:
+%2</translation>
+    </message>
+    <message>
+        <source>设备的型号（单片机：%1）与离线编辑的型号（%2）不同，不能写入；页面保持不变。</source>
+        <translation>The device&apos;s model (MCU: %1) is not the model edited offline (%2): nothing is written, the pages stay as they are.</translation>
+    </message>
+    <message>
+        <source>离线编辑：没有连接设备，点击“连接设备”连接后可用</source>
+        <translation>Offline editing: no device; available after Connect device</translation>
+    </message>
+    <message>
+        <source>离线编辑：没有连接设备，点击“连接设备”连接并写入</source>
+        <translation>Offline editing: no device; Connect device connects and writes</translation>
+    </message>
+    <message>
+        <source>离线</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>页面的值不能组成配置。</source>
+        <translation>The values the pages show make no profile.</translation>
     </message>
 </context>
 </TS>

@@ -18,7 +18,6 @@ namespace velqo::cli {
 inline constexpr int kMaxPayload = kRxFrameSize - kHeaderSize - kCrcSize;
 inline constexpr int kDefaultTimeoutSeconds = 30;
 inline constexpr int kMaxTimeoutSeconds = 86400; // a day
-inline constexpr int kMaxNetLatencyMs = 60000;
 inline constexpr int kProvisionTimeoutSeconds = 5;
 
 struct Command {

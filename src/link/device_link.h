@@ -16,6 +16,7 @@ namespace velqo {
 // The network allowance: the most a request and its reply together are expected to spend on
 // the network between the program and a device server, on top of their time on the line.
 inline constexpr int kDefaultNetLatencyMs = 100;
+inline constexpr int kMaxNetLatencyMs = 60000;
 // A connection that has not been made after this is given up.
 inline constexpr int kConnectTimeoutMs = 5000;
 

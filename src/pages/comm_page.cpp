@@ -266,6 +266,12 @@ void CDLG1::keyPressEvent(QKeyEvent* event) {
     PageView::keyPressEvent(event);
 }
 
+void CDLG1::fromSnapshot(const DeviceSnapshot& s) {
+    showCloud(s.cloud);
+    showNet(s.net);
+    showPort(s.port);
+}
+
 void CDLG1::intoSnapshot(DeviceSnapshot& s) const {
     s.cloud = cloud();
     s.net = net();

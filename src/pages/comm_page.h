@@ -27,6 +27,7 @@ public:
     ~CDLG1() override;
 
     void intoSnapshot(DeviceSnapshot& s) const override;
+    void fromSnapshot(const DeviceSnapshot& s) override;
 
     CloudRecord cloud() const;
     NetRecord net() const;

@@ -67,6 +67,10 @@ void CDLG3::applyTypeRule(int input) {
         ranges_[input]->setCurrentIndex(kIoRangeNone);
 }
 
+void CDLG3::fromSnapshot(const DeviceSnapshot& s) {
+    show(s.io);
+}
+
 void CDLG3::intoSnapshot(DeviceSnapshot& s) const {
     s.io = record();
 }

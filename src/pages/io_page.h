@@ -23,6 +23,7 @@ public:
     ~CDLG3() override;
 
     void intoSnapshot(DeviceSnapshot& s) const override;
+    void fromSnapshot(const DeviceSnapshot& s) override;
 
     // The lists' selection indexes, disabled range lists included; kNoSelection where a list
     // has none.

@@ -94,6 +94,10 @@ void CDLG6::applyChannelRule(int channel, int index) {
     setReadOnlyFor(port, readOnly, unlock);
 }
 
+void CDLG6::fromSnapshot(const DeviceSnapshot& s) {
+    show(s.lan);
+}
+
 void CDLG6::intoSnapshot(DeviceSnapshot& s) const {
     s.lan = record();
 }

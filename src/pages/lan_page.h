@@ -24,6 +24,7 @@ public:
     ~CDLG6() override;
 
     void intoSnapshot(DeviceSnapshot& s) const override;
+    void fromSnapshot(const DeviceSnapshot& s) override;
 
     // The controls' current values; a list without a selection gives kNoSelection.
     LanRecord record() const;

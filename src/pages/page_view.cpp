@@ -11,6 +11,8 @@ PageView::PageView(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(true);
 }
 
+void PageView::fromSnapshot(const DeviceSnapshot&) {}
+
 void PageView::intoSnapshot(DeviceSnapshot&) const {}
 
 void PageView::keyPressEvent(QKeyEvent* event) {

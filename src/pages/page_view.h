@@ -17,6 +17,9 @@ public:
     // Sets the snapshot's fields this page shows; a page with no parameters (the debug page)
     // leaves it as it is.
     virtual void intoSnapshot(DeviceSnapshot& snapshot) const;
+    // Shows the snapshot's fields this page shows (offline editing: a profile's values); a
+    // page with no parameters does nothing.
+    virtual void fromSnapshot(const DeviceSnapshot& snapshot);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

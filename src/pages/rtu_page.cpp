@@ -182,6 +182,10 @@ void CDLG4::display(const RtuControls& next) {
     displaying_ = false;
 }
 
+void CDLG4::fromSnapshot(const DeviceSnapshot& s) {
+    show(s.rtu);
+}
+
 void CDLG4::intoSnapshot(DeviceSnapshot& s) const {
     s.rtu = cells();
 }

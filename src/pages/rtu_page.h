@@ -27,6 +27,7 @@ public:
     ~CDLG4() override;
 
     void intoSnapshot(DeviceSnapshot& s) const override;
+    void fromSnapshot(const DeviceSnapshot& s) override;
 
     // The grid's texts, from which a set builds the block.
     RtuCells cells() const;

@@ -289,6 +289,11 @@ const CDLG2::TextEdit& CDLG2::textEdit(TextField field) const {
     return texts_.front();
 }
 
+void CDLG2::fromSnapshot(const DeviceSnapshot& s) {
+    showServer(s.server);
+    showPackets(s.packets);
+}
+
 void CDLG2::intoSnapshot(DeviceSnapshot& s) const {
     s.server = server();
     s.packets = packetsAsWritten(packets());

@@ -31,6 +31,7 @@ public:
     ~CDLG2() override;
 
     void intoSnapshot(DeviceSnapshot& s) const override;
+    void fromSnapshot(const DeviceSnapshot& s) override;
 
     ServerRecord server() const;
     // The packet fields as the bytes their texts stand for in their group's notation, past the

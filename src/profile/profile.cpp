@@ -72,6 +72,13 @@ DeviceSnapshot Profile::alone(const ProfileValue& v) const {
     return s;
 }
 
+DeviceSnapshot Profile::onto(DeviceSnapshot base) const {
+    // Every value passed its check when the file was read: put refuses none of them.
+    for (const ProfileValue& v : values)
+        v.field->put(base, v.value, v.parent);
+    return base;
+}
+
 QByteArray profileJson(const DeviceSnapshot& values, const ProfileSource& source,
                        const PageSet& pages) {
     OrderedJson taken = OrderedJson::object();

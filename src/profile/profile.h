@@ -55,6 +55,8 @@ struct Profile {
     // The snapshot of every field at its default with this value put in: the value in the form
     // the device is compared on.
     DeviceSnapshot alone(const ProfileValue& v) const;
+    // base with every value of the file put in, in the file's (the table's) order.
+    DeviceSnapshot onto(DeviceSnapshot base) const;
 };
 
 // A value as JSON writes it on one line: strings quoted, a missing value as null.

@@ -23,8 +23,14 @@ namespace {
 struct Options {
     QCommandLineOption port{QStringLiteral("port"),
                             QStringLiteral("Add PATH to the port list (repeatable; the first is "
-                                           "selected)."),
+                                           "selected): a serial port, or a serial device "
+                                           "server's tcp://HOST:PORT or rfc2217://HOST:PORT."),
                             QStringLiteral("PATH")};
+    QCommandLineOption netLatency{
+        QStringLiteral("net-latency"),
+        QStringLiteral("Over tcp:// and rfc2217://, the milliseconds a request and its reply may "
+                       "spend on the network, added to their time on the line (default 100)."),
+        QStringLiteral("MS")};
     QCommandLineOption lang{QStringLiteral("lang"),
                             QStringLiteral("Language of the window: en or zh (default: English "
                                            "for an English locale, Chinese otherwise)."),
@@ -37,6 +43,10 @@ struct Options {
         QStringLiteral("spec-timing"),
         QStringLiteral("Run the tool's fixed timers (start delay, 100 ms polls, 600 ms handshake "
                        "waits) instead of taking each reply as soon as it is whole.")};
+    QCommandLineOption offline{
+        QStringLiteral("offline"),
+        QStringLiteral("Edit without a device: the pages from PROFILE (empty without one); "
+                       "connect later to write what differs.")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, {}};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")}, {}};
 
@@ -46,11 +56,16 @@ struct Options {
         help = parser.addHelpOption();
         version = parser.addVersionOption();
         parser.addOption(port);
+        parser.addOption(netLatency);
         parser.addOption(lang);
 #ifdef VELQO_WITH_SIMULATOR
         parser.addOption(demo);
 #endif
         parser.addOption(fixedTiming);
+        parser.addOption(offline);
+        parser.addPositionalArgument(QStringLiteral("PROFILE"),
+                                     QStringLiteral("With --offline: the profile to edit."),
+                                     QStringLiteral("[PROFILE]"));
     }
 };
 
@@ -95,6 +110,14 @@ int CVelqoApp::run(int argc, char** argv) {
     const QCommandLineOption& demoOption = opts.demo;
 #endif
     const QCommandLineOption& fixedTimingOption = opts.fixedTiming;
+    const bool offline = parser.isSet(opts.offline);
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > (offline ? 1 : 0)) {
+        std::fprintf(stderr, "velqo: %s\n",
+                     offline ? "--offline takes at most one profile"
+                             : "a profile is opened with --offline PROFILE");
+        return 1;
+    }
 
     Language language = systemLanguage();
     if (parser.isSet(langOption)) {
@@ -114,6 +137,23 @@ int CVelqoApp::run(int argc, char** argv) {
     options.extraPorts = parser.values(portOption);
     if (!options.extraPorts.isEmpty())
         options.selectPort = options.extraPorts.first();
+    for (const QString& p : options.extraPorts) {
+        QString why;
+        if (!parsePortSpec(p, &why)) {
+            std::fprintf(stderr, "velqo: --port %s\n", qPrintable(why));
+            return 1;
+        }
+    }
+    if (parser.isSet(opts.netLatency)) {
+        bool ok = false;
+        const int ms = parser.value(opts.netLatency).toInt(&ok);
+        if (!ok || ms < 0 || ms > kMaxNetLatencyMs) {
+            std::fprintf(stderr, "velqo: --net-latency takes milliseconds 0..%d, not '%s'\n",
+                         kMaxNetLatencyMs, qPrintable(parser.value(opts.netLatency)));
+            return 1;
+        }
+        options.link.netLatencyMs = ms;
+    }
 
 #ifdef VELQO_WITH_SIMULATOR
     // The simulated device answers from a thread of its own, as a real device would.
@@ -137,7 +177,10 @@ int CVelqoApp::run(int argc, char** argv) {
     window->engine().setTiming(parser.isSet(fixedTimingOption) ? Timing::Fixed : Timing::Fast);
     notifier.setParentWidget(window);
     QObject::connect(window, &CVelqoDlg::ended, &app, [] { QApplication::quit(); });
-    window->start();
+    if (offline)
+        window->startOffline(positional.value(0));
+    else
+        window->start();
     const int status = app.exec();
     delete window;
     return status;

@@ -51,6 +51,11 @@ void ConnectionState::setDisconnected(const QString& port) {
     lock(port, QString(), Tr::tr("连接设备"));
 }
 
+void ConnectionState::setOffline() {
+    lock(QString(), QString(), Tr::tr("连接设备"));
+    window_->setWindowTitle(Tr::tr("%1（离线编辑）").arg(title_));
+}
+
 void ConnectionState::lock(const QString& port, const QString& line, const QString& button) {
     connected_ = false;
     lostPort_ = port;

@@ -40,6 +40,8 @@ public:
     void setLost(const QString& port);
     // 断开 closed the port: the same lock, said as the user's own doing.
     void setDisconnected(const QString& port);
+    // Offline editing: the same lock, the title ending in "（离线编辑）".
+    void setOffline();
     // The port dialog is about to identify a device on the engine: the hold is let go.
     void letGo();
     // The port dialog was cancelled: locked again.

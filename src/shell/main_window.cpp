@@ -15,6 +15,11 @@
 #include "ctrl_id.h"
 #include "engine.h"
 #include "tab_keys.h"
+#include "device_identity.h"
+#include "profile.h"
+#include "page_view.h"
+#include "file_errors.h"
+#include "input_file.h"
 #include "tr.h"
 #include "view_snapshot.h"
 #include "window_geometry.h"
@@ -215,7 +220,9 @@ CVelqoDlg::~CVelqoDlg() {
 
 void CVelqoDlg::start() {
     createPages();
-    portDialog_ = new CDLGUart(link_, *engine_, notifier_, portOptions_);
+    CDLGUart::Options options = portOptions_;
+    options.offlineButton = true;
+    portDialog_ = new CDLGUart(link_, *engine_, notifier_, options);
     portDialog_->setAttribute(Qt::WA_DeleteOnClose, false);
     connect(portDialog_, &QDialog::finished, this, &CVelqoDlg::onPortDialogFinished);
     portDialog_->show();
@@ -236,6 +243,11 @@ void CVelqoDlg::onPortDialogFinished(int result) {
     CDLGUart* dialog = takePortDialog();
     if (!dialog)
         return;
+    if (result == CDLGUart::kOffline) {
+        link_.close();
+        enterOffline(QString());
+        return;
+    }
     if (result != QDialog::Accepted) {
         // Cancelled: the program ends without asking.
         link_.close();
@@ -271,6 +283,78 @@ bool CVelqoDlg::connectedToDevice() const {
     return connected_ && connection_->connected();
 }
 
+void CVelqoDlg::startOffline(const QString& profilePath) {
+    createPages();
+    enterOffline(profilePath);
+}
+
+void CVelqoDlg::enterOffline(const QString& profilePath) {
+    connected_ = true;
+    offline_ = true;
+    DeviceIdentity device;
+    std::optional<Profile> profile;
+    if (!profilePath.isEmpty()) {
+        // Checked whole as 加载配置… checks it; the model it was taken from is the window's.
+        const InputFile file = readInputFile(profilePath);
+        QStringList errors;
+        if (const QString error = openForReadingError(profilePath); !error.isEmpty())
+            errors << error;
+        else if (!file.error.isEmpty())
+            errors << file.error;
+        else if (auto read = readProfile(file.bytes); std::holds_alternative<QStringList>(read))
+            errors = std::get<QStringList>(read);
+        else
+            profile = std::get<Profile>(std::move(read));
+        if (profile) {
+            device = {profile->source.mcu, profile->source.userProgram,
+                      quint8(profile->source.station.value_or(0))};
+            errors = profileMismatch(*profile, device, false);
+            if (!errors.isEmpty())
+                profile.reset();
+        }
+        if (!errors.isEmpty()) {
+            device = {};
+            notifier_.notify(messages::warning(
+                Tr::tr("配置文件 %1 不能使用，页面为空：\n%2")
+                    .arg(QDir::toNativeSeparators(profilePath), errors.join(u'\n'))));
+        }
+    }
+    insertTabs(device);
+    if (profile) {
+        const DeviceSnapshot values = profile->onto(DeviceSnapshot{});
+        for (QWidget* view : pageViews())
+            if (auto* page = qobject_cast<PageView*>(view))
+                page->fromSnapshot(values);
+    }
+    connection_->setOffline();
+    status_->setOffline();
+    syncTimer_.start();
+    updateButtons();
+    QTimer::singleShot(1, this, [this] { showInSteps(); });
+}
+
+void CVelqoDlg::connectedFromOffline(const DeviceIdentity& device) {
+    // A device of another model cannot take what the pages hold.
+    const QString want = modelCode(backup_->device().mcuVersion);
+    const QString have = modelCode(device.mcuVersion);
+    if (!want.isEmpty() && want != have) {
+        link_.close();
+        connection_->holdAgain();
+        notifier_.notify(messages::warning(
+            Tr::tr("设备的型号（单片机：%1）与离线编辑的型号（%2）不同，不能写入；页面保持不变。")
+                .arg(device.mcuVersion, backup_->device().mcuVersion)));
+        return;
+    }
+    offline_ = false;
+    connection_->setConnected();
+    status_->setConnection(link_.description(), link_.settings(), device);
+    // The device's own pages (a LAN tab or not), what the pages show compared with it.
+    restoreTabs();
+    insertTabs(device);
+    updateButtons();
+    profiles_->compareShownWithDevice();
+}
+
 void CVelqoDlg::disconnectPort() {
     if (portDialog_ || !connection_->connected() || engine_->busy())
         return;
@@ -285,8 +369,9 @@ void CVelqoDlg::reconnect() {
     if (portDialog_ || connection_->connected())
         return;
     CDLGUart::Options options = portOptions_;
-    options.selectPort = connection_->lostPort();
-    if (!options.extraPorts.contains(options.selectPort))
+    if (!connection_->lostPort().isEmpty())
+        options.selectPort = connection_->lostPort();
+    if (!options.selectPort.isEmpty() && !options.extraPorts.contains(options.selectPort))
         options.extraPorts.prepend(options.selectPort); // a typed path, or a port gone
     connection_->letGo();
     portDialog_ = new CDLGUart(link_, *engine_, notifier_, options, this);
@@ -305,6 +390,10 @@ void CVelqoDlg::onReconnectFinished(int result) {
         return;
     }
     const DeviceIdentity now = identified(*dialog);
+    if (offline_) {
+        connectedFromOffline(now);
+        return;
+    }
     status_->setConnection(link_.description(), link_.settings(), now);
     const auto pending = dialog->pendingMessage();
     auto decide = [this, now, pending](bool same) {
@@ -440,6 +529,17 @@ void CVelqoDlg::updateButtons() {
     queryButton_->setEnabled(idle && p && p->hasQuery());
     for (QPushButton* b : {saveProfileButton_, loadProfileButton_})
         b->setEnabled(idle);
+    // Offline: the pages are saved as a profile; nothing goes to a device, and the buttons
+    // that would say so.
+    if (offline_)
+        saveProfileButton_->setEnabled(true);
+    const QString why = offline_ ? Tr::tr("离线编辑：没有连接设备，点击“连接设备”连接后可用") : QString();
+    for (QPushButton* b : {setButton_, queryButton_, loadProfileButton_}) {
+        const QString key = b->shortcut().isEmpty()
+                                ? QString()
+                                : Tr::tr("快捷键：%1").arg(b->shortcut().toString(QKeySequence::NativeText));
+        b->setToolTip(why.isEmpty() ? key : key.isEmpty() ? why : why + u'\n' + key);
+    }
 }
 
 void CVelqoDlg::startChain(bool announce) {

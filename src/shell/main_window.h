@@ -43,6 +43,12 @@ public:
 
     // Window start: runs the port-selection dialog; the window shows once it closes with OK.
     void start();
+    // Offline editing (velqo --offline [PROFILE], 离线编辑 in the port dialog): the window with
+    // no device, its pages filled from the profile (empty without one; the profile's model
+    // decides which tabs there are), 保存配置 writing them; 连接设备 then connects, refuses a
+    // device of another model and shows the diff dialog to write what differs.
+    void startOffline(const QString& profilePath);
+    bool offline() const { return offline_; }
 
     PortLink& link() { return link_; }
     Engine& engine() { return *engine_; }
@@ -92,6 +98,8 @@ private:
     // with OK, and reads the pages afresh only for another device.
     // 断开: the port closed, the pages kept as they are, locked until 连接设备.
     void disconnectPort();
+    void enterOffline(const QString& profilePath);
+    void connectedFromOffline(const DeviceIdentity& device);
     void reconnect();
     void onReconnectFinished(int result);
     void anotherDevice(const DeviceIdentity& device);
@@ -138,6 +146,7 @@ private:
     QPointer<QMessageBox> closeQuestion_;
     bool closeConfirmed_ = false;
     bool connected_ = false; // the port dialog closed with OK: the window is up
+    bool offline_ = false;   // offline editing: no device since the window came up
     bool systemMenuAdded_ = false; // Windows: the About entry is in the system menu
 
     StartupChain* chain_ = nullptr;

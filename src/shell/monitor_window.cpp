@@ -4,6 +4,7 @@
 #include "file_writer.h"
 #include "path_dialog.h"
 #include "tr.h"
+#include "traffic_decode.h"
 #include "traffic_json.h"
 
 #include <QApplication>
@@ -122,13 +123,33 @@ MonitorWindow::MonitorWindow(TrafficStore& store, QWidget* parent)
     const int ch = fontMetrics().horizontalAdvance(QLatin1Char('0'));
     // The hex and its reading are cut at the column's edge (their tooltips hold them whole), so
     // that 结果 stays in view in the window's first size.
-    for (const auto& [column, chars] : {std::pair{TrafficModel::Time, 12},
-                                        {TrafficModel::Delta, 7},
-                                        {TrafficModel::Dir, 4},
-                                        {TrafficModel::Kind, 9},
-                                        {TrafficModel::Hex, 32},
-                                        {TrafficModel::Decoded, 30}})
-        table_->setColumnWidth(column, chars * ch + 12);
+    // A column of words (方向, 类型) is as wide as its title and its widest word in the language
+    // shown ("Direction", "Received" are longer than 方向, 接收).
+    const auto widest = [this](int column, QStringList texts) {
+        texts << model_.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        int w = 0;
+        for (const QString& t : texts)
+            w = std::max(w, table_->fontMetrics().horizontalAdvance(t));
+        return w;
+    };
+    TrafficRecord modbus;
+    modbus.kind = TrafficKind::Modbus;
+    modbus.bytes = QByteArray::fromHex("0110");
+    QStringList kinds{kindText(modbus)};
+    for (const TrafficKind k : {TrafficKind::ParamRead, TrafficKind::ParamWrite,
+                                TrafficKind::Identity, TrafficKind::Unknown}) {
+        TrafficRecord r;
+        r.kind = k;
+        kinds << kindText(r);
+    }
+    const QStringList dirs{directionText(Direction::Tx), directionText(Direction::Rx),
+                           directionText(Direction::Event)};
+    for (const auto& [column, width] :
+         {std::pair{TrafficModel::Time, 12 * ch}, {TrafficModel::Delta, 7 * ch},
+          {TrafficModel::Dir, widest(TrafficModel::Dir, dirs)},
+          {TrafficModel::Kind, widest(TrafficModel::Kind, kinds)},
+          {TrafficModel::Hex, 26 * ch}, {TrafficModel::Decoded, 25 * ch}})
+        table_->setColumnWidth(column, std::max(width, widest(column, {})) + 16);
 
     counts_ = new QLabel(this);
     counts_->setObjectName(QStringLiteral("trafficCounts"));

@@ -89,7 +89,15 @@ CDLGUart::CDLGUart(PortLink& link, Engine& engine, Notifier& notifier, Options o
     ui_->cancelButton->hide();
     ui_->stopButton->hide();
     fillLists(options);
+    ui_->lineNote->setObjectName(QStringLiteral("lineNote"));
+    connect(ui_->portList, &QComboBox::currentTextChanged, this, &CDLGUart::updateLineNote);
+    updateLineNote();
     ui_->refreshButton->setAccessibleName(Tr::tr("刷新"));
+    ui_->offlineButton->setVisible(options.offlineButton);
+    connect(ui_->offlineButton, &QPushButton::clicked, this, [this] {
+        if (ui_->okButton->isEnabled())
+            done(kOffline);
+    });
     connect(ui_->refreshButton, &QPushButton::clicked, this, &CDLGUart::refreshPorts);
     portWatch_.setInterval(500);
     connect(&portWatch_, &QTimer::timeout, this, [this] {
@@ -150,9 +158,11 @@ void CDLGUart::refreshPorts() {
     QList<std::pair<QString, QString>> items; // (shown, name), the system's then the given
     for (const auto& [name, description] : systemPorts())
         items.append({portItemText(name, description), name});
-    for (const QString& p : options_.extraPorts)
-        if (std::none_of(items.begin(), items.end(), [&](const auto& i) { return i.second == p; }))
-            items.append({p, p});
+    for (const QStringList& more : {options_.extraPorts, addresses_})
+        for (const QString& p : more)
+            if (std::none_of(items.begin(), items.end(),
+                             [&](const auto& i) { return i.second == p; }))
+                items.append({p, p});
     QList<std::pair<QString, QString>> now;
     for (int i = 0; i < ui_->portList->count(); ++i)
         now.append({ui_->portList->itemText(i), ui_->portList->itemData(i).toString()});
@@ -178,6 +188,18 @@ void CDLGUart::fillLists(const Options& options) {
     for (const QString& p : options.extraPorts)
         if (ui_->portList->findData(p) < 0)
             ui_->portList->addItem(p, p);
+    const ProfileFile stored = ProfileFile::load(settingsPath_);
+    // The network addresses connected to before, newest first, and one kept as the port that
+    // is no longer among them.
+    QStringList addresses =
+        stored.value(kPortSection, kRecentAddressesKey).split(u';', Qt::SkipEmptyParts);
+    addresses << stored.value(kPortSection, kPortNameKey);
+    for (const QString& a : addresses)
+        if (isNetworkPort(a) && !addresses_.contains(a))
+            addresses_ << a;
+    for (const QString& a : addresses_)
+        if (ui_->portList->findData(a) < 0)
+            ui_->portList->addItem(a, a);
     for (const QString& b : baudItems())
         ui_->baudList->addItem(b, b);
     for (const QString& f : formatItems())
@@ -186,7 +208,7 @@ void CDLGUart::fillLists(const Options& options) {
     ui_->baudList->setCurrentIndex(baudItems().indexOf(QStringLiteral("115200")));
     ui_->formatList->setCurrentIndex(0);
 
-    const ProfileFile settings = ProfileFile::load(settingsPath_);
+    const ProfileFile& settings = stored;
     selectStored(ui_->portList, settings.value(kPortSection, kPortNameKey));
     selectStored(ui_->baudList, settings.value(kPortSection, kBaudKey));
     selectStored(ui_->formatList, settings.value(kPortSection, kFormatKey));
@@ -199,6 +221,18 @@ QString CDLGUart::selectedPort() const {
     const QString text = ui_->portList->currentText().trimmed();
     const int i = ui_->portList->findText(text, Qt::MatchExactly);
     return i >= 0 ? ui_->portList->itemData(i).toString() : text;
+}
+
+void CDLGUart::updateLineNote() {
+    const auto spec = parsePortSpec(selectedPort());
+    const bool raw = spec && spec->kind == PortSpec::Kind::Tcp;
+    const QString note =
+        raw ? Tr::tr("原始TCP：设备的线路由串口服务器设置，波特率和格式只用于计算等待时间。")
+            : QString();
+    ui_->lineNote->setText(note);
+    ui_->lineNote->setVisible(raw);
+    ui_->baudList->setAccessibleDescription(note);
+    ui_->formatList->setAccessibleDescription(note);
 }
 
 bool CDLGUart::identifying() const {
@@ -216,6 +250,7 @@ void CDLGUart::setIdle(bool idle) {
     ui_->okButton->setEnabled(idle);
     ui_->detectButton->setEnabled(idle);
     ui_->refreshButton->setEnabled(idle);
+    ui_->offlineButton->setEnabled(idle);
     ui_->stopButton->setVisible(!idle);
     ui_->stopButton->setEnabled(!idle);
 }
@@ -286,6 +321,14 @@ void CDLGUart::beginIdentification() {
     settings.setValue(kPortSection, kPortNameKey, pendingSettings_[0]);
     settings.setValue(kPortSection, kBaudKey, pendingSettings_[1]);
     settings.setValue(kPortSection, kFormatKey, pendingSettings_[2]);
+    if (isNetworkPort(pendingSettings_[0])) {
+        QStringList recent = settings.value(kPortSection, kRecentAddressesKey)
+                                 .split(u';', Qt::SkipEmptyParts);
+        recent.removeAll(pendingSettings_[0]);
+        recent.prepend(pendingSettings_[0]);
+        settings.setValue(kPortSection, kRecentAddressesKey,
+                          recent.mid(0, kRecentAddresses).join(u';'));
+    }
     // Written off the UI thread: a save ends with fsync, which can take tens of milliseconds
     // while the handshake is starting. One writer keeps the saves in order.
     fileWriter().start([settings] {

@@ -35,7 +35,11 @@ public:
         // The machine's serial ports, (name, description) each; empty: Qt's list of them.
         std::function<QList<std::pair<QString, QString>>()> listPorts;
         LinkOptions link;        // the network allowance of tcp:// and rfc2217:// links
+        bool offlineButton = false; // "离线编辑": the dialog ends with kOffline
     };
+
+    // The result of "离线编辑": the window without a device.
+    static constexpr int kOffline = 2;
 
     CDLGUart(PortLink& link, Engine& engine, Notifier& notifier, Options options,
              QWidget* parent = nullptr);
@@ -86,6 +90,8 @@ private:
     void onFinished(const IdentifyResult& result);
     void onScanFinished(const ScanResult& result);
     QString selectedPort() const;
+    // Raw TCP: the lists give the far line's timing only, and the note says so.
+    void updateLineNote();
 
     std::unique_ptr<Ui::CDLGUart> ui_;
     Options options_;
@@ -104,6 +110,7 @@ private:
     quint8 station_ = 0;
     std::optional<Message> pending_;
     std::function<void()> afterOpen_; // an open under way: what follows it
+    QStringList addresses_;           // network addresses from the settings file, listed
     bool detectOpening_ = false;      // that open is 自动检测's
 };
 

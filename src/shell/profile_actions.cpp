@@ -19,6 +19,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QMessageBox>
 #include <QSaveFile>
 
@@ -171,6 +174,50 @@ void ProfileActions::loadFrom(const QString& path) {
     folder_ = QFileInfo(path).absolutePath();
     lastFile_ = path;
     compareWithDevice(std::get<Profile>(read));
+}
+
+namespace {
+
+// Takes the member at the dotted path out of the object (and nothing else).
+void removePath(QJsonObject& object, const QStringList& path) {
+    if (path.isEmpty() || !object.contains(path.first()))
+        return;
+    if (path.size() == 1) {
+        object.remove(path.first());
+        return;
+    }
+    QJsonObject inner = object.value(path.first()).toObject();
+    removePath(inner, path.mid(1));
+    object.insert(path.first(), inner);
+}
+
+} // namespace
+
+void ProfileActions::compareShownWithDevice() {
+    const DeviceSnapshot shown = snapshotFromViews(hooks_.views());
+    const DeviceIdentity& device = backup_.device();
+    QJsonObject doc = QJsonDocument::fromJson(profileJson(
+                                                  shown,
+                                                  sourceOf(device, shown,
+                                                           QDateTime::currentDateTime()),
+                                                  PageSet::of(device)))
+                          .object();
+    // A field the pages leave without a value (an address never typed offline) is no value
+    // to write: it leaves the device's as it is, as a field a file leaves out does.
+    for (int round = 0; round < 2; ++round) {
+        auto read = readProfile(QJsonDocument(doc).toJson());
+        if (std::holds_alternative<Profile>(read)) {
+            compareWithDevice(std::get<Profile>(read));
+            return;
+        }
+        for (const QString& error : std::get<QStringList>(read)) {
+            // Each reason leads with its field's path and a colon (full-width U+FF1A in Chinese).
+            static const QRegularExpression colon(QStringLiteral(u"[:\uFF1A]"));
+            const QStringList path = error.section(colon, 0, 0).trimmed().split(u'.');
+            removePath(doc, path);
+        }
+    }
+    warn(Tr::tr("页面的值不能组成配置。"));
 }
 
 void ProfileActions::compareWithDevice(const Profile& profile) {

@@ -46,6 +46,11 @@ public:
     // The file's profile, or every reason it cannot be used in one text.
     std::variant<Profile, QString> readFile(const QString& path) const;
 
+    // What the pages show as a profile, compared with a fresh read of the device in the diff
+    // dialog (offline editing, once connected): the fields that differ are ticked for
+    // 写入所选. A device of another model than the pages' is refused with the reason.
+    void compareShownWithDevice();
+
     // The name a saved profile gets by default: model, station and time.
     QString defaultName(const QDateTime& when) const;
     DiffDialog* diffDialog() const { return diff_; }

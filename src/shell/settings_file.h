@@ -31,6 +31,10 @@ inline const QString kPortSection = QStringLiteral("通信口");
 inline const QString kPortNameKey = QStringLiteral("串口号");
 inline const QString kBaudKey = QStringLiteral("波特率");
 inline const QString kFormatKey = QStringLiteral("通信格式");
+// The network addresses last connected to, newest first, separated by ";" (at most
+// kRecentAddresses); a port key may hold one of them too.
+inline const QString kRecentAddressesKey = QStringLiteral("最近网络地址");
+inline constexpr int kRecentAddresses = 5;
 
 // Accepted MCU codes ("M11,M12,M14"); read only.
 inline const QString kMcuSection = QStringLiteral("单片机");

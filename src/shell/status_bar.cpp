@@ -96,6 +96,17 @@ void StatusBar::setDisconnected(const QString& port, bool byUser) {
     showMessage();
 }
 
+void StatusBar::setOffline() {
+    disconnected_ = true;
+    chain_.clear();
+    waiting_.clear();
+    sticky_ = Tr::tr("离线编辑：没有连接设备，点击“连接设备”连接并写入");
+    stickyIsFailure_ = false;
+    port_->setText(Tr::tr("离线"));
+    port_->setToolTip(port_->text());
+    showMessage();
+}
+
 void StatusBar::chainStep(int n, int total, const QString& page) {
     chain_ = Tr::tr("正在读取%1（%2/%3）").arg(page).arg(n).arg(total);
     waiting_.clear();

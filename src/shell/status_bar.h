@@ -28,9 +28,11 @@ public:
 
     // The port dialog closed with OK: the counters start from 0.
     void setConnection(const QString& port, const LineSettings& line, const DeviceIdentity& device);
-    // The port was lost: said until the next connection.
-    // The port went (byUser: 断开 closed it, and 连接设备 connects again).
+    // The port went, said until the next connection (byUser: 断开 closed it, and 连接设备
+    // connects again).
     void setDisconnected(const QString& port, bool byUser = false);
+    // Offline editing: no device yet, 连接设备 connects.
+    void setOffline();
     // The start-up chain reads page n of total.
     void chainStep(int n, int total, const QString& page);
     void chainEnded();

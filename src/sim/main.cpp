@@ -7,6 +7,7 @@
 
 #include "replay.h"
 #include "simulator.h"
+#include "stop_signals.h"
 
 #include "line_settings.h"
 #include "velqo_version.h"
@@ -14,23 +15,12 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QSocketNotifier>
 
-#include <csignal>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 using velqo::sim::Simulator;
 
 namespace {
-
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int) {
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &c, 1);
-}
 
 void say(const QString& line) {
     std::fputs(line.toLocal8Bit().constData(), stdout);
@@ -224,21 +214,14 @@ int main(int argc, char** argv) {
     if (p.isSet(listen) && !sim.setListen(p.value(listen), &why))
         return fail(QStringLiteral("--listen: %1").arg(why));
 
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return fail(QStringLiteral("pipe"));
-    QSocketNotifier stopNotifier(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, [&] {
-        char c;
-        while (::read(signalPipe[0], &c, 1) > 0) {
-        }
-        sim.stop();
-        app.quit();
-    });
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    for (int s : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(s, &sa, nullptr);
+    const auto stopWatch = velqo::sim::watchStopRequests(
+        [&] {
+            sim.stop();
+            app.quit();
+        },
+        &why);
+    if (!stopWatch)
+        return fail(why);
 
     if (!sim.start(&why))
         return fail(why);

@@ -1,11 +1,13 @@
 #include "simulator.h"
 
-#include "control_fifo.h"
 #include "memory_file.h"
 #include "net_transport.h"
 #include "port_spec.h"
-#include "pty_transport.h"
 #include "replay.h"
+#ifdef VELQO_SIM_PTY
+#include "control_fifo.h"
+#include "pty_transport.h"
+#endif
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -16,14 +18,20 @@ namespace velqo::sim {
 
 // Everything with a thread affinity is a child, so that moveToThread() after start() works.
 Simulator::Simulator(QObject* parent)
-    : QObject(parent), pty_(new PtyTransport(this)), logFile_(this), pendingTimer_(this) {
+    : QObject(parent), logFile_(this), pendingTimer_(this) {
     clock_.start();
     pendingTimer_.setSingleShot(true);
     pendingTimer_.setTimerType(Qt::PreciseTimer); // a coarse one fires up to 5 % early
     connect(&pendingTimer_, &QTimer::timeout, this, [this] { feed({}); });
     // The clock runs from the PC's time at start, taken as plain fields.
     device_.io().setClock(QDateTime::currentDateTime(), 0);
-    for (Transport* t : std::initializer_list<Transport*>{pty_, net_ = new NetTransport(this)}) {
+    net_ = new NetTransport(this);
+    QList<Transport*> transports = {net_};
+#ifdef VELQO_SIM_PTY
+    pty_ = new PtyTransport(this);
+    transports.prepend(pty_);
+#endif
+    for (Transport* t : transports) {
         connect(t, &Transport::received, this, &Simulator::onReceived);
         connect(t, &Transport::sending, this,
                 [this](const QByteArray& b) { log(QStringLiteral("TX"), b); });
@@ -54,8 +62,10 @@ bool Simulator::setListen(const QString& address, QString* error) {
 }
 
 Transport* Simulator::transport() const {
+#ifdef VELQO_SIM_PTY
     if (listenHost_.isEmpty())
         return pty_;
+#endif
     return net_;
 }
 
@@ -65,7 +75,9 @@ Simulator::~Simulator() {
 
 void Simulator::setPacing(bool on) {
     pacing_ = on;
+#ifdef VELQO_SIM_PTY
     pty_->setPacing(on);
+#endif
     net_->setPacing(on);
 }
 
@@ -94,11 +106,17 @@ void Simulator::setReplayer(std::unique_ptr<Replayer> replayer) {
 }
 
 bool Simulator::listenControl(const QString& fifoPath, QString* error) {
+#ifdef VELQO_SIM_PTY
     if (!fifo_) {
         fifo_ = new ControlFifo(this);
         connect(fifo_, &ControlFifo::lineReceived, this, [this](const QString& l) { control(l); });
     }
     return fifo_->open(fifoPath, error);
+#else
+    if (error)
+        *error = QStringLiteral("%1: no named pipes on this system").arg(fifoPath);
+    return false;
+#endif
 }
 
 bool Simulator::start(QString* error) {
@@ -118,10 +136,16 @@ bool Simulator::start(QString* error) {
         log(QStringLiteral("--"), {}, QStringLiteral("listening %1").arg(portPath()));
         return true;
     }
+#ifdef VELQO_SIM_PTY
     if (!pty_->open(initial, linkPath_, error))
         return false;
     log(QStringLiteral("--"), {}, QStringLiteral("pty %1").arg(portPath()));
     return true;
+#else
+    if (error)
+        *error = QStringLiteral("this system has no pseudo-terminals: --listen tcp://127.0.0.1:PORT");
+    return false;
+#endif
 }
 
 void Simulator::stop() {
@@ -130,8 +154,10 @@ void Simulator::stop() {
         transport()->close();
         log(QStringLiteral("--"), {}, QStringLiteral("stopped"));
     }
+#ifdef VELQO_SIM_PTY
     if (fifo_)
         fifo_->close();
+#endif
 }
 
 void Simulator::hangUp() {
@@ -151,11 +177,19 @@ QString Simulator::portPath() const {
         return {};
     if (transport() == net_)
         return net_->address();
+#ifdef VELQO_SIM_PTY
     return pty_->linkPath().isEmpty() ? pty_->slavePath() : pty_->linkPath();
+#else
+    return {};
+#endif
 }
 
 QString Simulator::slavePath() const {
+#ifdef VELQO_SIM_PTY
     return pty_->slavePath();
+#else
+    return {};
+#endif
 }
 
 namespace {

@@ -233,3 +233,55 @@ TEST_F(CliSer2netTest, ServerStoppedMidDumpIsTheLostPort) {
 }
 
 } // namespace
+
+namespace {
+
+// provision with a CSV whose port column holds addresses: two simulated device servers, one
+// raw and one RFC 2217 (velqo-sim's listener), written in one run; the same server under both
+// schemes is one port, and an address that is not one is refused before anything is sent.
+TEST_F(CliSer2netTest, ProvisionUnitsByTheirAddresses) {
+    SimThread& a = device([](sim::Simulator& s) {
+        ASSERT_TRUE(s.setListen(QStringLiteral("tcp://127.0.0.1:0")));
+    });
+    SimThread& b = device([](sim::Simulator& s) {
+        ASSERT_TRUE(s.setListen(QStringLiteral("rfc2217://127.0.0.1:0")));
+    });
+    ASSERT_TRUE(a.portPath().startsWith("tcp://127.0.0.1:")) << a.portPath().toStdString();
+    ASSERT_TRUE(b.portPath().startsWith("rfc2217://127.0.0.1:")) << b.portPath().toStdString();
+    auto write = [&](const QString& name, const QByteArray& text) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return f.fileName();
+    };
+    const QString tmpl = write("t.json", R"({"format": "velqo-profile", "version": 1,
+        "taken": {"mcu": "M12V21"}, "comm": {"group": 7}})");
+    const QString units = write(
+        "u.csv", ("port,comm.station\n" + a.portPath() + ",21\n" + b.portPath() + ",22\n").toUtf8());
+    const CliRun p = cli({"provision", tmpl, "--units", units});
+    EXPECT_EQ(p.code, 0) << p.err.toStdString();
+    for (auto [sim, station] : {std::pair{&a, "0015"}, std::pair{&b, "0016"}}) {
+        const QByteArray m = memory(*sim, 1);
+        EXPECT_EQ(m.mid(0x0F, 4).toHex(), QByteArray("00000007")); // comm.group 7
+        EXPECT_EQ(m.mid(0x08, 2).toHex(), QByteArray(station)); // comm.station
+    }
+
+    const QString port = a.portPath().section(u':', -1);
+    const QString twice = write("twice.csv", ("port\ntcp://127.0.0.1:" + port +
+                                              "\nrfc2217://127.0.0.1:" + port + "\n")
+                                                 .toUtf8());
+    const CliRun same = cli({"provision", tmpl, "--units", twice});
+    EXPECT_EQ(same.code, 2);
+    EXPECT_TRUE(same.err.contains("line 3: port rfc2217://127.0.0.1:" + port +
+                                  " is the port of line 2 (tcp://127.0.0.1:" + port + ")"))
+        << same.err.toStdString();
+
+    const QString bad = write("bad.csv", "port\ntcp://127.0.0.1:70000\n");
+    const CliRun refused = cli({"provision", tmpl, "--units", bad});
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_TRUE(refused.err.contains("line 2: column \"port\": tcp://127.0.0.1:70000: expected a "
+                                     "port 1..65535, found \"70000\""))
+        << refused.err.toStdString();
+}
+
+} // namespace

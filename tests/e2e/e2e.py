@@ -99,15 +99,17 @@ def hex_bytes(text):
 class Device:
     """velqo-sim on a pty. memory maps (area, offset) to bytes stored before the device starts."""
 
-    def __init__(self, workdir, memory=None, args=(), name="dev", replay=None):
-        """replay: a trace the device answers from (velqo-sim --replay) instead of a memory."""
+    def __init__(self, workdir, memory=None, args=(), name="dev", replay=None, listen=None):
+        """replay: a trace the device answers from (velqo-sim --replay) instead of a memory.
+        listen: behind a simulated serial device server (velqo-sim --listen) instead of a pty;
+        path is then the address it listens on."""
         self.dir = workdir
         self.link = os.path.join(workdir, name + ".tty")
         self.fifo = os.path.join(workdir, name + ".ctl")
         self.save_file = os.path.join(workdir, name + ".mem.json")
         self.log = os.path.join(workdir, name + ".log")
-        cmd = [os.path.join(BIN, "velqo-sim"), "--link", self.link, "--control", self.fifo,
-               "--log", self.log]
+        cmd = [os.path.join(BIN, "velqo-sim"), "--control", self.fifo, "--log", self.log]
+        cmd += ["--listen", listen] if listen else ["--link", self.link]
         if replay:
             cmd += ["--replay", replay]
         else:
@@ -126,7 +128,7 @@ class Device:
         first = self._line(30.0)
         if not first:
             raise Failure("velqo-sim did not start: " + self.errors())
-        self.path = self.link
+        self.path = first if listen else self.link
         self.initial = None if replay else self.memory()
 
     def _line(self, timeout):
@@ -610,8 +612,8 @@ class Session:
         self.dir = tempfile.mkdtemp(prefix="velqo-e2e-")
         self.devices, self.programs = [], []
 
-    def device(self, memory=None, args=(), name=None, replay=None):
-        d = Device(self.dir, memory, args, name or f"dev{len(self.devices)}", replay)
+    def device(self, memory=None, args=(), name=None, replay=None, listen=None):
+        d = Device(self.dir, memory, args, name or f"dev{len(self.devices)}", replay, listen)
         self.devices.append(d)
         return d
 

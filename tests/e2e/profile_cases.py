@@ -2,11 +2,12 @@
 
 import glob
 import json
+import subprocess
 import os
 import time
 
-from e2e import case, check, choose_file, check_equal, hex_bytes, press_and_settle, wait_for
-from lan_cases import LAN_MEMORY
+from e2e import BIN, case, check, choose_file, check_equal, hex_bytes, press_and_settle, wait_for
+from lan_cases import LAN, LAN_MEMORY
 
 OWN_IP = (1, 0x0134)  # the LAN page's own address, 192.168.1.10 in LAN_MEMORY
 
@@ -150,3 +151,91 @@ def profile_write_moves_line(s):
     press_and_settle(win, dev, "查询")
     check(not v.boxes(), f"a box came up after 查询: {[b.name for b in v.boxes()]}")
     check_equal(win.find("串口1（TTL） 波特率").text, "9600", "port 1 read back")
+
+
+OFFLINE_TITLE = "RK20/RK60参数设置软件（离线编辑）"
+
+
+def write_profile(path, doc):
+    with open(path, "w") as f:
+        json.dump(dict({"format": "velqo-profile", "version": 1}, **doc), f)
+
+
+@case
+def offline_edit(s):
+    """velqo --offline PROFILE: the pages from the file, no device; 保存配置 writes them;
+    连接设备 identifies the device and the diff dialog writes what differs."""
+    dev = s.device(LAN_MEMORY)
+    # The device's whole profile (velqo-cli dump), 本机IP changed in it.
+    dump = subprocess.run([os.path.join(BIN, "velqo-cli"), "dump", "--json", "--port", dev.path],
+                          capture_output=True, text=True, timeout=30)
+    check(dump.returncode == 0, f"velqo-cli dump: {dump.stderr}")
+    doc = json.loads(dump.stdout)
+    doc.pop("ok", None)
+    doc.pop("command", None)
+    doc["lan"]["own_ip"] = "192.168.1.77"
+    path = os.path.join(s.dir, "offline.json")
+    with open(path, "w") as f:
+        json.dump(doc, f)
+    before = dev.requests()
+    v = s.velqo("--offline", path, "--port", dev.path)
+    win = v.window(OFFLINE_TITLE, "dialog", 10)
+    check(win.name.endswith("（离线编辑）"), f"the title {win.name!r}")
+    win.select_tab("LAN网口参数")  # the profile's model has the LAN page
+    check_equal(win.find("本机IP").text, "192.168.1.77", "本机IP from the profile")
+    for name in ("设置", "查询", "加载配置…"):
+        button = win.find(name, "push button")
+        check(not button.enabled, f"{name} enabled offline")
+        check("离线编辑：没有连接设备" in button.description, f"{name} says {button.description!r}")
+    win.set_text("LAN网络通道1 端口", "1234")
+    check_equal(dev.requests(), before, "requests while offline")
+
+    # 保存配置 writes what the pages show.
+    saved = os.path.join(s.dir, "edited.json")
+    open_file(v, win, "保存配置…", "保存配置", saved)
+    v.dismiss("完成", None, 5)
+    with open(saved) as f:
+        doc = json.load(f)
+    check_equal(doc["lan"]["own_ip"], "192.168.1.77", "the saved lan.own_ip")
+    check_equal(doc["taken"]["mcu"], "M12V21", "the saved model")
+
+    # 连接设备: identified, then the diff dialog with the changed fields ticked.
+    win.press("连接设备")
+    v.window("选择串口号").press("确定")
+    d = v.window("加载配置", "dialog", 15)
+    check(d.find("lan.own_ip", "check box").checked, "lan.own_ip is not checked")
+    d.press("写入所选")
+    v.dismiss("完成", "已写入2项，设备已保存。", 15)
+    d.press("关闭")
+    dev.expect_memory({LAN: hex_bytes(
+        "02 00 0302010A D204 0B01A8C0 901F 4D01A8C0 00FFFFFF 0101A8C0")})
+    wait_for("the window connected", lambda: win.name == "RK20/RK60参数设置软件", 5)
+
+
+@case
+def offline_other_model(s):
+    """A profile of another model: its pages (no LAN tab), and the device refused with the
+    reason; 离线编辑 in the port dialog opens the window with empty pages."""
+    dev = s.device(LAN_MEMORY)
+    path = os.path.join(s.dir, "m11.json")
+    write_profile(path, {"taken": {"mcu": "M11V10"}, "comm": {"group": 42}})
+    v = s.velqo("--offline", path, "--port", dev.path)
+    win = v.window(OFFLINE_TITLE, "dialog", 10)
+    check(not win.has("LAN网口参数", "page tab"), "a LAN tab for an M11 profile")
+    check_equal(win.find("组号").text, "42", "组号 from the profile")
+    win.press("连接设备")
+    v.window("选择串口号").press("确定")
+    box = v.box("警告", 15)
+    said = " ".join(box.labels())
+    check("设备的型号（单片机：M12V21）与离线编辑的型号（M11V10）不同" in said, f"the refusal says {said!r}")
+    box.press("确定")
+    check(win.name.endswith("（离线编辑）"), "no longer offline after the refusal")
+    check_equal(win.find("组号").text, "42", "组号 after the refusal")
+    check(not win.find("设置", "push button").enabled, "设置 enabled after the refusal")
+
+    # 离线编辑 in the port dialog: empty pages; its 取消 (the close box) still ends the program.
+    other = s.velqo("--port", dev.path)
+    other.window("选择串口号").press("离线编辑")
+    win2 = other.window(OFFLINE_TITLE, "dialog", 10)
+    check(win2.name.endswith("（离线编辑）"), f"the title {win2.name!r}")
+    check_equal(win2.find("组号").text, "", "组号 with no profile")

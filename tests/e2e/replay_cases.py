@@ -7,7 +7,7 @@ import stat
 import subprocess
 import zipfile
 
-from e2e import BIN, case, check, check_equal, wait_for
+from e2e import BIN, case, check, check_equal, choose_file, wait_for
 from monitor_cases import open_monitor, row_count
 
 COMM = "通讯参数"
@@ -26,9 +26,7 @@ def export_monitor(s, v, win, name):
     wait_for("the chain's records in 通信监视", lambda: row_count(table) > 20, 5)
     path = os.path.join(s.dir, name)
     mon.press("导出…")
-    d = v.window("导出通信记录", "dialog")
-    d.set_text("文件", path)
-    d.press("确定")
+    choose_file(v, "导出通信记录", path)
     wait_for("the export's note", lambda: any(t.startswith("已导出") for t in mon.labels()), 5)
     return path
 
@@ -95,10 +93,8 @@ def about_box_diagnostics_bundle(s):
     win.press("关于")
     about = v.window("关于 RK20/RK60", timeout=5)
     about.press("导出诊断包…")
-    d = v.window("导出诊断包", "dialog")
     path = os.path.join(s.dir, "bundle.zip")
-    d.set_text("文件", path)
-    d.press("确定")
+    choose_file(v, "导出诊断包", path)
     v.dismiss("导出诊断包", "已导出诊断包到 " + path, 10)
     check_equal(stat.S_IMODE(os.stat(path).st_mode), 0o600, "the bundle's mode")
 

@@ -340,6 +340,53 @@ def auto_detect_line(s):
 
 
 
+def settings_text(s):
+    """系统配置.ini as velqo left it: in the case's folder, else in the user's config folder."""
+    for path in (os.path.join(s.dir, "系统配置.ini"),
+                 os.path.join(os.environ["XDG_CONFIG_HOME"], "velqo", "系统配置.ini")):
+        if os.path.exists(path):
+            raw = open(path, "rb").read()
+            return raw.decode("utf-16") if raw.startswith(b"\xff\xfe") else raw.decode("utf-8")
+    return ""
+
+
+@case
+def device_server_address(s):
+    """A serial device server's RFC 2217 address typed into the port list: identified, every
+    page read, the status bar naming the address with the line, the address kept under the
+    port's key and among the recent ones; the server gone is the lost port. Then raw TCP: the
+    dialog says the server sets the line, 自动检测 says it cannot, and 确定 connects."""
+    dev = s.device(LAN_MEMORY, listen="rfc2217://127.0.0.1:0")
+    check(dev.path.startswith("rfc2217://127.0.0.1:"), f"the simulator listens on {dev.path}")
+    v = s.velqo()
+    dialog = v.window("选择串口号")
+    dialog.set_text("串口号", dev.path)
+    win = v.connect()
+    check(f"{dev.path} 115200,N,8,1" in win.labels(),
+          f"the status bar does not name {dev.path} with its line: {win.labels()}")
+    ini = wait_for("the settings file naming the address", lambda: dev.path in settings_text(s) and settings_text(s), 5)
+    check(f"串口号={dev.path}" in ini, f"系统配置.ini: {ini!r}")
+    check(f"最近网络地址={dev.path}" in ini, f"系统配置.ini: {ini!r}")
+    dev.control("hangup")
+    lost_port(v, dev, win, time.monotonic())
+
+    raw = s.device(LAN_MEMORY, listen="tcp://127.0.0.1:0", name="raw")
+    win.press("重新连接")
+    dialog = v.window("选择串口号")
+    dialog.set_text("串口号", raw.path)
+    note = "原始TCP：设备的线路由串口服务器设置，波特率和格式只用于计算等待时间。"
+    wait_for("the raw TCP note", lambda: note in dialog.labels(), 3)
+    dialog.press("自动检测")
+    box = v.box("警告")
+    check(any("无法自动检测" in t for t in box.labels()), f"自动检测 over raw TCP: {box.labels()}")
+    v.dismiss("警告")
+    dialog.press("确定")
+    wait_for("the window connected again", lambda: win.name == "RK20/RK60参数设置软件", 15)
+    check(any(t.startswith(f"{raw.path} ") for t in win.labels()),
+          f"the status bar does not name {raw.path}: {win.labels()}")
+    check(raw.requests() > 0, "the raw TCP device heard nothing")
+
+
 @case
 def disconnect_and_connect(s):
     """断开 closes the port and keeps the pages; 连接设备 opens the port dialog: the same device

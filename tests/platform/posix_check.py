@@ -11,12 +11,11 @@ import pathlib
 import re
 import sys
 
-# The simulator serves a pseudo-terminal and a named pipe and stops on SIGHUP: POSIX only.
+# The simulator's pseudo-terminal and named pipe: POSIX only.
 POSIX_ONLY = {
     "sim/pty_transport.cpp",
     "sim/pty_line.cpp",
     "sim/control_fifo.cpp",
-    "sim/main.cpp",
 }
 
 HEADERS = re.compile(

@@ -140,15 +140,14 @@ TEST(StatusBar, APartlyFailedSetKeepsTheBackupsPlaceAndShowsTheGiveUp) {
     ASSERT_FALSE(f.engine.busy());
     ASSERT_EQ(f.sends, 4u); // the first range once, the second three times
     EXPECT_EQ(f.bar.messageText(),
-              "通信失败：无应答，已发送3次。详情请看“通信监视”，"
-              "已自动备份到 /data/velqo/backups/M12-st3.json");
+              "通信失败：无应答，已发送3次。详情请看“通信监视”，已自动备份到 " + kBackupShown);
 
     // The next exchange that goes through takes the hint away; the backup's place stays.
     f.replies = {kGoodReply};
     f.query();
     f.clock.advance(500);
     ASSERT_FALSE(f.engine.busy());
-    EXPECT_EQ(f.bar.messageText(), "已自动备份到 /data/velqo/backups/M12-st3.json");
+    EXPECT_EQ(f.bar.messageText(), "已自动备份到 " + kBackupShown);
 }
 
 } // namespace
