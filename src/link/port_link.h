@@ -10,7 +10,7 @@
 
 namespace velqo {
 
-// The link the spec names: a serial port, tcp://host:port or rfc2217://host:port. Null, with
+// The link a port spec names: a serial port, tcp://host:port or rfc2217://host:port. Null, with
 // why set, for a network address that is not one.
 std::unique_ptr<DeviceLink> makeLink(const QString& spec, const LinkOptions& options,
                                      QString* why = nullptr);
@@ -31,10 +31,10 @@ public:
     void setOptions(const LinkOptions& options) { options_ = options; }
     const LinkOptions& options() const { return options_; }
 
-    // Makes the spec's link and opens it with the settings text; opened() or openFailed()
+    // Makes the port spec's link and opens it with the settings text; opened() or openFailed()
     // follows.
     void open(const QString& spec, const QString& settings);
-    // Opens the spec last given again.
+    // Opens the port spec last given again.
     void open(const QString& settings) override;
     void close() override;
     bool isOpen() const override;
@@ -42,9 +42,9 @@ public:
     LineControl lineControl() const override;
     QString description() const override;
     QString location() const override;
-    // The spec last given to open, as given.
+    // The port spec last given to open, as given.
     QString spec() const { return spec_; }
-    // The spec names a network link.
+    // The port spec names a network link.
     bool network() const { return isNetworkPort(spec_); }
 
     void write(QByteArrayView bytes) override;

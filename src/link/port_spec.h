@@ -22,7 +22,7 @@ struct PortSpec {
     bool network() const { return kind != Kind::Serial; }
 };
 
-// The spec of the text; nullopt, with why set, for a network address whose host or port is
+// The port spec of the text; nullopt, with why set, for a network address whose host or port is
 // not one (the scheme's letters are taken in any case).
 std::optional<PortSpec> parsePortSpec(const QString& text, QString* why = nullptr);
 // Whether the text begins with a network scheme (tcp:// or rfc2217://, any case).

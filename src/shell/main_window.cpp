@@ -330,7 +330,7 @@ void CVelqoDlg::enterOffline(const QString& profilePath) {
     status_->setOffline();
     syncTimer_.start();
     updateButtons();
-    QTimer::singleShot(1, this, [this] { showInSteps(); });
+    QTimer::singleShot(1, this, [this] { showInSteps(this, currentPage() ? currentPage()->view() : nullptr); });
 }
 
 void CVelqoDlg::connectedFromOffline(const DeviceIdentity& device) {

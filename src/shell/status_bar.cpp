@@ -100,10 +100,8 @@ void StatusBar::setOffline() {
     disconnected_ = true;
     chain_.clear();
     waiting_.clear();
-    sticky_ = Tr::tr("离线编辑：没有连接设备，点击“连接设备”连接并写入");
-    stickyIsFailure_ = false;
-    port_->setText(Tr::tr("离线"));
-    port_->setToolTip(port_->text());
+    failure_ = Tr::tr("离线编辑：没有连接设备，点击“连接设备”连接并写入");
+    port_->setFullText(Tr::tr("离线"));
     showMessage();
 }
 

@@ -182,7 +182,8 @@ DEBUG_REQUESTS = [
 def debug_request(v, win, dev, button, give_up, fault, note):
     """Presses button with fault on. A fault that lasts (another station answering, an
     exception) ends in the request's give-up after five sends, with note in it; a late reply
-    costs two resends and the request succeeds without a box."""
+    succeeds without a box after the resend: at 1.5 s when the first reply is whole before
+    the resend's comes behind it, after the third send (2.4 s) when the two arrive together."""
     if button == "修改" and not win.find("系统时间").checked:
         win.toggle("系统时间")  # the PC's time in the edits: a time the device can be given
     dev.control(fault)
@@ -202,7 +203,7 @@ def debug_request(v, win, dev, button, give_up, fault, note):
         elapsed = time.monotonic() - t0
         check(not v.boxes(), f"{button} with {fault!r}: a box came up: "
               f"{[b.name for b in v.boxes()]}")
-        bounds = (2.3, 5.0)
+        bounds = (1.4, 5.0)
     check(bounds[0] <= elapsed <= bounds[1],
           f"{button} with {fault!r} ended after {elapsed:.2f} s, not within {bounds} s")
     print(f"  {button:8} {fault:12} ended after {elapsed:.2f} s")
