@@ -60,6 +60,25 @@ void runWrite(Session& s) {
     });
 }
 
+namespace {
+
+// The handshake's step as the user knows it from the port dialog.
+QString stageText(Identifier::Stage stage) {
+    switch (stage) {
+    case Identifier::Stage::StationNumber:
+        return QStringLiteral("the station number read");
+    case Identifier::Stage::ModbusWrite:
+        return QStringLiteral("the Modbus write to register 0x2CDD");
+    case Identifier::Stage::Identity:
+        return QStringLiteral("the identity query (MCU version)");
+    case Identifier::Stage::UserProgramVersion:
+        return QStringLiteral("the user-program version read");
+    }
+    return {};
+}
+
+} // namespace
+
 std::unique_ptr<QObject>
 identifyOn(Engine& engine, int seconds,
            std::function<void(const IdentifyResult*, const QString&)> done) {
@@ -78,12 +97,12 @@ identifyOn(Engine& engine, int seconds,
     limit->setSingleShot(true);
     limit->setTimerType(Qt::PreciseTimer); // a coarse timer may end a stated limit 5% early
     QObject::connect(limit, &QTimer::timeout, raw, [raw, seconds, done] {
-        const char* stage = QMetaEnum::fromType<Identifier::Stage>().valueToKey(int(raw->stage()));
+        const Identifier::Stage stage = raw->stage();
         raw->stop();
         done(nullptr, QStringLiteral("the device did not complete identification within %1 s "
-                                     "(waiting at %2)")
+                                     "(no answer to %2)")
                           .arg(seconds)
-                          .arg(QLatin1String(stage)));
+                          .arg(stageText(stage)));
     });
     limit->start(seconds * 1000);
     raw->start();

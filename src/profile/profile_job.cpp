@@ -75,6 +75,22 @@ std::vector<FieldCheck> verify(const DeviceSnapshot& readBack, const Profile& pr
     return out;
 }
 
+WritePlan planWrites(const DeviceSnapshot& before, const DeviceSnapshot& wanted,
+                     const PageSet& pages, const std::optional<LineSettings>& openLine) {
+    WritePlan plan{changedRanges(before, wanted, pages), {}};
+    if (!openLine)
+        return plan;
+    std::vector<PlannedWrite> writes;
+    for (const WriteRange& w : plan.ranges)
+        writes.push_back({w.area, w.offset, w.bytes});
+    plan.moves = lineMoves(PortLines::of(before), *openLine, writes);
+    std::vector<WriteRange> ordered;
+    for (size_t i : movesLast(writes, plan.moves))
+        ordered.push_back(plan.ranges[i]);
+    plan.ranges = std::move(ordered);
+    return plan;
+}
+
 namespace {
 
 // One run of applyProfile; it owns itself until done is called.
@@ -123,17 +139,9 @@ struct ApplyRun : std::enable_shared_from_this<ApplyRun> {
             return finish(ApplyReport::Result::Refused);
         report.changes = differences(*before, profile);
         report.wanted = overlay(*before, profile);
-        report.ranges = changedRanges(*before, *report.wanted, PageSet::of(device));
-        if (options.openLine) {
-            std::vector<PlannedWrite> writes;
-            for (const WriteRange& w : report.ranges)
-                writes.push_back({w.area, w.offset, w.bytes});
-            report.moves = lineMoves(PortLines::of(*before), *options.openLine, writes);
-            std::vector<WriteRange> ordered;
-            for (size_t i : movesLast(writes, report.moves))
-                ordered.push_back(report.ranges[i]);
-            report.ranges = std::move(ordered);
-        }
+        WritePlan writes = planWrites(*before, *report.wanted, PageSet::of(device), options.openLine);
+        report.ranges = std::move(writes.ranges);
+        report.moves = std::move(writes.moves);
         tell(ApplyStep::Kind::Planned);
         if (options.dryRun || report.ranges.empty())
             return finish(ApplyReport::Result::Done);

@@ -43,6 +43,15 @@ std::vector<FieldCheck> verify(const DeviceSnapshot& readBack, const Profile& pr
 
 struct ApplyReport;
 
+// The writes of a profile over the device as read: the changed ranges in order, and with the
+// line the port is open on, the moves they make, the ranges holding them last.
+struct WritePlan {
+    std::vector<WriteRange> ranges;
+    std::vector<LineMove> moves;
+};
+WritePlan planWrites(const DeviceSnapshot& before, const DeviceSnapshot& wanted,
+                     const PageSet& pages, const std::optional<LineSettings>& openLine);
+
 // The station number the plan writes, when its Modbus address (the low byte) is 0: the
 // broadcast address, which the debug functions never send to. A warning: the device takes it.
 std::optional<QString> broadcastStationWritten(const ApplyReport& report);

@@ -114,9 +114,10 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     }
     backup_ = new SessionBackup(*engine_, notifier_, this);
     changed_ = new ChangedMarker(this);
+    lineGuard_ = new LineGuard(*engine_, link_, notifier_, portOptions_.settingsPath, this);
     profiles_ = new ProfileActions(*engine_, notifier_, *backup_, this,
                                    {[this] { return pageViews(); }, [this] { startChain(false); },
-                                    [this] { return changed_->changedCount(); }});
+                                    [this] { return changed_->changedCount(); }, lineGuard_});
     connection_ = new ConnectionState(*engine_, this);
     connect(connection_, &ConnectionState::reconnectRequested, this, &CVelqoDlg::reconnect);
     connect(connection_, &ConnectionState::disconnectRequested, this, &CVelqoDlg::disconnectPort);
@@ -128,7 +129,6 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     monitorButton->setAutoDefault(false);
     connect(monitorButton, &QPushButton::clicked, monitor_, &TrafficMonitor::show);
     status_ = new StatusBar(*engine_, this);
-    lineGuard_ = new LineGuard(*engine_, link_, notifier_, portOptions_.settingsPath, this);
     // Followed to the device's new line: the status bar and the port text show it, and what
     // identified it there (the station may have been set too) is the window's device.
     connect(lineGuard_, &LineGuard::followed, this,
