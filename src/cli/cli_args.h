@@ -16,7 +16,8 @@ namespace velqo::cli {
 
 // Largest payload one exchange can carry: a read reply must fit the 1000-byte receive buffer.
 inline constexpr int kMaxPayload = kRxFrameSize - kHeaderSize - kCrcSize;
-inline constexpr int kDefaultTimeoutSeconds = 30;
+// A silent device is given up after about as long as a query's five sends take (4.9 s).
+inline constexpr int kDefaultTimeoutSeconds = 5;
 inline constexpr int kMaxTimeoutSeconds = 86400; // a day
 inline constexpr int kProvisionTimeoutSeconds = 5;
 

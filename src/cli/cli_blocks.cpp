@@ -1,8 +1,10 @@
 // read, write and identify: parameter blocks and the handshake, on the GUI's engine.
 
 #include "commands.h"
-#include "outcome_texts.h"
+#include "debug_modbus.h"
 #include "exit_codes.h"
+#include "modbus_map.h"
+#include "outcome_texts.h"
 #include "settings_file.h"
 
 #include <QDir>
@@ -60,6 +62,25 @@ void runWrite(Session& s) {
     });
 }
 
+namespace {
+
+// The handshake's step as the user knows it from the port dialog.
+QString stageText(Identifier::Stage stage) {
+    switch (stage) {
+    case Identifier::Stage::StationNumber:
+        return QStringLiteral("the station number read");
+    case Identifier::Stage::ModbusWrite:
+        return QStringLiteral("the Modbus write to register 0x2CDD");
+    case Identifier::Stage::Identity:
+        return QStringLiteral("the identity query (MCU version)");
+    case Identifier::Stage::UserProgramVersion:
+        return QStringLiteral("the user-program version read");
+    }
+    return {};
+}
+
+} // namespace
+
 std::unique_ptr<QObject>
 identifyOn(Engine& engine, int seconds,
            std::function<void(const IdentifyResult*, const QString&)> done) {
@@ -78,12 +99,19 @@ identifyOn(Engine& engine, int seconds,
     limit->setSingleShot(true);
     limit->setTimerType(Qt::PreciseTimer); // a coarse timer may end a stated limit 5% early
     QObject::connect(limit, &QTimer::timeout, raw, [raw, seconds, done] {
-        const char* stage = QMetaEnum::fromType<Identifier::Stage>().valueToKey(int(raw->stage()));
+        const Identifier::Stage stage = raw->stage();
+        const auto refused = raw->lastException();
         raw->stop();
+        // A device that refuses the handshake register's write answers it with a Modbus
+        // exception, named by its code as the debug requests name theirs.
+        const QString why = refused && stage == Identifier::Stage::ModbusWrite
+                                ? QStringLiteral("%1 refused%2")
+                                      .arg(stageText(stage), exceptionNote(*refused))
+                                : QStringLiteral("no answer to %1").arg(stageText(stage));
         done(nullptr, QStringLiteral("the device did not complete identification within %1 s "
-                                     "(waiting at %2)")
+                                     "(%2)")
                           .arg(seconds)
-                          .arg(QLatin1String(stage)));
+                          .arg(why));
     });
     limit->start(seconds * 1000);
     raw->start();
@@ -95,7 +123,8 @@ void identifyDevice(Session& s, std::function<void(const IdentifyResult&)> ident
         s.engine(), s.command().timeoutSeconds,
         [&s, identified = std::move(identified)](const IdentifyResult* r, const QString& failure) {
             if (!failure.isEmpty()) {
-                if (r) {
+                // What the handshake read before it failed.
+                if (r && r->status != IdentifyResult::Status::LineBusy) {
                     s.output().note(QStringLiteral("station: %1").arg(r->station));
                     s.output().note(QStringLiteral("mcu: %1").arg(r->mcuVersion));
                 }
@@ -104,6 +133,8 @@ void identifyDevice(Session& s, std::function<void(const IdentifyResult&)> ident
                 s.finish(NoAnswer);
                 return;
             }
+            if (r->modbusWriteSkipped)
+                s.output().note(QStringLiteral("velqo-cli: %1").arg(modbusWriteSkippedText()));
             identified(*r);
         }));
 }

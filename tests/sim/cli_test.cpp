@@ -250,14 +250,21 @@ TEST(Cli, IdentifyTimeoutIsNeverCutShort) {
     SimThread sim;
     sim.with([](sim::Simulator& s) { s.device().setSilent(true); });
     ASSERT_TRUE(sim.start());
-    for (int seconds : {1, 2}) {
+    // 0: no --timeout, the default of 5 s, about as long as a query's five sends take.
+    for (int seconds : {1, 2, 0}) {
         QElapsedTimer t;
         t.start();
-        const auto runs =
-            runAll({{"--port", sim.portPath(), "--timeout", QString::number(seconds), "identify"}});
+        QStringList args{"--port", sim.portPath(), "identify"};
+        if (seconds)
+            args << "--timeout" << QString::number(seconds);
+        else
+            seconds = 5;
+        const auto runs = runAll({args});
         const double elapsed = t.elapsed() / 1000.0;
         EXPECT_EQ(runs[0].code, 5);
-        EXPECT_TRUE(runs[0].err.contains(QStringLiteral("within %1 s").arg(seconds)))
+        // The step the device left unanswered, in the words of the port dialog.
+        EXPECT_TRUE(runs[0].err.contains(
+            QStringLiteral("within %1 s (no answer to the station number read)").arg(seconds)))
             << runs[0].err.toStdString();
         EXPECT_GE(elapsed, seconds) << seconds;
         EXPECT_LE(elapsed, seconds + 0.6) << seconds;
@@ -518,7 +525,12 @@ TEST(Cli, APortThatHangsUpMidRunEndsInExit4WithOneDocument) {
     EXPECT_EQ(r.code, 4) << p.readAllStandardError().toStdString();
     const QJsonObject o = jsonOf(r);
     EXPECT_EQ(o["exit"].toInt(), 4);
-    EXPECT_TRUE(o["error"].toString().contains(QStringLiteral("port failed")));
+    // One wording whatever the system said, and no log line of the link's beside it.
+    EXPECT_TRUE(o["error"].toString().startsWith(QStringLiteral("velqo-cli: 通信串口已断开：")))
+        << o["error"].toString().toStdString();
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(err.count(QStringLiteral("已断开")), 1) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("velqo.link"))) << err.toStdString();
 }
 
 // Scripts and people read the channels in channel order: DI2 before DI10, the document's own
