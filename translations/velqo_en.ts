@@ -1389,10 +1389,6 @@
         <translation>Load profile…</translation>
     </message>
     <message>
-        <source>通信串口已断开：%1（%2）。请重新选择串口。</source>
-        <translation>Serial port disconnected: %1 (%2). Select the port again.</translation>
-    </message>
-    <message>
         <source>单片机：	用户程序：</source>
         <translation>MCU:	User program:</translation>
     </message>
@@ -2451,6 +2447,30 @@
         <translation>%1 disconnected</translation>
     </message>
     <message>
+        <source>通信失败：线路一直繁忙，未发送。详情请看“通信监视”</source>
+        <translation>Exchange failed: line busy, nothing sent. See &quot;Traffic monitor&quot;</translation>
+    </message>
+    <message>
+        <source>线路一直繁忙：%1秒内线路没有%2毫秒的空闲，收到%3字节（%4），请求未发送。</source>
+        <translation>line busy: no %2 ms of quiet on the line in %1 s, %3 bytes received (%4); the request was not sent.</translation>
+    </message>
+    <message>
+        <source>站号的低字节为0：Modbus地址0是广播地址，总线上每台从站都会执行，因此未写寄存器0x%1。</source>
+        <translation>the station number&apos;s low byte is 0: Modbus address 0 is the broadcast address, which every slave on the bus carries out, so register 0x%1 was not written.</translation>
+    </message>
+    <message>
+        <source>线路一直繁忙，未发送</source>
+        <translation>line busy, not sent</translation>
+    </message>
+    <message>
+        <source>未写0x2CDD：站号低字节为0，是广播地址</source>
+        <translation>0x2CDD not written: the station&apos;s low byte is 0, the broadcast address</translation>
+    </message>
+    <message>
+        <source>无请求时收到（%1批，共%2字节）</source>
+        <translation>received with no request (%1 batches, %2 bytes in all)</translation>
+    </message>
+    <message>
         <source>导出诊断包…</source>
         <translation>Export diagnostics…</translation>
     </message>
@@ -2495,6 +2515,14 @@
         <translation>The Modbus address will be 0 (the broadcast address): the debug functions cannot reach this device.</translation>
     </message>
     <message>
+        <source>通信串口已断开：%1。请重新选择串口。</source>
+        <translation>The serial port was disconnected: %1. Please select a port again.</translation>
+    </message>
+    <message>
+        <source>代码 %1：</source>
+        <translation>code %1:</translation>
+    </message>
+    <message>
         <source>溢出错误</source>
         <translation>overrun</translation>
     </message>
@@ -2529,6 +2557,10 @@
     <message>
         <source>没有使用该串口的权限：%1 组的用户才能打开它。执行 sudo usermod -aG %1 $USER 加入该组，然后注销并重新登录。</source>
         <translation>No permission to use the port: members of the group %1 may open it. Run sudo usermod -aG %1 $USER to join the group, then log out and in again.</translation>
+    </message>
+    <message>
+        <source>第%1个字符是控制字符 U+%2，文本中不允许</source>
+        <translation>character %1 is the control character U+%2, which a text may not hold</translation>
     </message>
     <message>
         <source>设备的串口%1（本软件正在%2上使用的通信口）将从 %3 改为 %4。</source>

@@ -1,8 +1,10 @@
 // read, write and identify: parameter blocks and the handshake, on the GUI's engine.
 
 #include "commands.h"
-#include "outcome_texts.h"
+#include "debug_modbus.h"
 #include "exit_codes.h"
+#include "modbus_map.h"
+#include "outcome_texts.h"
 #include "settings_file.h"
 
 #include <QDir>
@@ -98,11 +100,18 @@ identifyOn(Engine& engine, int seconds,
     limit->setTimerType(Qt::PreciseTimer); // a coarse timer may end a stated limit 5% early
     QObject::connect(limit, &QTimer::timeout, raw, [raw, seconds, done] {
         const Identifier::Stage stage = raw->stage();
+        const auto refused = raw->lastException();
         raw->stop();
+        // A device that refuses the handshake register's write answers it with a Modbus
+        // exception, named by its code as the debug requests name theirs.
+        const QString why = refused && stage == Identifier::Stage::ModbusWrite
+                                ? QStringLiteral("%1 refused%2")
+                                      .arg(stageText(stage), exceptionNote(*refused))
+                                : QStringLiteral("no answer to %1").arg(stageText(stage));
         done(nullptr, QStringLiteral("the device did not complete identification within %1 s "
-                                     "(no answer to %2)")
+                                     "(%2)")
                           .arg(seconds)
-                          .arg(stageText(stage)));
+                          .arg(why));
     });
     limit->start(seconds * 1000);
     raw->start();
@@ -114,7 +123,8 @@ void identifyDevice(Session& s, std::function<void(const IdentifyResult&)> ident
         s.engine(), s.command().timeoutSeconds,
         [&s, identified = std::move(identified)](const IdentifyResult* r, const QString& failure) {
             if (!failure.isEmpty()) {
-                if (r) {
+                // What the handshake read before it failed.
+                if (r && r->status != IdentifyResult::Status::LineBusy) {
                     s.output().note(QStringLiteral("station: %1").arg(r->station));
                     s.output().note(QStringLiteral("mcu: %1").arg(r->mcuVersion));
                 }
@@ -123,6 +133,8 @@ void identifyDevice(Session& s, std::function<void(const IdentifyResult&)> ident
                 s.finish(NoAnswer);
                 return;
             }
+            if (r->modbusWriteSkipped)
+                s.output().note(QStringLiteral("velqo-cli: %1").arg(modbusWriteSkippedText()));
             identified(*r);
         }));
 }

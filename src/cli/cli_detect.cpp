@@ -78,10 +78,10 @@ private:
     void scan(const std::vector<LineSettings>& order) {
         engine_ = std::make_unique<Engine>(link_, scheduler_);
         traceEngine(*engine_);
-        connect(&link_, &DeviceLink::failed, this, [this](const QString& reason) {
+        connect(&link_, &DeviceLink::failed, this, [this](const QString&) {
             scanner_.reset();
-            session_.output().failure(PortFailed,
-                                      QStringLiteral("velqo-cli: port failed: %1").arg(reason));
+            session_.output().failure(
+                PortFailed, QStringLiteral("velqo-cli: %1").arg(portLostText(link_.location())));
             session_.finish(PortFailed);
         });
         scanner_ = std::make_unique<LineScanner>(
@@ -95,6 +95,13 @@ private:
         // at once.
         link_.close();
         Session& s = session_;
+        if (r.status == ScanResult::Status::LineBusy) {
+            s.output().failure(NoAnswer, QStringLiteral("velqo-cli: %1: %2")
+                                             .arg(link_.location(),
+                                                  lineBusyText(r.lineBusy.value_or(LineBusy{}))));
+            s.finish(NoAnswer);
+            return;
+        }
         if (r.status != ScanResult::Status::Found) {
             s.output().failure(NoAnswer,
                                QStringLiteral("velqo-cli: no device answered on %1: %2")

@@ -2,9 +2,9 @@
 // same engine, to the station --station names or, without it, the one the device reports.
 
 #include "commands.h"
-#include "outcome_texts.h"
 #include "debug_modbus.h"
 #include "exit_codes.h"
+#include "outcome_texts.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -44,9 +44,9 @@ void withStation(Session& s, std::function<void(quint8)> then) {
 Exchange rowExchange(Session& s, const DebugRequest& row, std::function<quint8()> station,
                      std::function<void(QByteArrayView)> accepted,
                      std::function<QByteArray()> values = {}, quint16 offset = 0) {
-    return toldOnFailure(modbusExchange(row, std::move(station), std::move(accepted),
-                                        std::move(values), offset),
-                         s.output(), row.failure);
+    return toldOnFailure(
+        modbusExchange(row, std::move(station), std::move(accepted), std::move(values), offset),
+        s.output(), row.failure);
 }
 
 // The station of every send: the one found at the start.
@@ -78,7 +78,7 @@ void printStates(Session& s, quint8 station, const char* prefix, const QString& 
 void readRelays(Session& s, quint8 station, OrderedJson data) {
     auto on = std::make_shared<std::array<bool, kRelayCount>>();
     s.run(rowExchange(s, kReadRelays, fixed(station),
-                         [on](QByteArrayView rx) { *on = relayStates(rx); }),
+                      [on](QByteArrayView rx) { *on = relayStates(rx); }),
           [&s, station, on, data] {
               printStates(s, station, "DO", QStringLiteral("relays"), *on, data);
           });
@@ -92,8 +92,9 @@ void runRelay(Session& s) {
         const bool on = s.command().relayOn;
         // The switch, then the relays as the device has them after it.
         s.run(
-            rowExchange(s, 
-                kRelaySwitch, fixed(station), nullptr, [on] { return relayValue(on); }, quint16(k)),
+            rowExchange(
+                s, kRelaySwitch, fixed(station), nullptr, [on] { return relayValue(on); },
+                quint16(k)),
             [&s, station, k, on] {
                 readRelays(s, station, {{QStringLiteral("relay"), k}, {QStringLiteral("on"), on}});
             });
@@ -104,7 +105,7 @@ void runInputs(Session& s) {
     onStation(s, [&s](quint8 station) {
         auto on = std::make_shared<std::array<bool, kDigitalInputCount>>();
         s.run(rowExchange(s, kReadInputs, fixed(station),
-                             [on](QByteArrayView rx) { *on = inputStates(rx); }),
+                          [on](QByteArrayView rx) { *on = inputStates(rx); }),
               [&s, station, on] { printStates(s, station, "DI", QStringLiteral("inputs"), *on); });
     });
 }
@@ -113,7 +114,7 @@ void runAnalog(Session& s) {
     onStation(s, [&s](quint8 station) {
         auto values = std::make_shared<std::array<float, kAnalogueCount>>();
         s.run(rowExchange(s, kReadAnalogue, fixed(station),
-                             [values](QByteArrayView rx) { *values = analogueValues(rx); }),
+                          [values](QByteArrayView rx) { *values = analogueValues(rx); }),
               [&s, station, values] {
                   QStringList lines;
                   OrderedJson inputs = OrderedJson::object(); // in channel order
@@ -136,10 +137,33 @@ namespace {
 
 void readClock(Session& s, quint8 station, OrderedJson data) {
     auto time = std::make_shared<ClockFields>();
+    auto registers = std::make_shared<QByteArray>(); // the reply's data bytes, as they came
     s.run(rowExchange(s, kReadClock, fixed(station),
-                         [time](QByteArrayView rx) { *time = clockFields(rx); }),
-          [&s, station, time, data]() mutable {
+                      [time, registers](QByteArrayView rx) {
+                          *time = clockFields(rx);
+                          *registers = rx.sliced(3, 2 * kClockReadRegisters.quantity).toByteArray();
+                      }),
+          [&s, station, time, registers, data]() mutable {
               const QString text = isoClockText(*time);
+              if (!parseClock(clockTexts(*time))) {
+                  // A clock that holds no time (a month 13, a 25th hour, 29 February of a
+                  // common year) is a fault of the device, not a time to print.
+                  const QString raw = QString::fromLatin1(registers->toHex(' ').toUpper());
+                  data.insert(QStringLiteral("station"), int(station));
+                  data.insert(QStringLiteral("registers"), raw);
+                  s.output().failure(
+                      NoAnswer,
+                      QStringLiteral("velqo-cli: the device clock holds no valid time (%1): "
+                                     "registers 0x%2..0x%3 hold %4")
+                          .arg(text)
+                          .arg(kClockReadRegisters.start, 4, 16, QLatin1Char('0'))
+                          .arg(kClockReadRegisters.start + kClockReadRegisters.quantity - 1, 4, 16,
+                               QLatin1Char('0'))
+                          .arg(raw),
+                      data);
+                  s.finish(NoAnswer);
+                  return;
+              }
               data.insert(QStringLiteral("station"), int(station));
               data.insert(QStringLiteral("clock"), text);
               s.output().result({text}, data);
@@ -173,11 +197,11 @@ void runClock(Session& s) {
         auto sent = std::make_shared<ClockFields>(*first);
         const bool now = s.command().clockSet == Command::ClockSet::Now;
         s.run(rowExchange(s, kSetClock, fixed(station), nullptr,
-                             [sent, now] {
-                                 if (now)
-                                     *sent = pcClock().value_or(*sent);
-                                 return clockValues(*sent);
-                             }),
+                          [sent, now] {
+                              if (now)
+                                  *sent = pcClock().value_or(*sent);
+                              return clockValues(*sent);
+                          }),
               [&s, station, sent] {
                   readClock(s, station, {{QStringLiteral("set"), isoClockText(*sent)}});
               });

@@ -5,6 +5,8 @@
 #include "exit_codes.h"
 #include "input_file.h"
 #include "line_follow.h"
+#include "port_link.h"
+#include "outcome_texts.h"
 #include "profile_job.h"
 #include "settings_file.h"
 
@@ -49,14 +51,15 @@ void withDevice(Session& s,
     s.open([&s, then = std::move(then)] {
     identifyDevice(s, [&s, then](const IdentifyResult& r) {
         const DeviceIdentity id = identityOf(r);
-        readDevice(s.engine(), s.output(), PageSet::of(id), [&s, id, then](std::optional<DeviceSnapshot> snap) {
-            if (!snap) {
-                s.output().failure(NoAnswer);
-                s.finish(NoAnswer);
-                return;
-            }
-            then(id, *snap);
-        });
+        readDevice(s.engine(), s.output(), PageSet::of(id),
+                   [&s, id, then](std::optional<DeviceSnapshot> snap) {
+                       if (!snap) {
+                           s.output().failure(NoAnswer);
+                           s.finish(NoAnswer);
+                           return;
+                       }
+                       then(id, *snap);
+                   });
     });
     });
 }
@@ -216,6 +219,8 @@ namespace {
 // Where an apply is, for a signal: while a write is out (sent, not yet answered), the run
 // stops once it is answered; else at once.
 struct ApplyState {
+    Profile profile;
+    PageSet pages;
     ApplyReport report; // as far as it has come
     bool writing = false;
     bool stopPending = false;
@@ -262,27 +267,49 @@ void runDiff(Session& s) {
 
 namespace {
 
-// Ends an interrupted apply: what was written, what was not, where the backup is.
-void stopApply(Session& s, const ApplyState& st) {
+// Ends an apply that stopped part way (a signal, a give-up, a lost port): what was written,
+// what was not, which fields that changed and where the backup is. headline, when given, is
+// the first line; else the give-up's message (already shown) leads.
+void endApply(Session& s, const ApplyState& st, int code, const QString& headline) {
     if (s.finished())
         return;
     s.engine().abort();
     const ApplyReport& r = st.report;
-    QStringList lines{QStringLiteral("velqo-cli: interrupted")};
+    QStringList lines;
+    if (!headline.isEmpty())
+        lines << headline;
     for (size_t i = 0; i < r.ranges.size(); ++i)
         lines << QStringLiteral("  %1 %2").arg(i < r.written ? QStringLiteral("written:    ")
                                                              : QStringLiteral("not written:"),
                                                rangeText(r.ranges[i]));
     if (r.ranges.empty())
         lines << QStringLiteral("  nothing was written");
+    const auto fields = changesWritten(r, st.profile, st.pages);
+    OrderedJson fieldsJson = OrderedJson::array();
+    QStringList paths;
+    for (const FieldDifference& f : fields) {
+        fieldsJson.append(f.path);
+        paths << f.path;
+    }
+    if (!r.ranges.empty())
+        lines << QStringLiteral("  fields written: %1")
+                     .arg(paths.isEmpty() ? QStringLiteral("none") : paths.join(u' '));
     if (!r.backupPath.isEmpty())
         lines << QStringLiteral("  backup: %1 (apply it to undo)").arg(r.backupPath);
-    s.output().failure(Interrupted, lines.join(u'\n'),
-                       {{"backup", r.backupPath.isEmpty() ? QJsonValue(QJsonValue::Null)
-                                                          : QJsonValue(r.backupPath)},
-                        {"written", rangesJson(r.ranges, 0, r.written)},
-                        {"not_written", rangesJson(r.ranges, r.written, r.ranges.size())}});
-    s.finish(Interrupted);
+    const OrderedJson data{{"backup", r.backupPath.isEmpty() ? QJsonValue(QJsonValue::Null)
+                                                             : QJsonValue(r.backupPath)},
+                           {"written", rangesJson(r.ranges, 0, r.written)},
+                           {"not_written", rangesJson(r.ranges, r.written, r.ranges.size())},
+                           {"fields_written", fieldsJson}};
+    if (headline.isEmpty())
+        s.output().failureAfter(code, lines.join(u'\n'), data);
+    else
+        s.output().failure(code, lines.join(u'\n'), data);
+    s.finish(code);
+}
+
+void stopApply(Session& s, const ApplyState& st) {
+    endApply(s, st, Interrupted, QStringLiteral("velqo-cli: interrupted"));
 }
 
 } // namespace
@@ -293,6 +320,12 @@ void runApply(Session& s) {
         return;
     s.open([&s, profile] {
     auto state = std::make_shared<ApplyState>();
+    state->profile = *profile;
+    s.onPortFailure([&s, state](const QString&) {
+        endApply(s, *state, PortFailed,
+                 QStringLiteral("velqo-cli: %1")
+                     .arg(portLostText(portLocation(s.command().port))));
+    });
     s.onInterrupt([&s, state] {
         if (state->writing)
             state->stopPending = true; // stopped once the write out now is answered
@@ -300,6 +333,7 @@ void runApply(Session& s) {
             stopApply(s, *state);
     });
     identifyDevice(s, [&s, state, p = *profile](const IdentifyResult& r) {
+        state->pages = PageSet::of(identityOf(r));
         ApplyOptions options;
         options.dryRun = s.command().dryRun;
         options.verify = !s.command().noVerify;
@@ -371,14 +405,13 @@ void runApply(Session& s) {
                 s.finish(BadArgs);
                 return;
             case ApplyReport::Result::NoAnswer:
-                if (!report.moves.empty() && !report.followedTo && !followFailure->isEmpty()) {
-                    s.output().failure(
-                        NoAnswer, QStringLiteral("velqo-cli: after moving the line: %1")
-                                      .arg(*followFailure));
-                } else {
-                    s.output().failure(NoAnswer);
-                }
-                s.finish(NoAnswer);
+                state->report = report;
+                if (!report.moves.empty() && !report.followedTo && !followFailure->isEmpty())
+                    endApply(s, *state, NoAnswer,
+                             QStringLiteral("velqo-cli: after moving the line: %1")
+                                 .arg(*followFailure));
+                else
+                    endApply(s, *state, NoAnswer, {});
                 return;
             }
         });

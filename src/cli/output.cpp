@@ -98,6 +98,17 @@ void Output::result(const QStringList& lines, const OrderedJson& data) {
     document({{QStringLiteral("ok"), true}}, data);
 }
 
+void Output::failureAfter(int exitCode, const QString& details, const OrderedJson& data) {
+    const QString shown = lastFailure_;
+    printLine(stderr, details);
+    if (std::exchange(printed_, true) || !json_)
+        return;
+    document({{QStringLiteral("ok"), false},
+              {QStringLiteral("exit"), exitCode},
+              {QStringLiteral("error"), shown.isEmpty() ? details : shown + u'\n' + details}},
+             data);
+}
+
 void Output::failure(int exitCode, const QString& text, const OrderedJson& data) {
     if (!text.isEmpty())
         printLine(stderr, text);

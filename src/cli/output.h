@@ -33,6 +33,9 @@ public:
     // failure message notified (already on stderr). In JSON the document carries both, and
     // data's members after them.
     void failure(int exitCode, const QString& text = {}, const OrderedJson& data = {});
+    // A failure whose message was notified already (a give-up): details go to stderr after it;
+    // in JSON "error" is that message and the details.
+    void failureAfter(int exitCode, const QString& details, const OrderedJson& data);
     // Text printed as it is (dump's profile).
     void raw(const QByteArray& text);
     bool printed() const { return printed_; }

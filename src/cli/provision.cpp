@@ -86,9 +86,9 @@ public:
         engine_ = std::make_unique<Engine>(link_, scheduler_);
         engine_->setTiming(cmd_.fixedTiming ? Timing::Fixed : Timing::Fast);
         traceEngine(*engine_, r.port);
-        connect(&link_, &DeviceLink::failed, this, [this](const QString& reason) {
+        connect(&link_, &DeviceLink::failed, this, [this](const QString&) {
             engine_->abort();
-            fail(QStringLiteral("port failed: %1").arg(reason));
+            failPartWay(portLostText(link_.location()));
         });
         identification_ = identifyOn(*engine_, cmd_.timeoutSeconds,
                                      [this](const IdentifyResult* id, const QString& failure) {
@@ -117,6 +117,7 @@ public:
 private:
     void identified(const IdentifyResult& id) {
         const DeviceIdentity device{id.mcuVersion, id.userProgramVersion, id.station};
+        pages_ = PageSet::of(device);
         if (const QStringList why = profileMismatch(profile_, device, true); !why.isEmpty())
             return fail(why.join(QStringLiteral("; ")));
         progress(QStringLiteral("%1, station %2: reading").arg(id.mcuVersion).arg(id.station));
@@ -154,9 +155,10 @@ private:
                 if (stopPending_)
                     return stop();
                 if (!report.moves.empty() && !report.followedTo && !followFailure_.isEmpty())
-                    return fail(QStringLiteral("after moving the line: %1").arg(followFailure_));
-                return fail(notifier_.last.isEmpty() ? QStringLiteral("no answer")
-                                                     : notifier_.last);
+                    return failPartWay(
+                        QStringLiteral("after moving the line: %1").arg(followFailure_));
+                return failPartWay(notifier_.last.isEmpty() ? QStringLiteral("no answer")
+                                                            : notifier_.last);
             }
         });
     }
@@ -211,14 +213,21 @@ private:
             return;
         if (engine_)
             engine_->abort();
+        failPartWay(QStringLiteral("interrupted"));
+    }
+
+    // A failure after the plan: what was written and what was not, with the fields written
+    // counted in fields_changed.
+    void failPartWay(const QString& what) {
         const size_t done = last_.written;
-        QString why = QStringLiteral("interrupted");
-        if (!last_.ranges.empty()) {
+        QString why = what;
+        if (!last_.ranges.empty() && !cmd_.dryRun) {
             why += QStringLiteral("; written: %1")
                        .arg(done ? rangeList(last_.ranges, 0, done) : QStringLiteral("none"));
             if (done < last_.ranges.size())
                 why += QStringLiteral("; not written: %1")
                            .arg(rangeList(last_.ranges, done, last_.ranges.size()));
+            r.fieldsChanged = int(changesWritten(last_, profile_, pages_).size());
         } else {
             why += QStringLiteral("; nothing written");
         }
@@ -261,6 +270,7 @@ private:
     std::unique_ptr<QObject> identification_;
     QElapsedTimer clock_;
     ApplyReport last_; // as far as the apply has come
+    PageSet pages_ = PageSet::every();
     QString followFailure_; // why the device was not reached after a write moved the line
     QMetaObject::Connection refused_; // the first open's failure
     bool writing_ = false;

@@ -56,8 +56,10 @@ void Session::open(std::function<void()> then) {
         QObject::connect(&link_, &DeviceLink::failed, engine_.get(),
                          [this](const QString& reason) {
                              engine_->abort();
-                             output_.failure(PortFailed,
-                                             QStringLiteral("velqo-cli: port failed: %1").arg(reason));
+                             if (portFailure_)
+                                 return portFailure_(reason);
+                             output_.failure(PortFailed, QStringLiteral("velqo-cli: %1")
+                                                             .arg(portLostText(link_.location())));
                              finish(PortFailed);
                          });
         then();

@@ -49,6 +49,11 @@ public:
     // writes to). Without one, a signal aborts the exchange and ends the run with exit 6. A
     // second signal ends the program at once.
     void onInterrupt(std::function<void()> handler) { interrupt_ = std::move(handler); }
+    // A port that fails while in use reaches handler with the reason (the engine aborted)
+    // instead of the plain failure with exit 4; the handler ends the run.
+    void onPortFailure(std::function<void(const QString&)> handler) {
+        portFailure_ = std::move(handler);
+    }
     bool interrupted() const { return interrupted_; }
 
     void finish(int code);
@@ -67,6 +72,7 @@ private:
     std::vector<std::unique_ptr<QObject>> kept_; // destroyed first
     std::unique_ptr<QObject> signals_;           // SIGINT, SIGTERM (Ctrl+C, Ctrl+Break on Windows)
     std::function<void()> interrupt_;
+    std::function<void(const QString&)> portFailure_;
     bool interrupted_ = false;
     bool finished_ = false;
     int code_ = 0;

@@ -171,6 +171,8 @@ Exchange toldOnFailure(Exchange e, Notifier& notifier, const QString& failure) {
     alsoWhenFinished(e, [&notifier, failure](const Outcome& o) {
         if (o.accepted)
             return;
+        if (o.lineBusy)
+            return notifier.notify(messages::error(lineBusyText(*o.lineBusy)));
         const auto code = o.lastException();
         notifier.notify(
             messages::error(trShown(failure) + (code ? exceptionNote(*code) : QString())));

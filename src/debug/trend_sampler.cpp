@@ -1,5 +1,7 @@
 #include "trend_sampler.h"
 
+#include "outcome_texts.h"
+
 #include "debug_sequence.h"
 #include "engine.h"
 #include "scheduler.h"
@@ -109,8 +111,9 @@ void TrendSampler::read() {
             self->armPeriod();
         }
         const auto code = outcome.lastException();
-        emit self->missed(trShown(kReadAnalogue.failure) +
-                          (code ? exceptionNote(*code) : QString()));
+        emit self->missed(outcome.lineBusy ? lineBusyText(*outcome.lineBusy)
+                                           : trShown(kReadAnalogue.failure) +
+                                                 (code ? exceptionNote(*code) : QString()));
     };
     reading_ = engine_.start(std::move(e));
 }

@@ -224,6 +224,8 @@ Engine::~Engine() {
     link_.onBytesArrived(nullptr);
     link_.onLineState(nullptr);
     cancelTimers();
+    if (mergedTimer_)
+        scheduler_.cancel(mergedTimer_);
 }
 
 void Engine::cancelTimers() {
@@ -244,6 +246,19 @@ quint64 Engine::quietUntil() const {
     if (quiet == 0 || !anyRx_)
         return 0;
     return lastRx_ + quint64(quiet);
+}
+
+LineBusy Engine::idleBytes(int waitedMs) const {
+    return {waitedMs, idleCount_, idleFirst_};
+}
+
+void Engine::noteReceived(QByteArrayView bytes) {
+    lastRx_ = scheduler_.now();
+    anyRx_ = true;
+    idleCount_ += bytes.size();
+    if (idleFirst_.size() < kBusySampleBytes)
+        idleFirst_.append(
+            bytes.first(qMin<qsizetype>(bytes.size(), kBusySampleBytes - idleFirst_.size())));
 }
 
 int Engine::quietMs() const {
@@ -280,6 +295,7 @@ bool Engine::start(Exchange exchange) {
 }
 
 void Engine::abort() {
+    flushUnexpected();
     cancelTimers();
     waiting_ = false;
     awaitDone_ = nullptr;
@@ -312,6 +328,8 @@ void Engine::send(QByteArrayView frame, int sendNumber, int sendLimit) {
     rxSinceSend_ = false;
     shortBefore_ = false;
     afterGap_ = false;
+    idleCount_ = 0;
+    idleFirst_.clear();
     emitTraffic(Direction::Tx, frame.toByteArray());
     rxCount_ = 0;
     // The reply window opens when the last byte has left the port, not when the driver took
@@ -337,7 +355,22 @@ void Engine::emitTraffic(Direction direction, QByteArray bytes, Verdict verdict,
         r.send = outsideSend_;
         r.sends = outsideLimit_;
     }
+    publish(r);
+}
+
+void Engine::publish(const TrafficRecord& r) {
+    flushUnexpected();
+    unexpectedRun_ = false;
     emit traffic(r);
+}
+
+void Engine::flushUnexpected() {
+    if (mergedTimer_)
+        scheduler_.cancel(mergedTimer_);
+    mergedTimer_ = 0;
+    if (merged_.batches == 0)
+        return;
+    emit traffic(std::exchange(merged_, TrafficRecord{}));
 }
 
 void Engine::recordEvent(TrafficEvent event, int sendNumber, int sendLimit) {
@@ -348,12 +381,13 @@ void Engine::recordEvent(TrafficEvent event, int sendNumber, int sendLimit) {
     r.event = event;
     r.send = sendNumber;
     r.sends = sendLimit;
-    emit traffic(r);
+    publish(r);
 }
 
-void Engine::recordReceived(Verdict verdict) {
+void Engine::recordReceived(Verdict verdict, quint8 exceptionCode) {
     if (rxCount_ > 0)
-        emitTraffic(Direction::Rx, received().toByteArray(), verdict);
+        emitTraffic(Direction::Rx, received().toByteArray(), verdict, TrafficEvent::None,
+                    exceptionCode);
 }
 
 void Engine::sendStep() {
@@ -364,7 +398,7 @@ void Engine::sendStep() {
         r.event = TrafficEvent::Resend;
         r.send = sends_ + 1;
         r.sends = current_.resendLimit + 1;
-        emit traffic(r);
+        publish(r);
     }
     request_ = current_.steps[stepIndex_].build();
     ++sends_; // the Tx record carries the number of this send
@@ -389,8 +423,7 @@ void Engine::gatherMore() {
     }
     if (!chunk.isEmpty()) {
         due_ = qMax(due_, scheduler_.now()); // the quiet gap counts from this read, however late
-        lastRx_ = scheduler_.now();
-        anyRx_ = true;
+        noteReceived(chunk);
     }
     if (chunk.isEmpty() || rxCount_ >= kRxFrameSize) {
         if (rxCount_ > 0)
@@ -461,16 +494,40 @@ void Engine::stepAccepted() {
 // Fast timing.
 
 void Engine::sendWhenQuiet() {
+    quietWaitFrom_ = scheduler_.now();
+    idleCount_ = 0;
+    idleFirst_.clear();
+    waitForQuiet();
+}
+
+void Engine::waitForQuiet() {
     const quint64 now = scheduler_.now();
-    const quint64 at = qMax(now, quietUntil());
-    timer_ = scheduler_.after(int(at - now), [this] {
+    const quint64 limit = quietWaitFrom_ + quint64(kLongestQuietWaitMs);
+    const quint64 at = qMax(now, qMin(quietUntil(), limit));
+    timer_ = scheduler_.after(int(at - now), [this, limit] {
         timer_ = 0;
-        // Bytes that came meanwhile (a late reply, the rest of one) push the request later.
-        if (scheduler_.now() < quietUntil())
-            sendWhenQuiet();
-        else
+        // Bytes that came meanwhile (a late reply, the rest of one) push the request later,
+        // up to the limit.
+        if (scheduler_.now() >= quietUntil())
             sendStep();
+        else if (scheduler_.now() >= limit)
+            lineBusy();
+        else
+            waitForQuiet();
     });
+}
+
+void Engine::lineBusy() {
+    const LineBusy busy = idleBytes(int(scheduler_.now() - quietWaitFrom_));
+    qCDebug(lcEngine) << "line busy:" << busy.bytes << "bytes in" << busy.waitedMs << "ms";
+    TrafficRecord r;
+    r.tick = scheduler_.now();
+    r.kind = trafficKindOf(current_.steps[stepIndex_].build().frame);
+    r.event = TrafficEvent::LineBusy;
+    r.send = sends_ + 1;
+    r.sends = current_.resendLimit + 1;
+    publish(r);
+    finish(false, busy);
 }
 
 void Engine::awaitReply(Request shape, int withinMs, std::function<void()> done) {
@@ -515,11 +572,56 @@ void Engine::drainUnexpected() {
     const QByteArray bytes = link_.read(kRxFrameSize);
     if (bytes.isEmpty())
         return;
-    lastRx_ = scheduler_.now();
-    anyRx_ = true;
+    // A batch within the quiet gap of the last unexpected one, with nothing recorded between,
+    // continues its run.
+    const bool continues =
+        unexpectedRun_ && scheduler_.now() < lastRx_ + quint64(kQuietBeforeRequestMs);
+    noteReceived(bytes);
+    recordUnexpected(bytes, continues);
+}
+
+void Engine::recordUnexpected() {
+    if (rxCount_ > 0)
+        recordUnexpected(received().toByteArray(), unexpectedRun_);
+}
+
+void Engine::recordUnexpected(const QByteArray& bytes, bool continues) {
+    const quint64 now = scheduler_.now();
     qCDebug(lcFrames) << "rx, nothing waiting" << bytes.toHex(' ');
-    // The rest of a reply taken at a quiet gap (a write reply's CRC), or a late reply.
-    emitTraffic(Direction::Rx, bytes, afterGap_ ? Verdict::AfterGap : Verdict::Unexpected);
+    if (!continues) {
+        // The rest of a reply taken at a quiet gap (a write reply's CRC), or a late reply.
+        const bool rest = std::exchange(afterGap_, false);
+        emitTraffic(Direction::Rx, bytes, rest ? Verdict::AfterGap : Verdict::Unexpected);
+        unexpectedRun_ = !rest;
+        return;
+    }
+    if (merged_.batches == 0) {
+        merged_.tick = now;
+        merged_.direction = Direction::Rx;
+        merged_.kind = kind_;
+        merged_.verdict = Verdict::Unexpected;
+        if (!running_) {
+            merged_.send = outsideSend_;
+            merged_.sends = outsideLimit_;
+        } else {
+            merged_.send = sends_;
+            merged_.sends = current_.resendLimit + 1;
+        }
+    }
+    ++merged_.batches;
+    merged_.totalBytes += bytes.size();
+    if (merged_.bytes.size() < kMergedBytesKept)
+        merged_.bytes +=
+            bytes.first(qMin<qsizetype>(bytes.size(), kMergedBytesKept - merged_.bytes.size()));
+    // Recorded at the run's quiet gap, and at least every kMergedRecordMs while it goes on (the
+    // run stays open: its next batches merge into the next record).
+    if (mergedTimer_)
+        scheduler_.cancel(mergedTimer_);
+    const quint64 at = qMin(now + quint64(kQuietBeforeRequestMs), merged_.tick + kMergedRecordMs);
+    mergedTimer_ = scheduler_.after(int(at - now), [this] {
+        mergedTimer_ = 0;
+        flushUnexpected();
+    });
 }
 
 void Engine::takeArrived() {
@@ -528,8 +630,7 @@ void Engine::takeArrived() {
         return;
     std::copy(chunk.begin(), chunk.end(), rxFrame_.begin() + rxCount_);
     rxCount_ += qint32(chunk.size());
-    lastRx_ = scheduler_.now();
-    anyRx_ = true;
+    noteReceived(chunk);
     if (quietTimer_)
         scheduler_.cancel(quietTimer_);
     quietTimer_ = 0;
@@ -605,11 +706,12 @@ void Engine::timeUp() {
     rules_->toSend(*this);
 }
 
-void Engine::finish(bool accepted) {
+void Engine::finish(bool accepted, std::optional<LineBusy> busy) {
     Exchange done = std::move(current_);
     current_ = Exchange{};
     running_ = false;
-    const Outcome outcome{accepted, int(stepIndex_), sends_, std::exchange(judged_, {})};
+    const Outcome outcome{accepted, int(stepIndex_), sends_, std::exchange(judged_, {}),
+                          std::move(busy)};
     retryCount_ = 0;
     if (!accepted)
         qCDebug(lcEngine) << "gave up after" << sends_ << "sends";

@@ -35,6 +35,13 @@ inline constexpr int kResendAfterMs = kReplyWindowMs + kPollMs + kStartDelayMs;
 // The least quiet after a reply's last byte before the next request (fast timing): the
 // shortest the fixed timers can give, a reply that arrives just before a poll.
 inline constexpr int kQuietBeforeRequestMs = kStartDelayMs;
+// The longest a request waits for the line to be quiet (kQuietBeforeRequestMs without a byte):
+// as long as a request waits for its reply before it is sent again. A line that never gives
+// that much quiet is held by another sender (a master polling, a flood): the exchange ends
+// unsent, as the line being busy.
+inline constexpr int kLongestQuietWaitMs = kResendAfterMs;
+// A run of unexpected batches is written as one record at least this often.
+inline constexpr int kMergedRecordMs = 1000;
 // Fast: judge replies when whole. Fixed: the fixed start delay, polls and quiet gaps.
 enum class Timing { Fast, Fixed };
 
@@ -117,6 +124,15 @@ struct Judged {
     bool operator==(const Judged&) const = default;
 };
 
+// The line never went quiet before a send: what came meanwhile.
+struct LineBusy {
+    int waitedMs = 0;
+    qint64 bytes = 0; // bytes received while waiting
+    QByteArray first; // the first of them, at most kBusySampleBytes
+    bool operator==(const LineBusy&) const = default;
+};
+inline constexpr int kBusySampleBytes = 16;
+
 // How an exchange ended: accepted, or gave up after sends sends of step; and every reply
 // judged on the way.
 struct Outcome {
@@ -124,6 +140,8 @@ struct Outcome {
     int step = 0;  // the step that ended the exchange
     int sends = 0; // sends of that step
     std::vector<Judged> judged;
+    // Set when the exchange ended because the line never went quiet enough to send.
+    std::optional<LineBusy> lineBusy;
     // The code of the last Modbus exception among the replies to the ending step.
     std::optional<quint8> lastException() const;
 };
@@ -175,9 +193,15 @@ public:
     // When the next request may go out (fast timing: 100 ms after the last byte received);
     // 0 with fixed timing.
     quint64 quietUntil() const;
+    // The bytes received since the last send or the start of a wait for quiet (or since the
+    // engine was made), over waitedMs: what a request waiting for quiet has seen.
+    LineBusy idleBytes(int waitedMs) const;
     // The verdict of whoever judged the bytes gathered (the handshake judges its own): a
     // traffic record of them.
-    void recordReceived(Verdict verdict);
+    void recordReceived(Verdict verdict, quint8 exceptionCode = 0);
+    // The bytes gathered were nobody's reply (input pending before a send): recorded as
+    // unexpected, merged with the run they continue.
+    void recordUnexpected();
 
     // The shared transaction state.
     const QByteArray& txFrame() const { return txFrame_; }
@@ -206,11 +230,14 @@ private:
     void pollStep();
     void judge();
     void stepAccepted();
-    void finish(bool accepted);
+    void finish(bool accepted, std::optional<LineBusy> busy = std::nullopt);
     void gatherMore();
     void gatherAwaited(); // fixed timing: a holder's wait is over
     // Fast timing.
     void sendWhenQuiet();
+    void waitForQuiet();
+    void lineBusy();
+    void flushUnexpected();
     void beginWait(quint64 deadline);
     void onArrived();
     void takeArrived();
@@ -218,8 +245,13 @@ private:
     void replyEnded(WaitEnd why);
     void timeUp();
     void drainUnexpected();
+    void recordUnexpected(const QByteArray& bytes, bool continues);
     int quietMs() const;
     void cancelTimers();
+    // Bytes read from the link: when, and what a request waiting for quiet has seen.
+    void noteReceived(QByteArrayView bytes);
+    // Every record goes out here: a merged run of unexpected bytes first.
+    void publish(const TrafficRecord& r);
     void emitTraffic(Direction direction, QByteArray bytes, Verdict verdict = Verdict::None,
                      TrafficEvent event = TrafficEvent::None, quint8 exceptionCode = 0);
 
@@ -243,9 +275,9 @@ private:
     std::function<void()> gatherDone_;
     std::vector<Judged> judged_;              // the replies judged in the running exchange
     TrafficKind kind_ = TrafficKind::Unknown; // of the request last sent
-    bool rxSinceSend_ = false; // a reply was judged since the last send
-    int outsideSend_ = 0;      // outside an exchange: the number of the last send
-    int outsideLimit_ = 0;     // and the most sends its caller makes
+    bool rxSinceSend_ = false;                // a reply was judged since the last send
+    int outsideSend_ = 0;                     // outside an exchange: the number of the last send
+    int outsideLimit_ = 0;                    // and the most sends its caller makes
     bool shortBefore_ = false; // the last bytes judged since the send were a reply cut short
     bool afterGap_ = false;    // the last reply was taken at a quiet gap: more may follow
 
@@ -259,6 +291,17 @@ private:
     quint64 deadlineTimer_ = 0;
     quint64 quietTimer_ = 0;
     std::function<void()> awaitDone_; // a handshake's wait; empty for an exchange's
+    quint64 quietWaitFrom_ = 0;       // when the request now waiting for quiet became due
+
+    // Bytes received since the last send, for a request that waits for quiet.
+    qint64 idleCount_ = 0;
+    QByteArray idleFirst_;
+    // A run of unexpected batches: the first is recorded as it comes, the rest merged here and
+    // recorded when the run ends (a quiet gap, any other record) or kMergedRecordMs after the
+    // merge began.
+    bool unexpectedRun_ = false; // the last record was unexpected bytes, the run still open
+    TrafficRecord merged_;       // batches == 0: nothing merged yet
+    quint64 mergedTimer_ = 0;
 };
 
 } // namespace velqo

@@ -19,16 +19,23 @@ void HeldEngine::stop() {
     engine_.abort();
 }
 
-void HeldEngine::whenQuiet(std::function<void()> then) {
+void HeldEngine::whenQuiet(std::function<void()> then, quint64 giveUpAt,
+                           std::function<void()> busy) {
     const quint64 now = engine_.scheduler().now();
     const quint64 at = engine_.quietUntil();
     if (at <= now) {
         then();
         return;
     }
-    timer_ = engine_.scheduler().after(int(at - now), [this, then = std::move(then)]() mutable {
+    if (giveUpAt != 0 && now >= giveUpAt) {
+        busy();
+        return;
+    }
+    const quint64 wake = giveUpAt != 0 ? qMin(at, giveUpAt) : at;
+    timer_ = engine_.scheduler().after(int(wake - now), [this, giveUpAt, then = std::move(then),
+                                                         busy = std::move(busy)]() mutable {
         timer_ = 0;
-        whenQuiet(std::move(then));
+        whenQuiet(std::move(then), giveUpAt, std::move(busy));
     });
 }
 

@@ -24,8 +24,10 @@ public:
     void stop();
 
     // Calls then once the engine's quiet after the last byte received has passed (fast timing:
-    // 100 ms; fixed timing has none). Bytes that come meanwhile push it later.
-    void whenQuiet(std::function<void()> then);
+    // 100 ms; fixed timing has none). Bytes that come meanwhile push it later, up to giveUpAt
+    // (engine time; 0: no limit), where busy is called instead.
+    void whenQuiet(std::function<void()> then, quint64 giveUpAt = 0,
+                   std::function<void()> busy = {});
     // The reply to the frame just sent, in the engine's timing (Engine::awaitReply); then
     // calls then, the engine's receive buffer holding the bytes.
     void awaitReply(const Request& shape, int withinMs, std::function<void()> then);

@@ -57,7 +57,8 @@ bool Identifier::acceptsMcu(const QString& mcuVersion, const QStringList& codes)
 }
 
 Identifier::Identifier(Engine& engine, QString acceptedCodesSetting, QObject* parent)
-    : QObject(parent), engine_(engine), held_(engine), codes_(acceptedCodes(acceptedCodesSetting)) {}
+    : QObject(parent), engine_(engine), held_(engine), codes_(acceptedCodes(acceptedCodesSetting)) {
+}
 
 Identifier::~Identifier() {
     stop();
@@ -69,6 +70,8 @@ bool Identifier::start() {
     running_ = true;
     result_ = IdentifyResult{};
     writeMismatches_ = 0;
+    lastException_.reset();
+    lastSend_ = engine_.scheduler().now();
     begin(Stage::StationNumber);
     return true;
 }
@@ -113,19 +116,35 @@ void Identifier::begin(Stage stage) {
         fullSize_ = kHeaderSize + kUserVersionLength + kCrcSize;
         break;
     }
+    if (endIfBusy())
+        return;
     // Input already pending (a late reply to an earlier request) is judged before any send.
     engine_.gather([this] { gathered(); });
 }
 
+bool Identifier::endIfBusy() {
+    const quint64 now = engine_.scheduler().now();
+    if (now < lastSend_ + quint64(kLongestQuietWaitMs) || now >= engine_.quietUntil())
+        return false;
+    engine_.recordEvent(TrafficEvent::LineBusy, sends_ + 1, sendLimit());
+    result_.lineBusy = engine_.idleBytes(int(now - lastSend_));
+    finish(IdentifyResult::Status::LineBusy);
+    return true;
+}
+
 void Identifier::sendRequest() {
     // Fast timing: 100 ms after the last byte of the previous reply.
-    held_.whenQuiet([this] { sendNow(); });
+    if (endIfBusy())
+        return;
+    held_.whenQuiet([this] { sendNow(); }, lastSend_ + quint64(kLongestQuietWaitMs),
+                    [this] { endIfBusy(); });
 }
 
 void Identifier::sendNow() {
     if (sends_ > 0)
         engine_.recordEvent(TrafficEvent::Resend, sends_ + 1, sendLimit());
     engine_.send(request_, sends_ + 1, sendLimit());
+    lastSend_ = engine_.scheduler().now();
     ++sends_;
     // The request goes again when the 600 ms wait has passed without its reply, and over a
     // network the link's allowance after it.
@@ -167,19 +186,36 @@ QString receivedText(const Engine& engine, qsizetype pos, int maxChars) {
 } // namespace
 
 void Identifier::judge() {
-    // The two block reads need their whole reply: a station read cut after its header would
-    // read a CRC byte as the station, a cut user-program read half a version. Their CRC is not
-    // checked; the Modbus echo and the identity reply are judged on their leading bytes.
-    const bool ok = engine_.rxCount() >= fullSize_ &&
-                    replyBeginsWith(engine_.rxFrame(), engine_.rxCount(), expected_);
+    // The two block reads are judged as every read reply: a station read with a damaged byte
+    // would name another station for the Modbus write, a cut user-program read half a version.
+    // The Modbus echo and the identity reply are judged on their leading bytes.
+    Verdict verdict = Verdict::None;
+    if (fullSize_ > 0) {
+        // Bytes after a whole reply (a late reply to the send before, gathered with it) are
+        // left unjudged, as the handshake always left them.
+        verdict = judgeReply(Request{request_, expected_, Request::Check::HeaderAndCrc, fullSize_},
+                             engine_.rxFrame(), qMin(engine_.rxCount(), fullSize_));
+    } else if (replyBeginsWith(engine_.rxFrame(), engine_.rxCount(), expected_)) {
+        verdict = Verdict::Accepted;
+    } else {
+        // A refusal of the Modbus write is named by its exception code.
+        quint8 code = 0;
+        verdict = stage_ == Stage::ModbusWrite &&
+                          judgeReply(Request{request_, expected_}, engine_.rxFrame(),
+                                     engine_.rxCount(), &code) == Verdict::Exception
+                      ? Verdict::Exception
+                      : Verdict::WrongHeader;
+        if (verdict == Verdict::Exception)
+            lastException_ = code;
+    }
+    const bool ok = verdict == Verdict::Accepted;
     if (!ok)
         qCDebug(lcIdentify) << stage_ << "reply not accepted," << engine_.rxCount() << "bytes,"
                             << sends_ << "sends";
-    engine_.recordReceived(ok ? Verdict::Accepted
-                           : engine_.rxCount() < fullSize_ &&
-                                   replyBeginsWith(engine_.rxFrame(), engine_.rxCount(), expected_)
-                               ? Verdict::Short
-                               : Verdict::WrongHeader);
+    if (!ok && sends_ == 0)
+        engine_.recordUnexpected(); // pending before any send of this attempt: nobody's reply
+    else
+        engine_.recordReceived(verdict, verdict == Verdict::Exception ? *lastException_ : 0);
     switch (stage_) {
     case Stage::StationNumber:
         if (!ok) {
@@ -188,6 +224,14 @@ void Identifier::judge() {
         }
         result_.station = stationInReply(engine_.rxFrame());
         writeMismatches_ = 0;
+        if (result_.station == 0) {
+            // A write to Modbus address 0 is carried out by every slave on the bus and answered
+            // by none: it is never sent.
+            result_.modbusWriteSkipped = true;
+            engine_.recordEvent(TrafficEvent::Skipped, 0, 0);
+            begin(Stage::Identity);
+            return;
+        }
         begin(Stage::ModbusWrite);
         return;
     case Stage::ModbusWrite:

@@ -11,8 +11,12 @@
 // Each request waits for its reply the same way: judge what is pending first; if nothing was,
 // send, wait 600 ms, gather, and resend until bytes come. With fast timing a reply is judged
 // as soon as it is whole, a request goes out 100 ms after the last reply, and the 600 ms wait
-// is the deadline for the resend. No CRC is checked: replies are judged
-// on their leading bytes, and the two block reads (steps 1 and 5) also on their whole size.
+// is the deadline for the resend. The two block reads (steps 1 and 5) are judged as every read
+// reply is (their whole size, header and CRC); the Modbus echo and the identity reply on their
+// leading bytes. A station whose low byte is 0 has Modbus address 0, the broadcast address
+// every slave on a bus carries out: step 2 is skipped for it (and says so in the traffic).
+// A line that never goes quiet for kLongestQuietWaitMs after a send (another master polling)
+// ends the handshake as LineBusy.
 
 #include "engine.h"
 #include "held_engine.h"
@@ -41,12 +45,17 @@ struct IdentifyResult {
         UserVersionMissing,    // no reply to 5 sends: close with OK, empty version, then warn
         McuRejected,           // MCU code not accepted: warn, dialog idle, port stays open
         UserVersionUnreadable, // a wrong reply after the 4th or 5th send: warn, dialog idle
+        LineBusy,              // the line never went quiet enough to send: warn, dialog idle
     };
     Status status = Status::Identified;
-    quint8 station = 0;
-    QString mcuVersion;         // at most 6 characters
-    QString userProgramVersion; // at most 18 characters, empty unless Identified
-    QStringList acceptedCodes;  // the codes the MCU version was checked against
+    quint8 station = 0; // the station number's low byte, its Modbus address
+    // The station's Modbus address is 0 (the broadcast address): the write of the handshake
+    // register was not sent.
+    bool modbusWriteSkipped = false;
+    std::optional<LineBusy> lineBusy; // with LineBusy
+    QString mcuVersion;               // at most 6 characters
+    QString userProgramVersion;       // at most 18 characters, empty unless Identified
+    QStringList acceptedCodes;        // the codes the MCU version was checked against
 };
 
 // Step 1 on its own, as an exchange can run it: the station-number read and the station in its
@@ -72,6 +81,9 @@ public:
     void stop();
     bool running() const { return running_; }
     Stage stage() const { return stage_; }
+    // The code of the last Modbus exception the handshake register's write got, if any since
+    // the start.
+    std::optional<quint8> lastException() const { return lastException_; }
 
     // 3-character codes at character positions 0, 4, 8, ... up to the first empty one.
     static QStringList acceptedCodes(const QString& setting);
@@ -92,6 +104,8 @@ private:
     int sendLimit() const; // the most sends of this stage's request, 0 when none
     void judge();
     void finish(IdentifyResult::Status status);
+    // The line has not been quiet since the last send for kLongestQuietWaitMs: ends as LineBusy.
+    bool endIfBusy();
 
     Engine& engine_;
     HeldEngine held_;
@@ -104,6 +118,8 @@ private:
     int fullSize_ = 0;    // the least size of an accepted reply; 0 for the prefix alone
     int sends_ = 0;       // sends of this attempt, all unanswered so far
     int writeMismatches_ = 0;
+    quint64 lastSend_ = 0; // when the last request was sent (or the handshake began)
+    std::optional<quint8> lastException_;
     IdentifyResult result_;
 };
 

@@ -100,7 +100,7 @@ void LineScanner::tryNext() {
         if (!running_)
             return;
         if (apply_(line)) {
-            held_.whenQuiet([this] { sendIdentity(); });
+            whenQuiet(&LineScanner::sendIdentity);
             return;
         }
         qCDebug(lcScan) << "port refused" << line.text();
@@ -131,7 +131,7 @@ void LineScanner::identityGathered() {
     }
     qCDebug(lcScan) << "identity reply at" << order_[next_ - 1].text();
     confirmSends_ = 0;
-    held_.whenQuiet([this] { sendStation(); });
+    whenQuiet(&LineScanner::sendStation);
 }
 
 void LineScanner::sendStation() {
@@ -162,8 +162,18 @@ void LineScanner::confirmGathered() {
             tryNext();
             return;
         }
-        held_.whenQuiet([this] { sendStation(); });
+        whenQuiet(&LineScanner::sendStation);
     }
+}
+
+void LineScanner::whenQuiet(void (LineScanner::*send)()) {
+    const quint64 from = engine_.scheduler().now();
+    held_.whenQuiet([this, send] { (this->*send)(); }, from + quint64(kLongestQuietWaitMs),
+                    [this, from] {
+                        result_.lineBusy = engine_.idleBytes(int(engine_.scheduler().now() - from));
+                        engine_.recordEvent(TrafficEvent::LineBusy, 0, 0);
+                        finish(ScanResult::Status::LineBusy);
+                    });
 }
 
 void LineScanner::finish(ScanResult::Status status) {

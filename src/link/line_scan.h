@@ -48,8 +48,10 @@ int scanWaitMs(int baud, int requestBytes, int replyBytes);
 bool isIdentityReply(QByteArrayView received, QString* mcuVersion = nullptr);
 
 struct ScanResult {
-    enum class Status { Found, NothingAnswered };
+    // LineBusy: the line never went quiet enough to send a try's request (another master).
+    enum class Status { Found, NothingAnswered, LineBusy };
     Status status = Status::NothingAnswered;
+    std::optional<LineBusy> lineBusy;  // LineBusy: what came while waiting
     LineSettings line;                 // Found: the setting that answered
     QString mcuVersion;                // Found: from the identity reply
     quint8 station = 0;                // Found: from the station read
@@ -92,6 +94,8 @@ private:
     void confirmGathered();
     void sendStation();
     void finish(ScanResult::Status status);
+    // Sends once the line is quiet, or ends the scan as LineBusy after kLongestQuietWaitMs.
+    void whenQuiet(void (LineScanner::*send)());
 
     Engine& engine_;
     HeldEngine held_;

@@ -199,8 +199,10 @@ void SerialLink::onError(QSerialPort::SerialPortError error) {
     if (failing_)
         return;
     failing_ = true;
+    // The system's words differ by the way the port went ("Inappropriate ioctl", a missing
+    // file, an unknown error): the users of failed() say it in one wording of their own.
     const QString reason = port_.errorString();
-    qCWarning(lcSerial) << "port failed:" << reason;
+    qCDebug(lcSerial) << "port failed:" << reason;
     const quint64 serial = openSerial_;
     QMetaObject::invokeMethod(
         this,

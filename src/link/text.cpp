@@ -65,18 +65,80 @@ QByteArray encodeGbk(QStringView text) {
 
 } // namespace
 
+namespace {
+
+bool isRawByte(QChar c) {
+    return c.unicode() >= kRawByteBase + 0x80 && c.unicode() <= kRawByteBase + 0xFF;
+}
+
+// Bytes that are no GBK decode to U+FFFD (or '?'), or (a lead byte at the end) to nothing:
+// either way the text does not encode back to them. (ICU's error flag outlives resetState in
+// Qt 6.4, so it cannot tell.)
+QString decodeChecked(QByteArrayView bytes, bool* failed) {
+    const QString out = decodeGbk(bytes);
+    *failed = out.contains(QChar::ReplacementCharacter) || encodeGbk(out) != bytes;
+    return out;
+}
+
+} // namespace
+
 // GBK is ASCII below 0x80: plain text needs no converter (opening one costs far more than
 // the conversion, and every number and address on a page goes through here).
 QString fromAnsi(QByteArrayView bytes) {
     if (isAscii(bytes))
         return QString::fromLatin1(bytes);
-    return decodeGbk(bytes);
+    bool failed = false;
+    const QString whole = decodeChecked(bytes, &failed);
+    if (!failed)
+        return whole;
+    // Character by character: ASCII, a GBK pair (lead 0x81..0xFE) or a byte of the code page
+    // (0x80 is €) that decodes and encodes back to itself, else the byte escaped.
+    QString out;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const uchar b = uchar(bytes[i]);
+        if (b < 0x80) {
+            out += QChar(b);
+            ++i;
+            continue;
+        }
+        if (b >= 0x81 && b <= 0xFE && i + 1 < bytes.size()) {
+            const QByteArrayView pair = bytes.sliced(i, 2);
+            bool pairFailed = false;
+            const QString c = decodeChecked(pair, &pairFailed);
+            if (!pairFailed && c.size() == 1) {
+                out += c;
+                i += 2;
+                continue;
+            }
+        }
+        bool byteFailed = false;
+        const QString c = decodeChecked(bytes.sliced(i, 1), &byteFailed);
+        out += !byteFailed && c.size() == 1 ? c : QString(QChar(char16_t(kRawByteBase + b)));
+        ++i;
+    }
+    return out;
+}
+
+bool holdsRawBytes(QStringView text) {
+    return std::any_of(text.begin(), text.end(), isRawByte);
 }
 
 QByteArray toAnsi(QStringView text) {
     if (isAscii(text))
         return text.toLatin1();
-    return encodeGbk(text);
+    if (!holdsRawBytes(text))
+        return encodeGbk(text);
+    QByteArray out;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !isRawByte(text[i]))
+            continue;
+        out += encodeGbk(text.sliced(from, i - from));
+        if (i < text.size())
+            out += char(text[i].unicode() - kRawByteBase);
+        from = i + 1;
+    }
+    return out;
 }
 
 QString fromAnsiZ(QByteArrayView bytes) {

@@ -12,9 +12,15 @@
 
 namespace velqo {
 
-// The device's 8-bit text: code page 936 (GBK).
+// The device's 8-bit text: code page 936 (GBK). Bytes that are no GBK (a text another tool
+// wrote, "81 20 41 FF") decode one by one to the private-use characters U+F780 + byte, which
+// toAnsi writes back as those bytes: a text read from the device goes back unchanged.
 QString fromAnsi(QByteArrayView bytes);
 QByteArray toAnsi(QStringView text);
+// The text holds bytes that are no GBK (escaped by fromAnsi).
+bool holdsRawBytes(QStringView text);
+// The first code point of the escapes, U+F780 (for byte 0x80; ASCII bytes never need one).
+inline constexpr char16_t kRawByteBase = 0xF700;
 
 // Text of bytes up to the first zero byte (or the end), decoded from the code page.
 QString fromAnsiZ(QByteArrayView bytes);

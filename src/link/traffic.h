@@ -44,12 +44,14 @@ enum class Verdict : quint8 {
 
 enum class TrafficEvent : quint8 {
     None,
-    NoReply, // nothing came within the wait for a reply
-    Resend,  // the request is sent again: send is the number of this send, sends the limit
-    GaveUp,  // the exchange ended without an accepted reply after send sends
+    NoReply,  // nothing came within the wait for a reply
+    Resend,   // the request is sent again: send is the number of this send, sends the limit
+    GaveUp,   // the exchange ended without an accepted reply after send sends
     // The far line reported errors (an RFC 2217 server): bytes holds its one line-state byte
     // (0x02 overrun, 0x04 parity, 0x08 framing, 0x10 break).
     LineState,
+    LineBusy, // the line never went quiet long enough to send: the exchange ended unsent
+    Skipped,  // the handshake's Modbus write not sent: the station's Modbus address is 0
 };
 
 struct TrafficRecord {
@@ -62,8 +64,16 @@ struct TrafficRecord {
     TrafficEvent event = TrafficEvent::None;
     int send = 0;  // which send of the request this belongs to (1 = the first)
     int sends = 0; // the most sends the exchange allows (0 when it has no limit)
+    // Unexpected bytes merged from a run of batches: how many batches, and how many bytes in
+    // all (bytes then holds the first kMergedBytesKept of them). 0 for a record of one batch.
+    int batches = 0;
+    qint64 totalBytes = 0;
     bool operator==(const TrafficRecord&) const = default;
 };
+
+// A merged record of unexpected bytes keeps this many of them: a line that floods the port
+// writes one bounded record a second, not one per batch.
+inline constexpr int kMergedBytesKept = 256;
 
 // The kind of a request from its bytes.
 TrafficKind trafficKindOf(QByteArrayView request);

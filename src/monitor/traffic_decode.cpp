@@ -234,6 +234,10 @@ QString resultText(const TrafficRecord& r) {
         return Tr::tr("放弃（已发送%1次）").arg(r.send);
     case TrafficEvent::LineState:
         return Tr::tr("线路错误");
+    case TrafficEvent::LineBusy:
+        return Tr::tr("线路一直繁忙，未发送");
+    case TrafficEvent::Skipped:
+        return Tr::tr("未写0x2CDD：站号低字节为0，是广播地址");
     case TrafficEvent::None:
         break;
     default:
@@ -259,14 +263,16 @@ QString resultText(const TrafficRecord& r) {
     case Verdict::AfterGap:
         return Tr::tr("间隔后到达");
     case Verdict::Unexpected:
-        return Tr::tr("无请求时收到");
+        return r.batches > 0
+                   ? Tr::tr("无请求时收到（%1批，共%2字节）").arg(r.batches).arg(r.totalBytes)
+                   : Tr::tr("无请求时收到");
     }
     return Tr::tr("结果%1").arg(int(r.verdict));
 }
 
 bool isFault(const TrafficRecord& r) {
     if (r.event == TrafficEvent::NoReply || r.event == TrafficEvent::GaveUp ||
-        r.event == TrafficEvent::LineState)
+        r.event == TrafficEvent::LineState || r.event == TrafficEvent::LineBusy)
         return true;
     return r.direction == Direction::Rx && r.verdict != Verdict::Accepted &&
            r.verdict != Verdict::None;
@@ -310,6 +316,10 @@ QString verdictWord(const TrafficRecord& r) {
         return QStringLiteral("gave-up");
     case TrafficEvent::LineState:
         return QStringLiteral("line-state");
+    case TrafficEvent::LineBusy:
+        return QStringLiteral("line-busy");
+    case TrafficEvent::Skipped:
+        return QStringLiteral("skipped");
     case TrafficEvent::None:
         break;
     default:

@@ -34,7 +34,7 @@ bool isParameterKind(TrafficKind kind);
 
 // Stable words for files: tx, rx, event; param-read, param-write, identity, modbus, unknown;
 // accepted, short, long, bad-crc, wrong-header, wrong-station, exception, after-gap,
-// unexpected, no-reply, resend, gave-up. Empty for a request's verdict.
+// unexpected, no-reply, resend, gave-up, line-busy, skipped. Empty for a request's verdict.
 QString directionWord(Direction direction);
 QString kindWord(TrafficKind kind);
 QString verdictWord(const TrafficRecord& r);

@@ -271,6 +271,11 @@ QByteArray trafficJsonLine(const TrafficRecord& r, qint64 wallMs, const QString&
         appendNumber(out, "sends", r.sends);
     if (r.verdict == Verdict::Exception)
         appendNumber(out, "exception", r.exceptionCode);
+    if (r.batches > 0) {
+        // A run of unexpected batches in one record: hex holds the first of their bytes.
+        appendNumber(out, "count", r.batches);
+        appendNumber(out, "bytes", r.totalBytes);
+    }
     if (!port.isEmpty())
         appendField(out, "port", port);
     out += "}\n";

@@ -9,7 +9,9 @@
 // t: local time with milliseconds and the UTC offset; dir, kind, verdict: the stable words of
 // traffic_decode.h (verdict null on a request); decoded and result: the window's texts. Only
 // when they apply: "send" and "sends" (which send of how many), "exception" (the code of an
-// exception reply), "port" (the unit's port, when several run at once).
+// exception reply), "count" and "bytes" (a run of unexpected batches merged into one record:
+// how many batches and bytes, hex holding the first kMergedBytesKept of them), "port" (the
+// unit's port, when several run at once).
 
 #include "traffic.h"
 

@@ -1,5 +1,6 @@
 #include "outcome_texts.h"
 
+#include "modbus_map.h"
 #include "tr.h"
 
 #include <utility>
@@ -24,6 +25,17 @@ Message setDone() {
 }
 } // namespace messages
 
+QString lineBusyText(const LineBusy& busy) {
+    QString seen = QString::fromLatin1(busy.first.toHex(' ').toUpper());
+    if (busy.bytes > busy.first.size())
+        seen += QStringLiteral(" …");
+    return Tr::tr("线路一直繁忙：%1秒内线路没有%2毫秒的空闲，收到%3字节（%4），请求未发送。")
+        .arg(busy.waitedMs / 1000.0, 0, 'f', 1)
+        .arg(kQuietBeforeRequestMs)
+        .arg(busy.bytes)
+        .arg(seen);
+}
+
 void alsoWhenFinished(Exchange& e, std::function<void(const Outcome&)> then) {
     if (!e.finished) {
         e.finished = std::move(then);
@@ -37,7 +49,9 @@ void alsoWhenFinished(Exchange& e, std::function<void(const Outcome&)> then) {
 
 Exchange toldOnGiveUp(Exchange e, Notifier& notifier, Message message) {
     alsoWhenFinished(e, [&notifier, message = std::move(message)](const Outcome& o) {
-        if (!o.accepted)
+        if (o.lineBusy)
+            notifier.notify(messages::error(lineBusyText(*o.lineBusy)));
+        else if (!o.accepted)
             notifier.notify(message);
     });
     return e;
@@ -51,7 +65,10 @@ Exchange queryExchange(std::vector<Step> steps, Notifier& notifier) {
 Exchange setExchange(std::vector<Step> steps, Notifier& notifier) {
     Exchange e = exchangeOf(std::move(steps), kSetResends);
     e.finished = [&notifier](const Outcome& o) {
-        notifier.notify(o.accepted ? messages::setDone() : messages::setFailed());
+        if (o.lineBusy)
+            notifier.notify(messages::error(lineBusyText(*o.lineBusy)));
+        else
+            notifier.notify(o.accepted ? messages::setDone() : messages::setFailed());
     };
     return e;
 }
@@ -68,8 +85,20 @@ std::optional<Message> messageFor(const IdentifyResult& result, const QString& c
     case IdentifyResult::Status::UserVersionMissing:
     case IdentifyResult::Status::UserVersionUnreadable:
         return messages::warning(Tr::tr("无法读取用户程序的版本号！"));
+    case IdentifyResult::Status::LineBusy:
+        return messages::warning(lineBusyText(result.lineBusy.value_or(LineBusy{})));
     }
     return std::nullopt;
+}
+
+QString modbusWriteSkippedText() {
+    return Tr::tr("站号的低字节为0：Modbus地址0是广播地址，总线上每台从站都会执行，"
+                  "因此未写寄存器0x%1。")
+        .arg(QString::number(kHandshakeRegister.start, 16).toUpper());
+}
+
+QString portLostText(const QString& port) {
+    return Tr::tr("通信串口已断开：%1").arg(port);
 }
 
 QString portBusyText() {

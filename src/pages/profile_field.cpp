@@ -46,6 +46,16 @@ QString notDotted(const QJsonValue& v) {
 QString notHex() {
     return Tr::tr("应为十六进制字节，如 \"01 0A FF\"");
 }
+QString controlCharacter(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x20 || c == 0x7F)
+            return Tr::tr("第%1个字符是控制字符 U+%2，文本中不允许")
+                .arg(i + 1)
+                .arg(QString::number(c, 16).toUpper().rightJustified(4, u'0'));
+    }
+    return {};
+}
 } // namespace reasons
 
 std::optional<qint64> integral(const QJsonValue& v) {
@@ -119,8 +129,11 @@ ProfileField choiceField(QString path, FieldRef<int> ref, const QStringList& ite
             if (v.isObject() && l) {
                 const QJsonObject o = v.toObject();
                 const auto n = integral(o.value(QStringLiteral("code")));
-                if (o.size() != 1 || !n || *n < 0 || *n > 0xFF)
+                if (o.size() != 1 || !n)
                     return reasons::notItem(items, v);
+                // A code is the byte the device holds.
+                if (*n < 0 || *n > 0xFF)
+                    return Tr::tr("代码 %1：").arg(*n) + reasons::outOfRange(0, 0xFF);
                 const auto known = std::find(l->codes.begin(), l->codes.end(), quint8(*n));
                 if (known != l->codes.end()) {
                     ref(s) = int(known - l->codes.begin());
@@ -189,19 +202,55 @@ ProfileField ipv4Field(QString path, FieldRef<QString> ref) {
             }};
 }
 
+std::optional<QByteArray> strictHex(const QString& text) {
+    QString digits;
+    for (const QString& part : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (part.size() % 2 != 0)
+            return std::nullopt;
+        for (QChar c : part)
+            if (!isxdigit(c.toLatin1()))
+                return std::nullopt;
+        digits += part;
+    }
+    return QByteArray::fromHex(digits.toLatin1());
+}
+
 ProfileField textField(QString path, FieldRef<QString> ref, int capacity) {
-    return {std::move(path), [ref](const DeviceSnapshot& s) { return QJsonValue(read(ref, s)); },
+    return {std::move(path),
+            [ref](const DeviceSnapshot& s) {
+                const QString& text = read(ref, s);
+                if (!holdsRawBytes(text))
+                    return QJsonValue(text);
+                return QJsonValue(QJsonObject{
+                    {QStringLiteral("hex"), QString::fromLatin1(toAnsi(text).toHex(' ').toUpper())}});
+            },
             [ref, capacity](DeviceSnapshot& s, const QJsonValue& v,
                             const QJsonObject&) -> std::optional<QString> {
-                if (!v.isString())
+                QByteArray bytes;
+                if (v.isObject()) {
+                    // The bytes as they were on the device: {"hex": "81 20 41 FF"}.
+                    const QJsonObject o = v.toObject();
+                    const QJsonValue hex = o.value(QStringLiteral("hex"));
+                    const auto raw = hex.isString() ? strictHex(hex.toString()) : std::nullopt;
+                    if (o.size() != 1 || !raw)
+                        return reasons::notString(v) + QStringLiteral("; ") + reasons::notHex();
+                    if (raw->contains('\0'))
+                        return reasons::controlCharacter(
+                            QString(raw->indexOf('\0'), u' ') + QChar(u'\0'));
+                    bytes = *raw;
+                } else if (v.isString()) {
+                    const QString text = v.toString();
+                    if (const QString why = reasons::controlCharacter(text); !why.isEmpty())
+                        return why;
+                    if (!encodable(text))
+                        return reasons::notEncodable();
+                    bytes = toAnsi(text);
+                } else {
                     return reasons::notString(v);
-                const QString text = v.toString();
-                if (!encodable(text))
-                    return reasons::notEncodable();
-                const int bytes = int(toAnsi(text).size());
-                if (bytes > capacity)
-                    return reasons::tooLong(bytes, capacity);
-                ref(s) = text;
+                }
+                if (bytes.size() > capacity)
+                    return reasons::tooLong(int(bytes.size()), capacity);
+                ref(s) = fromAnsi(bytes);
                 return std::nullopt;
             }};
 }

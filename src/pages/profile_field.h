@@ -65,8 +65,13 @@ ProfileField flagField(QString path, FieldRef<bool> ref);
 ProfileField tcpField(QString path, FieldRef<bool> ref);
 // A dotted IPv4 address, written back in its plain form ("1.2.3.010" -> "1.2.3.10").
 ProfileField ipv4Field(QString path, FieldRef<QString> ref);
-// Text of at most capacity bytes in the device's code page.
+// Text of at most capacity bytes in the device's code page, without control characters. Bytes
+// that are no GBK (written by another tool) are held as {"hex": "81 20 41 FF"} and go back
+// to the device as they were.
 ProfileField textField(QString path, FieldRef<QString> ref, int capacity);
+
+// Strict hex text: pairs of hex digits, spaces between bytes allowed; nullopt otherwise.
+std::optional<QByteArray> strictHex(const QString& text);
 
 // f whose put then calls after, for a value two records show.
 ProfileField mirrored(ProfileField f, std::function<void(DeviceSnapshot&)> after);
@@ -84,6 +89,8 @@ QString tooLong(int bytes, int capacity);
 QString notEncodable();
 QString notDotted(const QJsonValue& v);
 QString notHex();
+// The first control character (below U+0020, or U+007F) and where it stands.
+QString controlCharacter(const QString& text);
 } // namespace reasons
 
 // The field's value as the file would hold it after put (the form get gives back).

@@ -13,26 +13,13 @@ using GroupRef = FieldRef<PacketGroup>;
 using Bytes = QByteArray PacketGroup::*;
 
 bool readsAsText(const QByteArray& bytes) {
-    return !bytes.contains('\0') && toAnsi(fromAnsi(bytes)) == bytes;
+    return !bytes.contains('\0') && !holdsRawBytes(fromAnsi(bytes)) &&
+           toAnsi(fromAnsi(bytes)) == bytes;
 }
 
 // A group is shown as text when both its fields read as text.
 bool groupAsText(const PacketGroup& g) {
     return readsAsText(g.packet) && readsAsText(g.response);
-}
-
-// Strict hex text: pairs of hex digits, spaces between bytes allowed.
-std::optional<QByteArray> strictHex(const QString& text) {
-    QString digits;
-    for (const QString& part : text.split(u' ', Qt::SkipEmptyParts)) {
-        if (part.size() % 2 != 0)
-            return std::nullopt;
-        for (QChar c : part)
-            if (!isxdigit(c.toLatin1()))
-                return std::nullopt;
-        digits += part;
-    }
-    return QByteArray::fromHex(digits.toLatin1());
 }
 
 struct Group {

@@ -5,6 +5,7 @@
 #include "block_steps.h"
 #include "outcome_texts.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace velqo {
@@ -51,8 +52,8 @@ void writeDevice(Engine& engine, Notifier& notifier, const std::vector<WriteRang
         steps.push_back(std::move(step));
     }
     // The apply job says when it is done.
-    Exchange e = toldOnGiveUp(exchangeOf(std::move(steps), kSetResends), notifier,
-                              messages::setFailed());
+    Exchange e =
+        toldOnGiveUp(exchangeOf(std::move(steps), kSetResends), notifier, messages::setFailed());
     alsoWhenFinished(e, [done](const Outcome& o) { done(o.accepted); });
     if (!engine.start(std::move(e)))
         done(false);
@@ -75,6 +76,22 @@ std::vector<FieldCheck> verify(const DeviceSnapshot& readBack, const Profile& pr
     return out;
 }
 
+WritePlan planWrites(const DeviceSnapshot& before, const DeviceSnapshot& wanted,
+                     const PageSet& pages, const std::optional<LineSettings>& openLine) {
+    WritePlan plan{changedRanges(before, wanted, pages), {}};
+    if (!openLine)
+        return plan;
+    std::vector<PlannedWrite> writes;
+    for (const WriteRange& w : plan.ranges)
+        writes.push_back({w.area, w.offset, w.bytes});
+    plan.moves = lineMoves(PortLines::of(before), *openLine, writes);
+    std::vector<WriteRange> ordered;
+    for (size_t i : movesLast(writes, plan.moves))
+        ordered.push_back(plan.ranges[i]);
+    plan.ranges = std::move(ordered);
+    return plan;
+}
+
 namespace {
 
 // One run of applyProfile; it owns itself until done is called.
@@ -91,8 +108,8 @@ struct ApplyRun : std::enable_shared_from_this<ApplyRun> {
 
     ApplyRun(Engine& e, Notifier& n, DeviceIdentity d, Profile p, ApplyOptions o,
              std::function<void(ApplyReport)> f)
-        : engine(e), notifier(n), device(std::move(d)), profile(std::move(p)), options(std::move(o)),
-          done(std::move(f)) {}
+        : engine(e), notifier(n), device(std::move(d)), profile(std::move(p)),
+          options(std::move(o)), done(std::move(f)) {}
 
     void tell(ApplyStep::Kind kind, size_t range = 0) {
         if (options.progress)
@@ -123,25 +140,17 @@ struct ApplyRun : std::enable_shared_from_this<ApplyRun> {
             return finish(ApplyReport::Result::Refused);
         report.changes = differences(*before, profile);
         report.wanted = overlay(*before, profile);
-        report.ranges = changedRanges(*before, *report.wanted, PageSet::of(device));
-        if (options.openLine) {
-            std::vector<PlannedWrite> writes;
-            for (const WriteRange& w : report.ranges)
-                writes.push_back({w.area, w.offset, w.bytes});
-            report.moves = lineMoves(PortLines::of(*before), *options.openLine, writes);
-            std::vector<WriteRange> ordered;
-            for (size_t i : movesLast(writes, report.moves))
-                ordered.push_back(report.ranges[i]);
-            report.ranges = std::move(ordered);
-        }
+        WritePlan writes = planWrites(*before, *report.wanted, PageSet::of(device), options.openLine);
+        report.ranges = std::move(writes.ranges);
+        report.moves = std::move(writes.moves);
         tell(ApplyStep::Kind::Planned);
         if (options.dryRun || report.ranges.empty())
             return finish(ApplyReport::Result::Done);
         if (options.backup) {
             const QDateTime now = QDateTime::currentDateTime();
-            const SavedBackup saved =
-                saveBackup(profileJson(*before, sourceOf(device, *before, now), PageSet::of(device)),
-                           sourceOf(device, *before, now), now, options.backupFolder);
+            const SavedBackup saved = saveBackup(
+                profileJson(*before, sourceOf(device, *before, now), PageSet::of(device)),
+                sourceOf(device, *before, now), now, options.backupFolder);
             if (saved.path.isEmpty()) {
                 report.refused << saved.error;
                 return finish(ApplyReport::Result::BackupFailed);
@@ -218,6 +227,35 @@ void applyProfile(Engine& engine, Notifier& notifier, const DeviceIdentity& devi
                   std::function<void(ApplyReport)> done) {
     std::make_shared<ApplyRun>(engine, notifier, device, profile, options, std::move(done))
         ->start();
+}
+
+std::vector<FieldDifference> changesWritten(const ApplyReport& report, const Profile& profile,
+                                            const PageSet& pages) {
+    if (report.written >= report.ranges.size())
+        return report.changes;
+    if (report.written == 0 || !report.before)
+        return {};
+    auto written = [&](const WriteRange& w) {
+        for (size_t i = 0; i < report.written; ++i)
+            if (report.ranges[i].area == w.area && report.ranges[i].offset == w.offset)
+                return true;
+        return false;
+    };
+    std::vector<FieldDifference> out;
+    for (const FieldDifference& change : report.changes) {
+        // The ranges this one field's value changes, put alone on the device as read.
+        for (const ProfileValue& v : profile.values) {
+            if (v.field->path != change.path)
+                continue;
+            DeviceSnapshot alone = *report.before;
+            v.field->put(alone, v.value, v.parent);
+            const auto touched = changedRanges(*report.before, alone, pages);
+            if (!touched.empty() && std::all_of(touched.begin(), touched.end(), written))
+                out.push_back(change);
+            break;
+        }
+    }
+    return out;
 }
 
 } // namespace velqo

@@ -43,6 +43,15 @@ std::vector<FieldCheck> verify(const DeviceSnapshot& readBack, const Profile& pr
 
 struct ApplyReport;
 
+// The writes of a profile over the device as read: the changed ranges in order, and with the
+// line the port is open on, the moves they make, the ranges holding them last.
+struct WritePlan {
+    std::vector<WriteRange> ranges;
+    std::vector<LineMove> moves;
+};
+WritePlan planWrites(const DeviceSnapshot& before, const DeviceSnapshot& wanted,
+                     const PageSet& pages, const std::optional<LineSettings>& openLine);
+
 // The station number the plan writes, when its Modbus address (the low byte) is 0: the
 // broadcast address, which the debug functions never send to. A warning: the device takes it.
 std::optional<QString> broadcastStationWritten(const ApplyReport& report);
@@ -104,6 +113,11 @@ struct ApplyReport {
     QString backupPath;
     std::vector<FieldCheck> checks; // when verified
 };
+
+// The changes of the report whose bytes all lie in the ranges written so far (all of them once
+// every range is written): what a failure part way has changed on the device.
+std::vector<FieldDifference> changesWritten(const ApplyReport& report, const Profile& profile,
+                                            const PageSet& pages);
 
 // Reads the device, plans the writes of the profile's changed ranges, backs up, writes and
 // verifies, as options say; done gets the report. The engine must be idle.

@@ -30,10 +30,32 @@ QString LineGuard::shown(const LineSettings& line) {
     return QStringLiteral("%1 %2").arg(line.baud).arg(formatItem(line));
 }
 
-std::vector<LineMove> LineGuard::movesOf(const Exchange& e) const {
+std::optional<LineSettings> LineGuard::openLine() const {
     if (link_.lineControl() != DeviceLink::LineControl::Sets)
-        return {}; // over raw TCP the server's line is the one the tool talks on
-    return lineMoves(ports_, link_.settings(), plannedWrites(e.steps));
+        return std::nullopt;
+    return link_.settings();
+}
+
+std::vector<LineMove> LineGuard::movesOf(const Exchange& e) const {
+    const std::optional<LineSettings> open = openLine();
+    if (!open)
+        return {};
+    return lineMoves(ports_, *open, plannedWrites(e.steps));
+}
+
+QString LineGuard::answersAt(const std::vector<LineMove>& moves, const LineSettings& at) const {
+    return at == moves.front().from
+               ? Tr::tr("设备仍在原设置 %1 上应答（%2）。").arg(shown(at), link_.description())
+               : Tr::tr("设备现在在 %1 上应答，本软件已跟随到该设置（%2）。")
+                     .arg(shown(at), link_.description());
+}
+
+QString LineGuard::foundNowhere(const std::vector<LineMove>& moves) const {
+    QStringList tried;
+    for (const LineSettings& l : linesToFollow(moves.front().from, moves))
+        tried << shown(l);
+    return Tr::tr("在 %1 上都没有找到设备。请按“重新连接”，用“自动检测”查找设备。")
+        .arg(tried.join(Tr::tr("、")));
 }
 
 void LineGuard::ask(const std::vector<LineMove>& moves, std::function<void()> yes) {
@@ -95,56 +117,58 @@ void LineGuard::remember(const LineSettings& line) {
 }
 
 void LineGuard::follow(const std::vector<LineMove>& moves, const Outcome& outcome) {
+    reach(moves, [this, moves, accepted = outcome.accepted](std::optional<LineSettings> at) {
+        const QString head = accepted ? Tr::tr("设置参数完成！") : Tr::tr("设置参数失败！");
+        if (!at) {
+            notifier_.notify(messages::warning(head + u'\n' + foundNowhere(moves)));
+            return;
+        }
+        const QString where = answersAt(moves, *at);
+        notifier_.notify(accepted ? Message{head + u'\n' + where, Tr::tr("设置完成"),
+                                            Message::Icon::Information}
+                                  : messages::error(head + u'\n' + where));
+    });
+}
+
+void LineGuard::reach(const std::vector<LineMove>& moves,
+                      std::function<void(std::optional<LineSettings>)> done) {
     const LineSettings old = moves.front().from;
     const std::vector<LineSettings> lines = linesToFollow(old, moves);
     const QString codes = ProfileFile::load(settingsPath_).value(kMcuSection, kMcuVersionKey);
     follower_ = std::make_unique<LineFollower>(
         engine_, lines, [this](const LineSettings& l) { return link_.setLine(l); },
-        [this](const LineSettings& l, std::function<void(const QString&)> done) {
+        [this](const LineSettings& l, std::function<void(const QString&)> opened) {
             auto* once = new QObject(this); // this open's two answers only
-            connect(&link_, &DeviceLink::opened, once, [once, done] {
+            connect(&link_, &DeviceLink::opened, once, [once, opened] {
                 once->deleteLater();
-                done({});
+                opened({});
             });
-            connect(&link_, &DeviceLink::openFailed, once, [once, done](const QString& why) {
+            connect(&link_, &DeviceLink::openFailed, once, [once, opened](const QString& why) {
                 once->deleteLater();
-                done(why.isEmpty() ? QStringLiteral("?") : why);
+                opened(why.isEmpty() ? QStringLiteral("?") : why);
             });
             link_.open(l.text());
         },
         codes);
     connect(follower_.get(), &LineFollower::finished, this,
-            [this, old, lines, accepted = outcome.accepted](const FollowResult& r) {
+            [this, old, done](const FollowResult& r) {
                 follower_.release()->deleteLater();
-                const QString head = accepted ? Tr::tr("设置参数完成！") : Tr::tr("设置参数失败！");
                 if (r.status == FollowResult::Status::Followed) {
-                    const QString where =
-                        r.line == old
-                            ? Tr::tr("设备仍在原设置 %1 上应答（%2）。").arg(shown(r.line), link_.description())
-                            : Tr::tr("设备现在在 %1 上应答，本软件已跟随到该设置（%2）。")
-                                  .arg(shown(r.line), link_.description());
                     if (r.line != old)
                         remember(r.line);
                     emit followed(r.line, r.identity);
-                    notifier_.notify(accepted ? Message{head + u'\n' + where, Tr::tr("设置完成"),
-                                                        Message::Icon::Information}
-                                              : messages::error(head + u'\n' + where));
+                    done(r.line);
                     return;
                 }
-                QStringList tried;
-                for (const LineSettings& l : lines)
-                    tried << shown(l);
                 link_.close();
                 emit lost();
-                notifier_.notify(messages::warning(
-                    head + u'\n' +
-                    Tr::tr("在 %1 上都没有找到设备。请按“重新连接”，用“自动检测”查找设备。")
-                        .arg(tried.join(Tr::tr("、")))));
+                done(std::nullopt);
             });
     if (!follower_->start()) {
         follower_.reset();
         link_.close();
         emit lost();
+        done(std::nullopt);
     }
 }
 

@@ -33,6 +33,9 @@ public:
               QWidget* window);
     ~LineGuard() override;
 
+    // The line a write can move: the open one, none over raw TCP (the server's line is the one
+    // the tool talks on).
+    std::optional<LineSettings> openLine() const;
     // The moves the exchange's writes would make on the open line.
     std::vector<LineMove> movesOf(const Exchange& e) const;
     // Asks before writing; yes is called on 确定.
@@ -40,10 +43,20 @@ public:
     // Puts the writes holding a move last, and once one was sent follows the device before the
     // exchange's own message (which then says where the device is).
     void guard(Exchange& e, const std::vector<LineMove>& moves);
+    // After writes that made the moves: the device reached on the old line, then the new
+    // ones, the port reopened where it answers and the device identified there (followed; the
+    // settings file keeps a new line). done gets that line, or none when it answered nowhere
+    // (the link is then closed: lost).
+    void reach(const std::vector<LineMove>& moves,
+               std::function<void(std::optional<LineSettings>)> done);
     bool following() const { return follower_ != nullptr; }
 
     // Texts, for the window's own use.
     static QString shown(const LineSettings& line); // "9600 O-8-2"
+    // Where the device answers after the moves: "设备现在在 … 上应答…" or "设备仍在原设置 …".
+    QString answersAt(const std::vector<LineMove>& moves, const LineSettings& at) const;
+    // The device answered on none of the lines tried after the moves, and what to do.
+    QString foundNowhere(const std::vector<LineMove>& moves) const;
 
 signals:
     // The device answered and was identified on line (the link is open there).

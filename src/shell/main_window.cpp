@@ -114,9 +114,10 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     }
     backup_ = new SessionBackup(*engine_, notifier_, this);
     changed_ = new ChangedMarker(this);
+    lineGuard_ = new LineGuard(*engine_, link_, notifier_, portOptions_.settingsPath, this);
     profiles_ = new ProfileActions(*engine_, notifier_, *backup_, this,
                                    {[this] { return pageViews(); }, [this] { startChain(false); },
-                                    [this] { return changed_->changedCount(); }});
+                                    [this] { return changed_->changedCount(); }, lineGuard_});
     connection_ = new ConnectionState(*engine_, this);
     connect(connection_, &ConnectionState::reconnectRequested, this, &CVelqoDlg::reconnect);
     connect(connection_, &ConnectionState::disconnectRequested, this, &CVelqoDlg::disconnectPort);
@@ -128,7 +129,6 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     monitorButton->setAutoDefault(false);
     connect(monitorButton, &QPushButton::clicked, monitor_, &TrafficMonitor::show);
     status_ = new StatusBar(*engine_, this);
-    lineGuard_ = new LineGuard(*engine_, link_, notifier_, portOptions_.settingsPath, this);
     // Followed to the device's new line: the status bar and the port text show it, and what
     // identified it there (the station may have been set too) is the window's device.
     connect(lineGuard_, &LineGuard::followed, this,
@@ -178,9 +178,9 @@ CVelqoDlg::CVelqoDlg(Notifier& notifier, CDLGUart::Options portOptions, QWidget*
     connect(loadProfileButton_, &QPushButton::clicked, profiles_, &ProfileActions::load);
     // The buttons follow the one busy signal: no second exchange while one runs.
     connect(engine_.get(), &Engine::busyChanged, this, &CVelqoDlg::updateButtons);
-    connect(&link_, &DeviceLink::failed, this, [this](const QString& reason) {
+    connect(&link_, &DeviceLink::failed, this, [this](const QString&) {
         const Message lost = messages::warning(
-            Tr::tr("通信串口已断开：%1（%2）。请重新选择串口。").arg(link_.description(), reason));
+            Tr::tr("通信串口已断开：%1。请重新选择串口。").arg(link_.description()));
         if (!connected_ || portDialog_) {
             notifier_.notify(lost); // the port dialog is still up and starts over by itself
             return;

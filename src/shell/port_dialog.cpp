@@ -400,6 +400,7 @@ void CDLGUart::onFinished(const IdentifyResult& result) {
         break;
     case IdentifyResult::Status::McuRejected:
     case IdentifyResult::Status::UserVersionUnreadable:
+    case IdentifyResult::Status::LineBusy:
         if (message)
             notifier_.notify(*message);
         break;
@@ -470,6 +471,10 @@ void CDLGUart::onScanFinished(const ScanResult& result) {
         return;
     }
     ui_->statusLabel->clear();
+    if (result.status == ScanResult::Status::LineBusy) {
+        notifier_.notify(messages::warning(lineBusyText(result.lineBusy.value_or(LineBusy{}))));
+        return;
+    }
     notifier_.notify(messages::warning(
         Tr::tr("自动检测失败：在全部 %1 种波特率和格式下设备均无应答。").arg(result.tried)));
 }

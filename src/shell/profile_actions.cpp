@@ -5,6 +5,7 @@
 #include "file_errors.h"
 #include "file_writer.h"
 #include "input_file.h"
+#include "line_guard.h"
 #include "path_dialog.h"
 #include "profile_job.h"
 #include "text.h"
@@ -274,17 +275,44 @@ void ProfileActions::write(const Profile& profile, const DeviceSnapshot& device,
     }
     // The session's backup first, as for every write of the window; the apply then makes none.
     // A backup that cannot be saved shows its warning and nothing is written.
-    backup_.beforeWrite(
-        [this, chosen = selectedValues(profile, paths), device] { apply(chosen, device); });
+    const Profile chosen = selectedValues(profile, paths);
+    auto write = [this, chosen, device] {
+        backup_.beforeWrite([this, chosen, device] { apply(chosen, device); });
+    };
+    const std::vector<LineMove> moves = movesOf(chosen, device);
+    if (moves.empty())
+        write();
+    else // it moves the line the window talks on: asked first (取消 writes nothing)
+        hooks_.line->ask(moves, write);
+}
+
+std::vector<LineMove> ProfileActions::movesOf(const Profile& chosen,
+                                              const DeviceSnapshot& device) const {
+    const std::optional<LineSettings> open = hooks_.line ? hooks_.line->openLine() : std::nullopt;
+    if (!open || !conflicts(device, chosen).isEmpty())
+        return {}; // nothing to ask: the apply refuses such a profile
+    return planWrites(device, overlay(device, chosen), PageSet::of(backup_.device()), open).moves;
 }
 
 void ProfileActions::apply(const Profile& chosen, const DeviceSnapshot& device) {
     ApplyOptions options;
     options.backup = false;
     options.known = device; // as the diff dialog shows it, read just before
+    // Written last and followed as for 设置; lost: the device answered on no line tried.
+    auto lost = std::make_shared<bool>(false);
+    if (LineGuard* line = hooks_.line) {
+        options.openLine = line->openLine();
+        options.follow = [line, lost](const std::vector<LineMove>& moves,
+                                      std::function<void(std::optional<LineSettings>)> done) {
+            line->reach(moves, [lost, done](std::optional<LineSettings> at) {
+                *lost = !at;
+                done(at);
+            });
+        };
+    }
     if (diff_)
         diff_->setWriting(true);
-    applyProfile(engine_, notifier_, backup_.device(), chosen, options, [this, chosen](ApplyReport report) {
+    applyProfile(engine_, notifier_, backup_.device(), chosen, options, [this, chosen, lost](ApplyReport report) {
         using Result = ApplyReport::Result;
         switch (report.result) {
         case Result::Refused:
@@ -296,6 +324,13 @@ void ProfileActions::apply(const Profile& chosen, const DeviceSnapshot& device) 
         case Result::NoAnswer: // the engine's give-up message has been shown
             if (diff_)
                 diff_->setWriting(false);
+            if (*lost) { // the window is disconnected: nothing to read again
+                notifier_.notify(messages::warning(
+                    (report.written == report.ranges.size() ? Tr::tr("设置参数完成！")
+                                                            : Tr::tr("设置参数失败！")) +
+                    u'\n' + hooks_.line->foundNowhere(report.moves)));
+                return;
+            }
             if (!report.ranges.empty() && hooks_.requery)
                 hooks_.requery();
             return;
@@ -310,10 +345,13 @@ void ProfileActions::apply(const Profile& chosen, const DeviceSnapshot& device) 
             const auto held = std::count_if(checks.begin(), checks.end(),
                                             [](const FieldCheck& c) { return c.held; });
             const qsizetype missed = qsizetype(checks.size()) - held;
+            QString text = missed == 0
+                               ? Tr::tr("已写入%1项，设备已保存。").arg(held)
+                               : Tr::tr("已写入%1项，%2项设备未保存。").arg(checks.size()).arg(missed);
+            if (report.followedTo)
+                text += u'\n' + hooks_.line->answersAt(report.moves, *report.followedTo);
             notifier_.notify(
-                {missed == 0
-                     ? Tr::tr("已写入%1项，设备已保存。").arg(held)
-                     : Tr::tr("已写入%1项，%2项设备未保存。").arg(checks.size()).arg(missed),
+                {text,
                  Tr::tr("完成"),
                  missed == 0 ? Message::Icon::Information : Message::Icon::Warning});
             if (!report.ranges.empty() && hooks_.requery)

@@ -5,6 +5,7 @@
 // checked fields through applyProfile, after the session's backup.
 
 #include "diff_dialog.h"
+#include "line_move.h"
 #include "notifier.h"
 #include "profile.h"
 #include "session_backup.h"
@@ -17,6 +18,8 @@
 
 namespace velqo {
 
+class LineGuard;
+
 class ProfileActions final : public QObject {
     Q_OBJECT
 public:
@@ -24,6 +27,9 @@ public:
         std::function<std::vector<QWidget*>()> views; // the pages' views
         std::function<void()> requery;                // the pages read the device again
         std::function<int()> unsaved;                 // fields changed and not yet written
+        // Writes that move the line the window talks on are asked about, go last and are
+        // followed through it, as for 设置; none: the line is not watched.
+        LineGuard* line = nullptr;
     };
     ProfileActions(Engine& engine, Notifier& notifier, SessionBackup& backup, QWidget* window,
                    Hooks hooks);
@@ -53,6 +59,8 @@ private:
     void compare(const Profile& profile, const DeviceSnapshot& device);
     void write(const Profile& profile, const DeviceSnapshot& device, const QStringList& paths);
     void apply(const Profile& chosen, const DeviceSnapshot& device);
+    // The moves the chosen values would make on the open line.
+    std::vector<LineMove> movesOf(const Profile& chosen, const DeviceSnapshot& device) const;
     void warn(const QString& text);
     void openLoadDialog();
     void compareWithDevice(const Profile& profile);

@@ -156,6 +156,15 @@ void StatusBar::onTraffic(const TrafficRecord& r) {
         showMessage();
         return;
     }
+    case TrafficEvent::LineBusy:
+        ++failures_;
+        last_->setFullText(Tr::tr("上次通信 %1 %2").arg(time, resultText(r)));
+        failure_ = Tr::tr("通信失败：线路一直繁忙，未发送。详情请看“通信监视”");
+        gaveUpSinceBusy_ = true;
+        waiting_.clear();
+        showCounters();
+        showMessage();
+        return;
     default:
         return;
     }

@@ -189,7 +189,9 @@ ControlResult applyControl(Device& device, QStringView line, qint64 nowMs) {
         const QByteArray bytes = QByteArray::fromHex(digits.toLatin1());
         if (!okArea || !okOffset || Device::areaSize(quint8(a)) == 0 || a > 0xFF ||
             bytes.isEmpty() || bytes.size() * 2 != digits.size() ||
-            offset + uint(bytes.size()) > uint(Device::areaSize(quint8(a))))
+            // Compared apart: offset + size in 32 bits wraps for an offset near 2^32.
+            offset > uint(Device::areaSize(quint8(a))) ||
+            uint(bytes.size()) > uint(Device::areaSize(quint8(a))) - offset)
             return refused(QStringLiteral("write AREA OFFSET HEX, inside the area"));
         device.setMemory(quint8(a), quint16(offset), bytes);
         ControlResult r = done(QStringLiteral("write %1 bytes").arg(bytes.size()));

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace velqo::sim {
 
 ControlFifo::ControlFifo(QObject* parent) : QObject(parent) {}
@@ -68,25 +70,41 @@ void ControlFifo::close() {
 
 void ControlFifo::onReadable() {
     char buf[1024];
-    for (;;) {
+    while (readFd_ >= 0) {
         const ssize_t n = ::read(readFd_, buf, sizeof buf);
         if (n > 0) {
-            partial_.append(buf, n);
+            take(QByteArrayView(buf, n));
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
         break;
     }
+}
+
+void ControlFifo::take(QByteArrayView bytes) {
+    // Taken a read at a time: what waits for its newline never passes kMaxLine + 1024 bytes.
+    partial_.append(bytes);
     qsizetype nl;
     while ((nl = partial_.indexOf('\n')) >= 0) {
-        const QString line = QString::fromUtf8(partial_.left(nl)).trimmed();
+        const QByteArray raw = partial_.left(nl);
         partial_.remove(0, nl + 1);
-        if (!line.isEmpty())
+        if (std::exchange(dropping_, false))
+            continue; // the end of a line already dropped
+        if (raw.size() > kMaxLine) {
+            emit lineDropped(QString::fromUtf8(raw.left(40)));
+        } else if (const QString line = QString::fromUtf8(raw).trimmed(); !line.isEmpty()) {
             emit lineReceived(line);
+        }
         if (readFd_ < 0) // closed by a receiver
             return;
     }
+    if (partial_.size() > kMaxLine && !dropping_) {
+        emit lineDropped(QString::fromUtf8(partial_.left(40)));
+        dropping_ = true;
+    }
+    if (dropping_)
+        partial_.clear();
 }
 
 } // namespace velqo::sim

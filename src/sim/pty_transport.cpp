@@ -73,9 +73,10 @@ bool PtyTransport::open(const LineState& initial, const QString& linkPath, QStri
         tcsetattr(fd, TCSANOW, &t);
     }
     if (initial.baud > 0)
-        writePtyLine(fd, {initial.baud, initial.stopBits > 0 ? initial.stopBits : 1,
-                          initial.parity == LineParity::Odd || initial.parity == LineParity::Mark,
-                          initial.parity == LineParity::Mark || initial.parity == LineParity::Space});
+        writePtyLine(fd,
+                     {initial.baud, initial.stopBits > 0 ? initial.stopBits : 1,
+                      initial.parity == LineParity::Odd || initial.parity == LineParity::Mark,
+                      initial.parity == LineParity::Mark || initial.parity == LineParity::Space});
 
     const QString slave = QString::fromLocal8Bit(name);
     if (!linkPath.isEmpty()) {
@@ -184,6 +185,14 @@ void PtyTransport::send(const QByteArray& bytes, int delayMs, int gapMs) {
         return;
     if (!peerOpen_) {
         // Bytes written now would wait in the slave for the next opener.
+        emit discarded(bytes);
+        return;
+    }
+    qsizetype waiting = 0;
+    for (const Piece& q : queue_)
+        waiting += q.bytes.size() - q.written;
+    if (waiting + bytes.size() > kMaxQueuedBytes) {
+        // A tool that sends and never reads: the device's output cannot wait without bound.
         emit discarded(bytes);
         return;
     }

@@ -47,6 +47,9 @@ public:
     void send(const QByteArray& bytes, int delayMs, int gapMs) override;
     void discardOutput();
     bool outputIdle() const { return queue_.empty(); }
+    // Output that waits for the tool to read, at most: 64 replies of the longest read (1000
+    // bytes); a reply past it is dropped (discarded) as the tool was not reading.
+    static constexpr qsizetype kMaxQueuedBytes = 64 * 1000;
 
 private:
     struct Piece {

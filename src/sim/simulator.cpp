@@ -110,6 +110,15 @@ bool Simulator::listenControl(const QString& fifoPath, QString* error) {
     if (!fifo_) {
         fifo_ = new ControlFifo(this);
         connect(fifo_, &ControlFifo::lineReceived, this, [this](const QString& l) { control(l); });
+        connect(fifo_, &ControlFifo::lineDropped, this, [this](const QString& start) {
+            const ControlResult r{
+                false,
+                QStringLiteral("a line longer than %1 bytes, dropped").arg(ControlFifo::kMaxLine),
+                {},
+                false};
+            log(QStringLiteral("CTL"), {}, start + QStringLiteral("…: ") + r.message);
+            emit controlApplied(start + QStringLiteral("…"), r);
+        });
     }
     return fifo_->open(fifoPath, error);
 #else

@@ -285,11 +285,11 @@ TEST_F(CliProfileTest, AStationWithModbusAddressZeroIsWarnedAboutAndWritten) {
     const Case cases[] = {{256, "0100", true}, {257, "0101", false}, {512, "0200", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.station);
-        const QString file = write(
-            "s.json", QStringLiteral(R"({"format": "velqo-profile", "version": 1,
+        const QString file =
+            write("s.json", QStringLiteral(R"({"format": "velqo-profile", "version": 1,
                 "comm": {"station": %1}})")
-                          .arg(c.station)
-                          .toUtf8());
+                                .arg(c.station)
+                                .toUtf8());
         const CliRun r = cli({"--port", a.portPath(), "apply", file});
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         EXPECT_EQ(r.err.contains(QString::fromLatin1(warning).arg(c.station)), c.warned)
@@ -305,10 +305,12 @@ TEST_F(CliProfileTest, AStationWithModbusAddressZeroIsWarnedAboutAndWritten) {
     SimThread& u = device();
     const QString tmpl = write("tp.json", R"({"format": "velqo-profile", "version": 1,
         "taken": {"mcu": "M12V21"}, "comm": {"group": 7}})");
-    const QString units = write("u.csv", ("port,comm.station\n" + u.portPath() + ",768\n").toUtf8());
+    const QString units =
+        write("u.csv", ("port,comm.station\n" + u.portPath() + ",768\n").toUtf8());
     const CliRun p = cli({"provision", tmpl, "--units", units});
     EXPECT_EQ(p.code, 0) << p.err.toStdString();
-    EXPECT_TRUE(p.err.contains("[" + u.portPath() + "] warning: " + QString::fromLatin1(warning).arg(768)))
+    EXPECT_TRUE(
+        p.err.contains("[" + u.portPath() + "] warning: " + QString::fromLatin1(warning).arg(768)))
         << p.err.toStdString();
     EXPECT_EQ(memory(u, 1).mid(kCloudOffset + 2, 2).toHex(), "0300");
 }
@@ -595,6 +597,59 @@ TEST_F(CliProfileTest, InterruptStopsBetweenWrites) {
                 << r.out.toStdString();
         }
     }
+}
+
+// A device that stops answering, or a port that goes, after the first of four writes: the
+// run says what was written, what was not, the fields written and the backup, in text and in
+// the one document; provision counts the field written in fields_changed.
+TEST_F(CliProfileTest, AFailureMidApplySaysWhatWasWritten) {
+    const QByteArray change = R"({"format": "velqo-profile", "version": 1, "comm": {"group": 4321},
+        "io": {"in0": {"type": "计数器"}}, "rtu": {"period": 1234}, "lan": {"gateway": "10.1.2.3"}})";
+    const QString file = write("c.json", change);
+    const struct {
+        const char* control;
+        int code;
+        const char* error;
+    } cases[] = {
+        {"silent on", 5, "设置参数失败！\n  written:     comm area 1 offset 0x000f, 4 bytes"},
+        {"hangup", 4, "velqo-cli: 通信串口已断开："},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        SimThread& a = device();
+        ASSERT_TRUE(a.control("delay 400").ok); // time to act between the writes, on a busy machine
+        Child run({"--port", a.portPath(), "apply", file, "--json"});
+        ASSERT_TRUE(run.waitFor("wrote comm", 30000));
+        ASSERT_TRUE(a.control(c.control).ok);
+        const CliRun r = run.finish();
+        EXPECT_EQ(r.code, c.code) << r.err.toStdString();
+        EXPECT_EQ(memory(a, 1).mid(kGroupOffset, 4).toHex(), "000010e1");
+        EXPECT_TRUE(r.err.contains("  not written: lan area 1")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("  fields written: comm.group\n")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("  backup: " + dir.filePath("data/velqo/backups/")))
+            << r.err.toStdString();
+        const QJsonObject o = json(r.out);
+        EXPECT_EQ(o["exit"].toInt(), c.code) << r.out.toStdString();
+        EXPECT_TRUE(o["error"].toString().startsWith(c.error)) << r.out.toStdString();
+        EXPECT_EQ(o["written"].toArray().size(), 1) << r.out.toStdString();
+        EXPECT_EQ(o["written"].toArray()[0].toObject()["page"].toString(), "comm");
+        EXPECT_EQ(o["not_written"].toArray().size(), 3);
+        EXPECT_EQ(o["fields_written"].toArray(), QJsonArray{"comm.group"});
+        EXPECT_TRUE(o["backup"].toString().startsWith(dir.filePath("data/velqo/backups/")));
+    }
+
+    SimThread& u = device();
+    ASSERT_TRUE(u.control("delay 400").ok);
+    const QString units = write("u.csv", ("port\n" + u.portPath() + "\n").toUtf8());
+    Child run({"provision", file, "--units", units, "--json"});
+    ASSERT_TRUE(run.waitFor("wrote comm", 30000));
+    ASSERT_TRUE(u.control("silent on").ok);
+    const CliRun r = run.finish();
+    EXPECT_EQ(r.code, 1) << r.err.toStdString();
+    const QJsonObject unit = json(r.out)["units"].toArray()[0].toObject();
+    EXPECT_EQ(unit["fields_changed"].toInt(), 1) << r.out.toStdString();
+    EXPECT_TRUE(unit["error"].toString().contains("; written: comm@1:0x000f+4; not written: io@"))
+        << unit["error"].toString().toStdString();
 }
 
 // A signal before the first write ends the run at once: nothing written, no backup.

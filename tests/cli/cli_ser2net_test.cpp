@@ -228,7 +228,8 @@ TEST_F(CliSer2netTest, ServerStoppedMidDumpIsTheLostPort) {
         EXPECT_EQ(cli.exitCode(), 4) << cli.readAllStandardError().toStdString();
         EXPECT_LT(ms, 1000) << "exit " << ms << " ms after the server stopped";
         std::printf("server stopped: velqo-cli ended %lld ms later\n", static_cast<long long>(ms));
-        EXPECT_TRUE(QString::fromUtf8(cli.readAllStandardError()).contains("port failed"));
+        // The lost port in the one wording a serial port's loss has.
+        EXPECT_TRUE(QString::fromUtf8(cli.readAllStandardError()).contains("velqo-cli: 通信串口已断开："));
     }
 }
 

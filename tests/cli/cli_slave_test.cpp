@@ -115,6 +115,28 @@ TEST(CliSlave, RelayInputsAnalogAndClockWorkALibmodbusSlaveAtTheGivenStation) {
     EXPECT_EQ(after.inputRegisters, initial.inputRegisters);
 }
 
+TEST(CliSlave, AClockThatHoldsNoTimeIsAFaultWithItsRegisters) {
+    // 2024-02-29T25:61:99: a leap day, then an hour, minute and second no clock has.
+    ModbusSlave::Map initial;
+    initial.holdingRegisters[0] = pair(24, 2);
+    initial.holdingRegisters[1] = pair(29, 25);
+    initial.holdingRegisters[2] = pair(61, 99);
+    ModbusSlave slave;
+    std::string why;
+    ASSERT_TRUE(slave.start(kStation, initial, &why)) << why;
+    const QString cli = velqo::test::binDir() + QStringLiteral("/velqo-cli");
+    const auto r =
+        velqo::test::runCli(cli, {{"--port", QString::fromStdString(slave.path()), "--station",
+                                   QString::number(kStation), "clock", "--json"}})[0];
+    EXPECT_EQ(r.code, 5) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("velqo-cli: the device clock holds no valid time "
+                               "(2024-02-29T25:61:99): registers 0x2710..0x2712 hold "
+                               "18 02 1D 19 3D 63"))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith(R"({"ok":false,"exit":5,)")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(R"("registers":"18 02 1D 19 3D 63")")) << r.out.toStdString();
+}
+
 TEST(CliSlave, ModbusRequestsOfEveryFunctionReachALibmodbusSlave) {
     ModbusSlave::Map initial;
     initial.coils[1] = initial.coils[6] = 1;

@@ -308,6 +308,8 @@ TEST(DebugModbus, CallTextsNameEveryFaultBeforeAnythingIsSent) {
     ASSERT_TRUE(ok.call) << ok.problems.join(u'|').toStdString();
     EXPECT_EQ(ok.call->values, (std::vector<quint16>{1, 0x0200, 0xFFFF, 7}));
 
+    // 124 values: one more than a write of registers may hold. Kept alive for the table.
+    const QByteArray ones = QStringList(124, QStringLiteral("1")).join(u' ').toUtf8();
     const struct {
         quint8 fn;
         const char *address, *count, *values;
@@ -318,7 +320,7 @@ TEST(DebugModbus, CallTextsNameEveryFaultBeforeAnythingIsSent) {
         {0x0F, "0", "", "1 0 2 x", {"写入值：每个线圈应为1或0，而不是“2”、“x”"}},
         {0x06, "0", "", "", {"写入值：至少需要一个值"}},
         {0x06, "0", "", "1 2", {"协议一次最多写1个寄存器，而这里有2个"}},
-        {0x10, "0", "", QStringList(124, "1").join(' ').toUtf8().constData(),
+        {0x10, "0", "", ones.constData(),
          {"协议一次最多写123个寄存器，而这里有124个"}},
         {0x03, "65535", "2", "", {"地址65535起的2个寄存器超过了最后一个地址65535"}},
         {0x03, "-1", "1", "", {"地址：", "“-1”"}},

@@ -6,7 +6,7 @@ import subprocess
 import os
 import time
 
-from e2e import BIN, case, check, choose_file, check_equal, hex_bytes, wait_for
+from e2e import BIN, case, check, choose_file, check_equal, hex_bytes, press_and_settle, wait_for
 from lan_cases import LAN, LAN_MEMORY
 
 OWN_IP = (1, 0x0134)  # the LAN page's own address, 192.168.1.10 in LAN_MEMORY
@@ -121,6 +121,36 @@ def profile_write_selected(s):
     wait_for("the pages' read to end", lambda: button.enabled, 15)
     time.sleep(0.5)
     check_equal([b.name for b in v.boxes()], [], "boxes after the pages were read again")
+
+
+@case
+def profile_write_moves_line(s):
+    """写入所选 of a profile giving port 1, the port the window talks on, other settings: asked
+    as for 设置, written, the device followed to its new line; the next 查询 works there."""
+    dev, v, win = s.connected(device_args=["--line-match"])
+    path = os.path.join(s.dir, "moves.json")
+    with open(path, "w") as f:
+        json.dump({"format": "velqo-profile", "version": 1,
+                   "comm": {"port1": {"baud": 9600, "format": "O-8-2"}, "group": 4242}}, f)
+    d = diff_dialog(v, win, path)
+    d.press("写入所选")
+    box = v.box("警告", 10)
+    check(any("将从 115200 N-8-1 改为 9600 O-8-2" in t for t in box.labels()),
+          f"the warning says {box.labels()}")
+    box.press("确定")
+    v.dismiss("完成", "已写入3项，设备已保存。\n"
+              f"设备现在在 9600 O-8-2 上应答，本软件已跟随到该设置（{dev.path}）。", 20)
+    dev.expect_memory({(1, 0x0006): hex_bytes("06 05"), (1, 0x000F): hex_bytes("00001092")})
+    d.press("关闭")
+    wait_for("the status bar at 9600,O,8,2",
+             lambda: any("9600,O,8,2" in t for t in win.labels()), 3)
+    win.select_tab("通讯参数")
+    wait_for("the pages read again on the new line",
+             lambda: win.find("串口1（TTL） 格式").text == "O-8-2", 15)
+    wait_for("the pages' read to end", lambda: win.find("查询", "push button").enabled, 15)
+    press_and_settle(win, dev, "查询")
+    check(not v.boxes(), f"a box came up after 查询: {[b.name for b in v.boxes()]}")
+    check_equal(win.find("串口1（TTL） 波特率").text, "9600", "port 1 read back")
 
 
 OFFLINE_TITLE = "RK20/RK60参数设置软件（离线编辑）"

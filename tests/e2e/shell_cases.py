@@ -352,17 +352,23 @@ def settings_text(s):
 
 @case
 def device_server_address(s):
-    """A serial device server's RFC 2217 address typed into the port list: identified, every
+    """A serial device server's RFC 2217 address typed into the port list: 自动检测 finds the
+    device's line through it, identified, every
     page read, the status bar naming the address with the line, the address kept under the
     port's key and among the recent ones; the server gone is the lost port. Then raw TCP: the
     dialog says the server sets the line, 自动检测 says it cannot, and 确定 connects."""
-    dev = s.device(LAN_MEMORY, listen="rfc2217://127.0.0.1:0")
+    dev = s.device(LAN_MEMORY, ["--line", "9600,O,8,2", "--line-match"],
+                   listen="rfc2217://127.0.0.1:0")
     check(dev.path.startswith("rfc2217://127.0.0.1:"), f"the simulator listens on {dev.path}")
     v = s.velqo()
     dialog = v.window("选择串口号")
     dialog.set_text("串口号", dev.path)
+    # 自动检测 sets the far line through the server at each try.
+    dialog.press("自动检测")
+    found = "已找到设备：9600 O-8-2，单片机版本 M12V21。请按确定连接。"
+    wait_for("自动检测 to find the device", lambda: found in dialog.labels(), 30)
     win = v.connect()
-    check(f"{dev.path} 115200,N,8,1" in win.labels(),
+    check(f"{dev.path} 9600,O,8,2" in win.labels(),
           f"the status bar does not name {dev.path} with its line: {win.labels()}")
     ini = wait_for("the settings file naming the address", lambda: dev.path in settings_text(s) and settings_text(s), 5)
     check(f"串口号={dev.path}" in ini, f"系统配置.ini: {ini!r}")

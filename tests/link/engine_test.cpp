@@ -206,7 +206,8 @@ TEST_F(EngineTest, LastSendAtLowBaudIsPolledAfterItLeftThePort) {
             link.deliver(writeReply(Area::Params, 0x0018, 134), 1300);
     };
     ASSERT_TRUE(engine.start(withOutcome(setExchange(
-        {Step{[] { return writeBlock(Area::Params, 0x0018, QByteArray(134, 0)); }, nullptr}}, notifier))));
+        {Step{[] { return writeBlock(Area::Params, 0x0018, QByteArray(134, 0)); }, nullptr}},
+        notifier))));
     clock.advance(20000);
     EXPECT_EQ(link.sent.size(), 3u);
     ASSERT_EQ(outcomes.size(), 1u);
@@ -398,8 +399,8 @@ TEST_F(EngineTest, ChainedStepsRunInOrderWithStartDelay) {
         return Step{[=] { return readBlock(Area::Params, off, len); },
                     [&order, tag](QByteArrayView) { order.push_back(tag); }};
     };
-    ASSERT_TRUE(
-        engine.start(withOutcome(queryExchange({step(0x0008, 150, 1), step(0x0148, 165, 2)}, notifier))));
+    ASSERT_TRUE(engine.start(
+        withOutcome(queryExchange({step(0x0008, 150, 1), step(0x0148, 165, 2)}, notifier))));
     clock.advance(1000);
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
     ASSERT_EQ(link.sent.size(), 2u);
@@ -419,8 +420,8 @@ TEST_F(EngineTest, ChainedSetStopsAtTheFirstFailingBlock) {
         return Step{[=] { return writeBlock(Area::Params, off, QByteArray(4, 0)); },
                     [&written, off](QByteArrayView) { written.push_back(off); }};
     };
-    ASSERT_TRUE(
-        engine.start(withOutcome(setExchange({block(0x0008), block(0x0013), block(0x0018)}, notifier))));
+    ASSERT_TRUE(engine.start(
+        withOutcome(setExchange({block(0x0008), block(0x0013), block(0x0018)}, notifier))));
     clock.advance(20000);
     EXPECT_EQ(written, (std::vector<int>{0x0008}));
     ASSERT_EQ(outcomes.size(), 1u);
@@ -477,7 +478,8 @@ TEST_F(EngineTest, WindowCountsFromWhenTheRequestLeftThePort) {
         link.deliver(writeReply(Area::Params, 0x0018, 134), 1300);
     };
     ASSERT_TRUE(engine.start(withOutcome(setExchange(
-        {Step{[] { return writeBlock(Area::Params, 0x0018, QByteArray(134, 0)); }, nullptr}}, notifier))));
+        {Step{[] { return writeBlock(Area::Params, 0x0018, QByteArray(134, 0)); }, nullptr}},
+        notifier))));
     clock.advance(10000);
     EXPECT_EQ(link.sent.size(), 1u);
     EXPECT_EQ(engine.sendTick(), 100u + 1250u);
@@ -660,8 +662,8 @@ TEST_F(FastEngineTest, EveryRequestWaitsOneHundredMsAfterTheLastByteReceived) {
     auto step = [](quint16 off, quint16 len) {
         return Step{[=] { return readBlock(Area::Params, off, len); }, nullptr};
     };
-    ASSERT_TRUE(engine.start(withOutcome(
-        queryExchange({step(0x0008, 150), step(0x0148, 165), step(0x0000, 8), step(0x0010, 4)}, notifier))));
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange(
+        {step(0x0008, 150), step(0x0148, 165), step(0x0000, 8), step(0x0010, 4)}, notifier))));
     clock.advance(10000);
     ASSERT_GE(link.sent.size(), 5u);
     // 0, 30 + 100, 160 + 100, 290 + 100; the resend at max(390 + 1200, 1540 + 100).
@@ -768,11 +770,84 @@ TEST_F(FastEngineTest, BytesWhileARequestWaitsForQuietPushItLater) {
     auto step = [](quint16 off, quint16 len) {
         return Step{[=] { return readBlock(Area::Params, off, len); }, nullptr};
     };
-    ASSERT_TRUE(engine.start(withOutcome(queryExchange({step(0x0008, 150), step(0x0148, 165)}, notifier))));
+    ASSERT_TRUE(
+        engine.start(withOutcome(queryExchange({step(0x0008, 150), step(0x0148, 165)}, notifier))));
     clock.advance(5000);
     EXPECT_EQ(sendTimes(), (std::vector<quint64>{0, 200}));
     EXPECT_EQ(verdicts,
               (std::vector<Verdict>{Verdict::Accepted, Verdict::Unexpected, Verdict::Accepted}));
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_TRUE(outcomes[0].accepted);
+}
+
+namespace {
+
+// Another master polling every 80 ms on the line: 8 bytes, never 100 ms of quiet.
+void pollEvery80ms(ScriptedLink& link, int untilMs) {
+    for (int t = 0; t < untilMs; t += 80)
+        link.deliver(QByteArray::fromHex("020300000004443A"), quint64(t));
+}
+
+} // namespace
+
+TEST_F(FastEngineTest, ALineThatNeverGoesQuietEndsTheExchangeUnsentAsLineBusy) {
+    std::vector<TrafficRecord> records;
+    QObject::connect(&engine, &Engine::traffic,
+                     [&](const TrafficRecord& r) { records.push_back(r); });
+    pollEvery80ms(link, 20000);
+    clock.advance(10); // the first poll has come: the request waits for quiet
+    ASSERT_TRUE(engine.start(withOutcome(queryExchange({lanRead()}, notifier))));
+    clock.advance(20000);
+    EXPECT_TRUE(link.sent.empty());
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_FALSE(outcomes[0].accepted);
+    ASSERT_TRUE(outcomes[0].lineBusy);
+    EXPECT_EQ(outcomes[0].lineBusy->waitedMs, kLongestQuietWaitMs);
+    EXPECT_EQ(outcomes[0].lineBusy->bytes, 8 * 15); // the polls at 80, 160, ... 1200 ms
+    EXPECT_EQ(outcomes[0].lineBusy->first, QByteArray::fromHex("020300000004443A020300000004443A"));
+    EXPECT_EQ(endedAt[0], 10u + kLongestQuietWaitMs);
+    EXPECT_FALSE(engine.busy());
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_EQ(notifier.messages[0].text,
+              "线路一直繁忙：1.2秒内线路没有100毫秒的空闲，收到120字节（02 03 00 00 00 04 44 3A 02 "
+              "03 00 00 00 04 44 3A …），请求未发送。");
+    int busyEvents = 0;
+    for (const TrafficRecord& r : records)
+        busyEvents += r.event == TrafficEvent::LineBusy;
+    EXPECT_EQ(busyEvents, 1);
+}
+
+TEST_F(FastEngineTest, ARunOfUnexpectedBytesIsMergedIntoOneRecordASecond) {
+    // 250 polls of 8 bytes over 20 s with nothing sent: the first batch of the run is recorded
+    // as it comes, the rest in one merged record a second, each holding its first 256 bytes.
+    std::vector<TrafficRecord> records;
+    QObject::connect(&engine, &Engine::traffic,
+                     [&](const TrafficRecord& r) { records.push_back(r); });
+    pollEvery80ms(link, 20000);
+    clock.advance(20000);
+    clock.advance(1000); // the run's last merged record, at its quiet gap
+    ASSERT_GE(records.size(), 20u);
+    ASSERT_LE(records.size(), 22u);
+    EXPECT_EQ(records[0].batches, 0);
+    EXPECT_EQ(records[0].bytes.size(), 8);
+    qint64 bytes = records[0].bytes.size();
+    int batches = 1;
+    for (size_t i = 1; i < records.size(); ++i) {
+        const TrafficRecord& r = records[i];
+        EXPECT_EQ(r.verdict, Verdict::Unexpected);
+        EXPECT_GT(r.batches, 0);
+        EXPECT_LE(r.batches, 13); // 1000 ms of polls 80 ms apart
+        EXPECT_EQ(r.totalBytes, 8 * r.batches);
+        EXPECT_EQ(r.bytes.size(), qMin<qint64>(r.totalBytes, kMergedBytesKept));
+        bytes += r.totalBytes;
+        batches += r.batches;
+    }
+    EXPECT_EQ(batches, 250);
+    EXPECT_EQ(bytes, 250 * 8);
+    // A stray batch on its own is recorded at once, as before.
+    const size_t before = records.size();
+    link.deliver(QByteArray::fromHex("00"), 0);
+    clock.advance(1);
+    ASSERT_EQ(records.size(), before + 1);
+    EXPECT_EQ(records.back().batches, 0);
 }

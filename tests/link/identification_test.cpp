@@ -2,13 +2,13 @@
 
 #include "crc.h"
 #include "engine.h"
-#include "outcome_texts.h"
 #include "frames.h"
+#include "hex.h"
 #include "manual_scheduler.h"
+#include "outcome_texts.h"
 #include "recording_notifier.h"
 #include "scripted_link.h"
 #include "text.h"
-#include "hex.h"
 
 #include <gtest/gtest.h>
 
@@ -247,33 +247,102 @@ TEST(Identification, VersionTextsAreDecodedFromGbkAndCutByCharacters) {
 }
 
 TEST(Identification, TextWithoutAZeroEndsWithTheReceivedBytes) {
-    // No terminating zero after the MCU version; a user-program reply with 20 bytes after its
-    // header and no CRC carries more than 18 characters.
+    // No terminating zero after the MCU version, none in the user-program version's 18 bytes.
     Rig r;
     r.device.onIdentity = [](int) { return kIdentity + "M11X"; };
-    r.device.onUser = [](int) {
-        return paramHeader(Area::UserProgram, Command::ReadReply, 0, 18) + "ABCDEFGHIJKLMNOPQRST";
-    };
+    r.device.userVersion = "ABCDEFGHIJKLMNOPQRST";
     r.run();
     ASSERT_EQ(r.results.size(), 1u);
     EXPECT_EQ(r.results[0].mcuVersion, QStringLiteral("M11X"));
     EXPECT_EQ(r.results[0].userProgramVersion, QStringLiteral("ABCDEFGHIJKLMNOPQR"));
 }
 
-TEST(Identification, RepliesAreJudgedOnLeadingBytesOnly) {
-    Rig r;
-    auto damaged = [](QByteArray f) {
+TEST(Identification, BlockReadsNeedTheirCrcTheModbusEchoItsLeadingBytes) {
+    // The station reply of station 1 with its station byte damaged to 7 (the CRC is station
+    // 1's): taken on its leading bytes it would send the Modbus write to station 7.
+    const QByteArray damagedStation = hex("4F3F2F1F5F6FFFFE01030900010007 5B65");
+    const QByteArray goodStation = hex("4F3F2F1F5F6FFFFE010309000100015B65");
+    auto lastFlipped = [](QByteArray f) {
         f[f.size() - 1] = char(f.back() ^ 0x5A);
         return f;
     };
-    r.device.onStation = [&](int) { return damaged(r.device.stationReply()); };
-    r.device.onWrite = [&](int) { return damaged(r.device.writeReply()); };
-    r.device.onUser = [&](int) { return damaged(r.device.userReply()); };
+    for (const Timing timing : {Timing::Fixed, Timing::Fast}) {
+        SCOPED_TRACE(timing == Timing::Fixed ? "fixed" : "fast");
+        Rig r(timing);
+        r.device.onStation = [&](int n) { return n == 1 ? damagedStation : goodStation; };
+        r.device.onWrite = [&](int) { return lastFlipped(r.device.writeReply()); };
+        r.device.onUser = [&](int n) {
+            return n == 1 ? lastFlipped(r.device.userReply()) : r.device.userReply();
+        };
+        std::vector<QString> verdicts;
+        QObject::connect(&r.engine, &Engine::traffic, [&](const TrafficRecord& t) {
+            if (t.direction == Direction::Rx)
+                verdicts.push_back(QString::number(int(t.verdict)));
+        });
+        r.run();
+        // The damaged station reply and the first user-program reply are sent again; the echo
+        // with a wrong CRC is taken at once.
+        EXPECT_EQ(r.kinds(), "SSWIUU");
+        for (const auto& f : r.link.sent) {
+            if (kindOf(f.bytes) == 'W')
+                EXPECT_EQ(quint8(f.bytes[0]), 1);
+        }
+        ASSERT_EQ(r.results.size(), 1u);
+        EXPECT_EQ(r.results[0].status, Status::Identified);
+        EXPECT_EQ(r.results[0].station, 1);
+        EXPECT_EQ(r.results[0].userProgramVersion, QStringLiteral("W41-B7706"));
+        const QString badCrc = QString::number(int(Verdict::BadCrc));
+        const QString accepted = QString::number(int(Verdict::Accepted));
+        EXPECT_EQ(verdicts,
+                  (std::vector<QString>{badCrc, accepted, accepted, accepted, badCrc, accepted}));
+    }
+}
+
+TEST(Identification, AStationWhoseModbusAddressIsZeroGetsNoModbusWrite) {
+    // Station numbers 0, 256, 512... have low byte 0: the broadcast address, which every
+    // slave on the bus carries out and none answers.
+    Rig r;
+    r.device.station = 0;
+    std::vector<TrafficEvent> events;
+    QObject::connect(&r.engine, &Engine::traffic, [&](const TrafficRecord& t) {
+        if (t.direction == Direction::Event)
+            events.push_back(t.event);
+    });
     r.run();
-    EXPECT_EQ(r.kinds(), "SWIU");
+    EXPECT_EQ(r.kinds(), "SIU");
     ASSERT_EQ(r.results.size(), 1u);
     EXPECT_EQ(r.results[0].status, Status::Identified);
-    EXPECT_EQ(r.results[0].userProgramVersion, QStringLiteral("W41-B7706"));
+    EXPECT_EQ(r.results[0].station, 0);
+    EXPECT_TRUE(r.results[0].modbusWriteSkipped);
+    EXPECT_EQ(events, std::vector<TrafficEvent>{TrafficEvent::Skipped});
+}
+
+TEST(Identification, AModbusExceptionToTheWriteIsKept) {
+    Rig r;
+    r.device.onWrite = [](int) { return hex("019002CDC1"); };
+    r.run({}, 3000);
+    EXPECT_TRUE(r.results.empty());
+    EXPECT_EQ(r.identifier->lastException(), std::optional<quint8>(2));
+}
+
+TEST(Identification, ALineThatNeverGoesQuietEndsAsLineBusy) {
+    // Another master polls every 80 ms: the 100 ms of quiet before a send never comes.
+    for (const Timing timing : {Timing::Fast}) {
+        Rig r(timing);
+        r.link.responder = nullptr;
+        for (int t = 0; t < 5000; t += 80)
+            r.link.deliver(hex("020300000004443A"), quint64(t));
+        r.run({}, 5000);
+        ASSERT_EQ(r.results.size(), 1u);
+        EXPECT_EQ(r.results[0].status, Status::LineBusy);
+        ASSERT_TRUE(r.results[0].lineBusy);
+        EXPECT_GT(r.results[0].lineBusy->bytes, 8 * 10);
+        EXPECT_EQ(r.results[0].lineBusy->first, hex("020300000004443A 020300000004443A"));
+        EXPECT_GE(r.finishedAt[0], quint64(kLongestQuietWaitMs));
+        EXPECT_LE(r.finishedAt[0], quint64(kLongestQuietWaitMs + 100));
+        EXPECT_TRUE(r.link.sent.empty());
+        EXPECT_FALSE(r.engine.busy());
+    }
 }
 
 TEST(Identification, CutBlockReadsAreRefusedAndSentAgain) {
@@ -734,9 +803,8 @@ TEST(IdentificationTraffic, UnansweredSendsAreRecordedAsNoReplyResendAndGiveUp) 
     QObject::connect(&r.engine, &Engine::traffic, [&](const TrafficRecord& t) {
         static const char* const dirs[] = {"tx", "rx", "ev"};
         static const char* const events[] = {"", " noreply", " resend", " gaveup"};
-        got.push_back(std::to_string(t.tick) + " " + dirs[int(t.direction)] +
-                      events[int(t.event)] + " " + std::to_string(t.send) + "/" +
-                      std::to_string(t.sends));
+        got.push_back(std::to_string(t.tick) + " " + dirs[int(t.direction)] + events[int(t.event)] +
+                      " " + std::to_string(t.send) + "/" + std::to_string(t.sends));
     });
     // Station read: two silent sends, then a good reply on the third.
     r.device.onStation = [&r](int n) { return n < 3 ? QByteArray() : r.device.stationReply(); };
@@ -744,10 +812,9 @@ TEST(IdentificationTraffic, UnansweredSendsAreRecordedAsNoReplyResendAndGiveUp) 
     ASSERT_EQ(r.results.size(), 1u);
     EXPECT_EQ(r.results[0].status, Status::UserVersionMissing);
     const std::vector<std::string> stationPart(got.begin(), got.begin() + 7);
-    EXPECT_EQ(stationPart, (std::vector<std::string>{"0 tx 1/0", "600 ev noreply 1/0",
-                                                     "600 ev resend 2/0", "600 tx 2/0",
-                                                     "1200 ev noreply 2/0", "1200 ev resend 3/0",
-                                                     "1200 tx 3/0"}));
+    EXPECT_EQ(stationPart, (std::vector<std::string>{
+                               "0 tx 1/0", "600 ev noreply 1/0", "600 ev resend 2/0", "600 tx 2/0",
+                               "1200 ev noreply 2/0", "1200 ev resend 3/0", "1200 tx 3/0"}));
     // The last records: the fifth user-program send (the first goes at 2100 ms plus the 1200 ms
     // of two unanswered station sends, then one every 600 ms), its silence and the give-up.
     ASSERT_GE(got.size(), 3u);

@@ -261,3 +261,22 @@ TEST(LineScan, BusyEngineIsNotTaken) {
     EXPECT_FALSE(scanner->start());
     EXPECT_TRUE(rig.link.sent.empty());
 }
+
+TEST(LineScan, ALineThatNeverGoesQuietEndsTheScanAsLineBusy) {
+    // Another master polls every 80 ms from the start: no try is ever sent.
+    Rig rig;
+    rig.engine.setTiming(Timing::Fast);
+    for (int t = 0; t < 20000; t += 80)
+        rig.link.deliver(QByteArray::fromHex("020300000004443A"), quint64(t));
+    rig.clock.advance(10);
+    auto s = rig.scanner();
+    ASSERT_TRUE(s->start());
+    rig.clock.advance(20000);
+    ASSERT_TRUE(rig.result);
+    EXPECT_EQ(rig.result->status, ScanResult::Status::LineBusy);
+    ASSERT_TRUE(rig.result->lineBusy);
+    EXPECT_EQ(rig.result->lineBusy->waitedMs, kLongestQuietWaitMs);
+    EXPECT_EQ(rig.result->elapsedMs, quint64(kLongestQuietWaitMs));
+    EXPECT_EQ(rig.identitySends(), 0);
+    EXPECT_FALSE(rig.engine.busy());
+}

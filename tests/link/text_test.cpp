@@ -14,6 +14,26 @@ TEST(Ansi, GbkRoundTrip) {
     EXPECT_EQ(fromAnsiZ(QByteArray("M12V3\0garbage", 13)), QStringLiteral("M12V3"));
 }
 
+TEST(Ansi, BytesThatAreNoGbkGoBackAsTheyCame) {
+    const struct {
+        const char* hex;
+        const char16_t* text;
+    } cases[] = {
+        {"812041FF", u"\uF781 A\uF8F5"}, // a lead byte without its trail byte; FF is U+F8F5
+        {"D6D08120", u"中\uF781 "},       // a good pair, then a lead byte without its trail
+        {"C0BDD6", u"澜\uF7D6"},          // a lead byte at the end
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hex);
+        const QByteArray bytes = QByteArray::fromHex(c.hex);
+        const QString text = fromAnsi(bytes);
+        EXPECT_EQ(text, QString::fromUtf16(c.text));
+        EXPECT_TRUE(holdsRawBytes(text));
+        EXPECT_EQ(toAnsi(text).toHex().toUpper(), QByteArray(c.hex));
+    }
+    EXPECT_FALSE(holdsRawBytes(fromAnsi(QByteArray::fromHex("C0BDD0F2"))));
+}
+
 TEST(Atoi, ReadsLikeTheCLibrary) {
     const struct {
         const char* text;

@@ -72,12 +72,19 @@ Memory edgyMemory() {
     return m;
 }
 
+// A domain another tool wrote in bytes that are no GBK: 81 20 (no trail byte), 41, FF.
+Memory foreignMemory() {
+    Memory m = factoryMemory();
+    put(m, Area::Params, kServerQ1Offset + 23, QByteArray::fromHex("048120 41FF"));
+    return m;
+}
+
 } // namespace
 
 // dump -> apply -> dump: the profile of a device, applied to another device, leaves every
 // range the pages write byte-identical, and a second dump reads the same.
 TEST(Profile, RoundTripThroughAnotherDevice) {
-    for (const Memory& source : {factoryMemory(), edgyMemory()}) {
+    for (const Memory& source : {factoryMemory(), edgyMemory(), foreignMemory()}) {
         const DeviceSnapshot original = decode(source);
         const QByteArray json = profileJson(original, {}, PageSet::every());
         const Profile p = read(json);
@@ -88,16 +95,51 @@ TEST(Profile, RoundTripThroughAnotherDevice) {
         const DeviceSnapshot before = decode(other);
         write(other, changedRanges(before, overlay(before, p), PageSet::every()));
 
-        EXPECT_EQ(writeRanges(decode(other), PageSet::every()), writeRanges(original, PageSet::every()));
+        EXPECT_EQ(writeRanges(decode(other), PageSet::every()),
+                  writeRanges(original, PageSet::every()));
         EXPECT_EQ(profileJson(decode(other), {}, PageSet::every()), json);
         EXPECT_TRUE(differences(decode(other), p).empty());
+    }
+}
+
+TEST(Profile, TextBytesThatAreNoGbkAreHeldAsHexAndControlCharactersRefused) {
+    const QJsonObject o =
+        QJsonDocument::fromJson(profileJson(decode(foreignMemory()), {}, PageSet::every()))
+            .object();
+    EXPECT_EQ(o["server"]["main"]["domain"].toObject(),
+              (QJsonObject{{"hex", "81 20 41 FF"}}))
+        << o["server"]["main"]["domain"].toString().toStdString();
+    const struct {
+        const char* json;
+        const char* refused; // empty: taken
+    } cases[] = {
+        {R"("server": {"main": {"domain": {"hex": "C0BD 41"}}})", ""},
+        {R"("server": {"main": {"domain": {"hex": "8120ZZ"}}})", "server.main.domain：应为字符串"},
+        {R"("server": {"main": {"domain": {"hex": "41", "x": 1}}})", "server.main.domain：应为字符串"},
+        {R"("server": {"main": {"domain": {"hex": "41 00 42"}}})",
+         "server.main.domain：第2个字符是控制字符 U+0000"},
+        {R"("server": {"apn": {"name": "CM\tNET"}})",
+         "server.apn.name：第3个字符是控制字符 U+0009，文本中不允许"},
+        {R"("server": {"main": {"domain": "a\u007Fb"}})", "server.main.domain：第2个字符是控制字符 U+007F"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        const QStringList why = refusal(file(c.json));
+        if (!*c.refused) {
+            EXPECT_TRUE(why.isEmpty()) << why.join(u'\n').toStdString();
+            continue;
+        }
+        ASSERT_FALSE(why.isEmpty());
+        EXPECT_TRUE(why.join(u'\n').contains(QString::fromUtf8(c.refused)))
+            << why.join(u'\n').toStdString();
     }
 }
 
 TEST(Profile, FieldsAsAPersonReadsThem) {
     const QJsonObject o =
         QJsonDocument::fromJson(profileJson(decode(edgyMemory()),
-                                            {"2026-12-31T12:00:00", "M12V21", "W42", 1, {}}, PageSet::every()))
+                                            {"2026-12-31T12:00:00", "M12V21", "W42", 1, {}},
+                                            PageSet::every()))
             .object();
     EXPECT_EQ(o["format"].toString(), "velqo-profile");
     EXPECT_EQ(o["taken"]["mcu"].toString(), "M12V21");
@@ -185,13 +227,16 @@ TEST(Profile, OnlyChangedRangesAreWritten) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        const auto ranges = changedRanges(device, overlay(device, read(file(c.json))), PageSet::every());
+        const auto ranges =
+            changedRanges(device, overlay(device, read(file(c.json))), PageSet::every());
         ASSERT_EQ(ranges.size(), 1u);
         EXPECT_EQ(ranges[0].offset, c.offset);
     }
     // The device's own values write nothing.
-    EXPECT_TRUE(
-        changedRanges(device, overlay(device, read(profileJson(device, {}, PageSet::every()))), PageSet::every()).empty());
+    EXPECT_TRUE(changedRanges(device,
+                              overlay(device, read(profileJson(device, {}, PageSet::every()))),
+                              PageSet::every())
+                    .empty());
 }
 
 TEST(Profile, DifferencesNameTheFieldsWithBothValues) {
@@ -330,7 +375,11 @@ TEST(Profile, RefusedShapes) {
         {file(R"("lan": {"own_ip": {}})"),
          "lan.own_ip：应为IPv4地址，如 192.168.1.10，文件中为对象"},
         {file(R"("comm": {"port1": {"baud": {}}})"), "comm.port1.baud：应为以下之一"},
-        {file(R"("comm": {"port1": {"baud": {"code": 256}}})"), "comm.port1.baud：应为以下之一"},
+        {file(R"("comm": {"port1": {"baud": {"code": 256}}})"),
+         "comm.port1.baud：代码 256：超出范围 0..255"},
+        {file(R"("comm": {"port1": {"baud": {"code": -1}}})"),
+         "comm.port1.baud：代码 -1：超出范围 0..255"},
+        {file(R"("comm": {"port1": {"baud": {"code": 1.5}}})"), "comm.port1.baud：应为以下之一"},
         {file(R"("comm": [])"), "comm：应为对象，文件中为数组"},
         {file(R"("comm": {"port1": 5})"), "comm.port1：应为对象，文件中为数字"},
         {file(
@@ -408,8 +457,8 @@ TEST(Profile, CodesOutsideTheListsGoBackAsTheyWere) {
 
 // A profile's text has the pages' order and each page's fields in the table's order.
 TEST(Profile, FileKeepsThePagesOrder) {
-    const QByteArray json =
-        profileJson(decode(factoryMemory()), {"2026-12-31T12:00:00", "M12V21", "", 1, {}}, PageSet::every());
+    const QByteArray json = profileJson(
+        decode(factoryMemory()), {"2026-12-31T12:00:00", "M12V21", "", 1, {}}, PageSet::every());
     QStringList order;
     for (const char* key : {"\"format\"",      "\"taken\"",        "\"comm\"",
                             "\"port1\"",       "\"baud\"",         "\"format\": \"N-8-1\"",

@@ -4,6 +4,8 @@
 #include "about_dialog.h"
 #include "comm_page.h"
 #include "debug_page.h"
+#include "diff_dialog.h"
+#include "profile_actions.h"
 #include "ctrl_id.h"
 #include "engine.h"
 #include "io_block.h"
@@ -19,7 +21,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -511,6 +516,81 @@ TEST_F(MainWindowTest, ASetThatMovesTheLineIsAskedWrittenLastAndFollowed) {
     ASSERT_TRUE(waitFor([&] { return setButton(*w)->isEnabled(); }, 3000));
     notifier.messages.clear();
     queryButton(*w)->click();
+    ASSERT_TRUE(waitFor([&] { return !w->engine().busy() && queryButton(*w)->isEnabled(); }, 5000));
+    velqo::test::pump(200);
+    EXPECT_TRUE(notifier.messages.empty());
+    EXPECT_EQ(findCtrl<QComboBox>(comm, 1004)->currentText(), QStringLiteral("9600"));
+}
+
+// 写入所选 of a profile giving port 1 other settings: asked as for 设置 (取消 writes nothing),
+// port 1's range last, the device followed; 完成 says where it answers and the next 查询 works.
+TEST_F(MainWindowTest, AProfileThatMovesTheLineIsAskedWrittenLastAndFollowed) {
+    sim.device().setRequireLineMatch(true);
+    std::vector<quint16> writes; // the offsets written, in order
+    auto w = startWindow();
+    pressOk(*w);
+    ASSERT_TRUE(waitForChain());
+    QObject::connect(&w->engine(), &Engine::replyAccepted, w.get(),
+                     [&](const QByteArray& request, const QByteArray&) {
+                         ParamHeader h;
+                         if (parseParamHeader(request, &h) && h.command == 0x01)
+                             writes.push_back(h.offset);
+                     });
+    const QString path = QFileInfo(settingsPath()).absoluteDir().filePath(QStringLiteral("m.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"format": "velqo-profile", "version": 1,
+        "comm": {"port1": {"baud": 9600, "format": "O-8-2"}, "group": 42, "port2": {"baud": 2400}}})");
+    file.close();
+    for (const bool write : {false, true}) {
+        SCOPED_TRACE(write ? "确定" : "取消");
+        notifier.messages.clear();
+        writes.clear();
+        w->profileActions().loadFrom(path);
+        ASSERT_TRUE(waitFor([&] { return w->profileActions().diffDialog() != nullptr; }, 5000));
+        DiffDialog* diff = w->profileActions().diffDialog();
+        diff->writeButton()->click();
+        auto* ask = velqo::test::waitForModal<QMessageBox>(5000);
+        ASSERT_TRUE(ask);
+        EXPECT_EQ(ask->windowTitle(), QStringLiteral("警告"));
+        EXPECT_TRUE(ask->text().startsWith(
+            QStringLiteral("设备的串口1（本软件正在%1上使用的通信口）将从 115200 N-8-1 改为 9600 "
+                           "O-8-2。")
+                .arg(sim.portPath())))
+            << ask->text().toStdString();
+        ask->button(write ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+        if (!write) {
+            velqo::test::pump(300);
+            EXPECT_TRUE(writes.empty());
+            EXPECT_EQ(sim.device().memory(1).mid(0x0006, 2).toHex(), "0b00");
+            diff->close();
+            ASSERT_TRUE(waitFor([&] { return w->profileActions().diffDialog() == nullptr; }, 2000));
+        }
+    }
+    ASSERT_TRUE(waitFor([&] { return !notifier.messages.empty(); }, 15000));
+    EXPECT_EQ(notifier.messages.back().title, QStringLiteral("完成"));
+    EXPECT_EQ(notifier.messages.back().text,
+              QStringLiteral("已写入4项，设备已保存。\n设备现在在 9600 O-8-2 上应答，本软件已跟随到该设置（%1）。")
+                  .arg(sim.portPath()));
+    // Group, port 2, then port 1's range last, once.
+    EXPECT_EQ(writes, (std::vector<quint16>{0x000F, 0x0140, 0x0006}));
+    EXPECT_EQ(sim.device().memory(1).mid(0x0006, 2).toHex(), "0605");
+    EXPECT_EQ(sim.device().memory(1).mid(0x000F, 4).toHex(), "0000002a");
+    EXPECT_EQ(sim.device().memory(1).mid(0x0140, 1).toHex(), "04");
+    EXPECT_EQ(w->link().settings().text(), QStringLiteral("9600,O,8,2"));
+    EXPECT_TRUE(w->statusBar().portText().contains(QStringLiteral("9600"))) << w->statusBar().portText().toStdString();
+    EXPECT_TRUE(waitFor([&] {
+        const ProfileFile f = ProfileFile::load(settingsPath());
+        return f.value(kPortSection, kFormatKey) == QStringLiteral("O-8-2");
+    }, 3000));
+    // The pages read again on the new line, then a 查询 with no message.
+    CDLG1* comm = w->findChild<CDLG1*>();
+    ASSERT_TRUE(waitFor([&] { return findCtrl<QComboBox>(comm, 1007)->currentText() == QStringLiteral("O-8-2"); }, 10000));
+    w->tabs()->setCurrentIndex(0);
+    ASSERT_TRUE(waitFor([&] { return !w->engine().busy() && queryButton(*w)->isEnabled(); }, 10000));
+    notifier.messages.clear();
+    queryButton(*w)->click();
+    ASSERT_TRUE(waitFor([&] { return w->engine().busy(); }, 2000));
     ASSERT_TRUE(waitFor([&] { return !w->engine().busy() && queryButton(*w)->isEnabled(); }, 5000));
     velqo::test::pump(200);
     EXPECT_TRUE(notifier.messages.empty());

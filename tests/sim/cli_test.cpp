@@ -525,7 +525,12 @@ TEST(Cli, APortThatHangsUpMidRunEndsInExit4WithOneDocument) {
     EXPECT_EQ(r.code, 4) << p.readAllStandardError().toStdString();
     const QJsonObject o = jsonOf(r);
     EXPECT_EQ(o["exit"].toInt(), 4);
-    EXPECT_TRUE(o["error"].toString().contains(QStringLiteral("port failed")));
+    // One wording whatever the system said, and no log line of the link's beside it.
+    EXPECT_TRUE(o["error"].toString().startsWith(QStringLiteral("velqo-cli: 通信串口已断开：")))
+        << o["error"].toString().toStdString();
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(err.count(QStringLiteral("已断开")), 1) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("velqo.link"))) << err.toStdString();
 }
 
 // Scripts and people read the channels in channel order: DI2 before DI10, the document's own

@@ -516,7 +516,8 @@ TEST(Control, OtherCommandsAndRefusals) {
     const Device before = d;
     for (const char* bad : {"drop", "drop -1", "drop x", "station 300", "silent maybe",
                             "analog 8 1.0", "clock tomorrow", "relays 100", "relays on",
-                            "write 2 27 AABB", "write 4 0 AA", "write 1 0 A", "frobnicate"}) {
+                            "write 2 27 AABB", "write 4 0 AA", "write 1 0 A", "write 1 FFFFFFFF 0102",
+                            "write 2 FFFFFFFE AABBCC", "frobnicate"}) {
         EXPECT_FALSE(applyControl(d, QString::fromLatin1(bad), 0).ok) << bad;
     }
     EXPECT_EQ(d.faults(), before.faults());

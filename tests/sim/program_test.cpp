@@ -108,6 +108,12 @@ TEST_F(ProgramTest, ControlFifoAppliesAndAcknowledgesCommands) {
         EXPECT_EQ(sim.line(), QStringLiteral("ok delay %1").arg(i));
     }
 
+    // A line past 4 KiB is dropped whole with an error; the next one is taken.
+    tell(fifo, "delay " + QByteArray(8000, '7') + "\ndelay 4");
+    EXPECT_EQ(sim.line(), QStringLiteral("error delay 7777777777777777777777777777777777…: a line "
+                                         "longer than 4096 bytes, dropped"));
+    EXPECT_EQ(sim.line(), QStringLiteral("ok delay 4"));
+
     tell(fifo, "hangup");
     EXPECT_EQ(sim.line(), QStringLiteral("ok hangup"));
     EXPECT_TRUE(client.hungUp(1000));

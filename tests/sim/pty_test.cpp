@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -283,6 +284,29 @@ TEST_F(PtyTest, ReplyPendingWhenTheToolClosesIsNotLeftForTheNextOpen) {
     // The device notices the new opener within its hang-up poll.
     QThread::msleep(50);
     EXPECT_EQ(later.exchange(kStationRead, 17), kStationReply);
+}
+
+TEST_F(PtyTest, RepliesToAToolThatNeverReadsWaitBoundedlyThenTheRestIsDropped) {
+    // 1000 reads of a 150-byte block, nothing read back: 166 000 bytes of replies, more than
+    // the pty and the device's 64 000 bytes of waiting output hold.
+    const QByteArray frame = readRequest(Area::Params, 0x0008, 150);
+    for (int i = 0; i < 1000; ++i)
+        client.send(frame);
+    // Until the device has heard them all.
+    QElapsedTimer waited;
+    waited.start();
+    qint64 heard = 0;
+    while (heard < 1000 && waited.elapsed() < 10000) {
+        sim.with([&heard](sim::Simulator& s) { heard = s.device().requestsHeard(); });
+        QThread::msleep(10);
+    }
+    ASSERT_EQ(heard, 1000);
+    const QByteArray got = client.receive(200, 1000);
+    EXPECT_GT(got.size(), 166 * 100);
+    EXPECT_LT(got.size(), 166 * 1000);
+    EXPECT_EQ(got.size() % 166, 0); // whole replies only
+    // The device goes on as before.
+    EXPECT_EQ(client.exchange(kStationRead, 17), kStationReply);
 }
 
 // ---- the line --------------------------------------------------------------------------------
