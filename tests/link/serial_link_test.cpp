@@ -205,7 +205,7 @@ TEST_F(SerialLinkTest, ASecondOpenerByAnyPathFindsThePortBusyAndTheFirstKeepsIt)
     ASSERT_TRUE(QFile::link(pty.slavePath(), byId));
 
     SerialLink first(pty.slavePath());
-    ASSERT_TRUE(first.openNow(QStringLiteral("115200,N,8,1")));
+    ASSERT_TRUE(first.openNow(QStringLiteral("115200,N,8,1"))) << first.errorString().toStdString();
     for (const QString& path : {pty.slavePath(), byId}) {
         SerialLink second(path);
         EXPECT_FALSE(second.openNow(QStringLiteral("115200,N,8,1"))) << path.toStdString();
