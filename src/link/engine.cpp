@@ -252,6 +252,11 @@ LineBusy Engine::idleBytes(int waitedMs) const {
     return {waitedMs, idleCount_, idleFirst_};
 }
 
+void Engine::countIdleBytesFromNow() {
+    idleCount_ = 0;
+    idleFirst_.clear();
+}
+
 void Engine::noteReceived(QByteArrayView bytes) {
     lastRx_ = scheduler_.now();
     anyRx_ = true;

@@ -196,6 +196,8 @@ public:
     // The bytes received since the last send or the start of a wait for quiet (or since the
     // engine was made), over waitedMs: what a request waiting for quiet has seen.
     LineBusy idleBytes(int waitedMs) const;
+    // Starts the count idleBytes gives afresh (a holder's wait for quiet begins).
+    void countIdleBytesFromNow();
     // The verdict of whoever judged the bytes gathered (the handshake judges its own): a
     // traffic record of them.
     void recordReceived(Verdict verdict, quint8 exceptionCode = 0);

@@ -71,6 +71,7 @@ bool Identifier::start() {
     result_ = IdentifyResult{};
     writeMismatches_ = 0;
     lastException_.reset();
+    engine_.countIdleBytesFromNow();
     lastSend_ = engine_.scheduler().now();
     begin(Stage::StationNumber);
     return true;

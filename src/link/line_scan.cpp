@@ -138,11 +138,11 @@ void LineScanner::sendStation() {
     const Request station = stationQuery();
     engine_.send(station.frame);
     ++confirmSends_;
-    held_.awaitReply(station,
-                     scanWaitMs(order_[next_ - 1].baud, int(station.frame.size()),
-                                station.replySize) +
-                         engine_.link().reachMs(0),
-                     [this] { confirmGathered(); });
+    held_.awaitReply(
+        station,
+        scanWaitMs(order_[next_ - 1].baud, int(station.frame.size()), station.replySize) +
+            engine_.link().reachMs(0),
+        [this] { confirmGathered(); });
 }
 
 void LineScanner::confirmGathered() {
@@ -168,6 +168,7 @@ void LineScanner::confirmGathered() {
 
 void LineScanner::whenQuiet(void (LineScanner::*send)()) {
     const quint64 from = engine_.scheduler().now();
+    engine_.countIdleBytesFromNow();
     held_.whenQuiet([this, send] { (this->*send)(); }, from + quint64(kLongestQuietWaitMs),
                     [this, from] {
                         result_.lineBusy = engine_.idleBytes(int(engine_.scheduler().now() - from));
