@@ -1,5 +1,6 @@
 #include "diff_dialog.h"
 
+#include "profile_field.h"
 #include "tr.h"
 
 #include <QCheckBox>
@@ -14,10 +15,13 @@
 
 namespace velqo {
 
-QString valueText(const QJsonValue& value) {
+QString valueText(const QString& path, const QJsonValue& value) {
     switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
+    case QJsonValue::String: {
+        // A list's item is stored as its Chinese text and shown in the window's language.
+        const ProfileField* field = findProfileField(path);
+        return field && field->list ? trShown(value.toString()) : value.toString();
+    }
     case QJsonValue::Double: {
         const double d = value.toDouble();
         return d == qint64(d) ? QString::number(qint64(d)) : QString::number(d);
@@ -69,8 +73,8 @@ DiffDialog::DiffDialog(std::vector<Row> rows, QWidget* parent) : QDialog(parent)
         box->setChecked(differs);
         box->setAccessibleDescription(r.label);
         auto* where = cell(r.label, r.path + Tr::tr(" 控件"), grid);
-        auto* device = cell(valueText(r.device), r.path + Tr::tr(" 设备的值"), grid);
-        auto* file = cell(valueText(r.file), r.path + Tr::tr(" 文件的值"), grid);
+        auto* device = cell(valueText(r.path, r.device), r.path + Tr::tr(" 设备的值"), grid);
+        auto* file = cell(valueText(r.path, r.file), r.path + Tr::tr(" 文件的值"), grid);
         auto* result = cell({}, r.path + Tr::tr(" 结果"), grid);
         table->addWidget(box, row, 0);
         table->addWidget(where, row, 1);
@@ -143,8 +147,8 @@ void DiffDialog::showChecks(const std::vector<FieldCheck>& checks) {
                 const QString text = c.held ? Tr::tr("设备已保存") : Tr::tr("设备未保存");
                 l.result->setText(text);
                 l.result->setAccessibleDescription(text);
-                l.device->setText(valueText(c.device));
-                l.device->setAccessibleDescription(valueText(c.device));
+                l.device->setText(valueText(c.path, c.device));
+                l.device->setAccessibleDescription(valueText(c.path, c.device));
                 failed += !c.held;
             }
     summary_->setText(failed ? Tr::tr("写入后读回：%1 个字段与文件不同。").arg(failed)

@@ -18,8 +18,9 @@ class QPushButton;
 
 namespace velqo {
 
-// A value as the rows show it: texts as they are, numbers, true/false, lists as JSON.
-QString valueText(const QJsonValue& value);
+// A value of the field at path as the rows show it: texts as they are (a list's item in the
+// window's language), numbers, true/false, arrays and objects as JSON.
+QString valueText(const QString& path, const QJsonValue& value);
 
 class DiffDialog final : public QDialog {
     Q_OBJECT

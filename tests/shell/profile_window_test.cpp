@@ -1,4 +1,5 @@
 #include "diff_dialog.h"
+#include "translation.h"
 #include "outcome_texts.h"
 #include "profile_actions.h"
 #include "session_backup.h"
@@ -429,4 +430,22 @@ TEST_F(ActionsTest, SavesWhatThePagesShow) {
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_EQ(notifier.messages[0].title, QStringLiteral("警告"));
     EXPECT_TRUE(link.sent.empty());
+}
+
+// The diff dialog shows a list's item in the window's language and every other text as the
+// profile holds it, whatever it says.
+TEST(DiffDialogValues, AListsItemIsShownInTheWindowsLanguage) {
+    ASSERT_TRUE(installTranslators(Language::English));
+    const struct {
+        const char* path;
+        QJsonValue value;
+        QString shown;
+    } cases[] = {
+        {"lan.channel1.protocol", QStringLiteral("关闭通道"), QStringLiteral("Channel off")},
+        {"lan.channel1.protocol", QStringLiteral("TCP-Client"), QStringLiteral("TCP-Client")},
+        {"server.apn.name", QStringLiteral("关闭通道"), QStringLiteral("关闭通道")},
+        {"lan.channel1.port", 502, QStringLiteral("502")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(valueText(QString::fromLatin1(c.path), c.value), c.shown) << c.path;
 }
