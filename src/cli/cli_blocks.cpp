@@ -104,10 +104,14 @@ identifyOn(Engine& engine, int seconds,
         raw->stop();
         // A device that refuses the handshake register's write answers it with a Modbus
         // exception, named by its code as the debug requests name theirs.
-        const QString why = refused && stage == Identifier::Stage::ModbusWrite
-                                ? QStringLiteral("%1 refused%2")
-                                      .arg(stageText(stage), exceptionNote(*refused))
-                                : QStringLiteral("no answer to %1").arg(stageText(stage));
+        QString why = stage == Identifier::Stage::ModbusWrite && refused
+                          ? QStringLiteral("%1 refused%2").arg(stageText(stage),
+                                                               exceptionNote(*refused))
+                          : QStringLiteral("no answer to %1").arg(stageText(stage));
+        // After five refusals the handshake reads the station again: the refusal still counts.
+        if (refused && stage != Identifier::Stage::ModbusWrite)
+            why += QStringLiteral("; %1 refused%2")
+                       .arg(stageText(Identifier::Stage::ModbusWrite), exceptionNote(*refused));
         done(nullptr, QStringLiteral("the device did not complete identification within %1 s "
                                      "(%2)")
                           .arg(seconds)

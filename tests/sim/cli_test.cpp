@@ -507,6 +507,17 @@ TEST(Cli, RefusedRequestsEndInExit5AndBadArgumentsSendNothing) {
     EXPECT_TRUE(runs[6].err.contains(QStringLiteral("无法查询开关量输入！")));
 }
 
+TEST(Cli, AHandshakeWhoseRegisterWriteIsRefusedNamesTheExceptionCode) {
+    SimThread sim;
+    ASSERT_TRUE(sim.start(nullptr, [](sim::Simulator& s) { s.control("exception 2"); }));
+    const auto r = velqo::test::runCli(velqo::test::binDir() + QStringLiteral("/velqo-cli"),
+                                       {{"--port", sim.portPath(), "identify", "--timeout", "3"}})
+                       .front();
+    EXPECT_EQ(r.code, 5) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("register 0x2CDD refused (异常码 02)")))
+        << r.err.toStdString();
+}
+
 TEST(Cli, APortThatHangsUpMidRunEndsInExit4WithOneDocument) {
     SimThread sim;
     sim.with([](sim::Simulator& s) { s.device().setReplyDelay(1500); });
