@@ -1,4 +1,5 @@
 #include "comm_sequence.h"
+#include "profile_field.h"
 
 #include "tr.h"
 
@@ -23,9 +24,12 @@ std::unique_ptr<Page> makeCommPage(Engine& engine, Notifier& notifier, CDLG1* vi
     mapping.queried = [view] { view->applyQueryRules(); };
     // Refused before anything is sent: the field holds 59 bytes and is never cut.
     mapping.refusal = [](const CommRecord& r) -> std::optional<QString> {
-        if (targetNameFits(r.net))
-            return std::nullopt;
-        return Tr::tr("网络通道1 目标IP/域名不允许超过%1个字节！").arg(kTargetNameCapacity);
+        if (!targetNameFits(r.net))
+            return Tr::tr("网络通道1 目标IP/域名不允许超过%1个字节！").arg(kTargetNameCapacity);
+        // A host name holds no control character (a pasted tab or line break).
+        if (const QString why = reasons::controlCharacter(r.net.target1); !why.isEmpty())
+            return Tr::tr("%1：%2").arg(Tr::tr("网络通道1 目标IP/域名"), why);
+        return std::nullopt;
     };
     // The first write carries the station: the Modbus address shown beside it follows it.
     mapping.firstWriteBuilt = [view](const CommRecord& r) {

@@ -1,6 +1,7 @@
 #include "server_sequence.h"
 
 #include "comm_sequence.h"
+#include "profile_field.h"
 
 #include "tr.h"
 
@@ -22,10 +23,23 @@ std::unique_ptr<Page> makeServerPage(Engine& engine, Notifier& notifier, CDLG2* 
             view->showPackets(r.packets);
     };
     mapping.queried = [view] { view->applyQueryRules(); };
-    // Nothing is sent: a text is never cut or written past its field.
+    // Nothing is sent: a text is never cut or written past its field, and a name holds no
+    // control character (a pasted tab or line break).
     mapping.refusal = [view](const ServerPageRecord& r) -> std::optional<QString> {
         if (const auto field = firstOverlong(r.server, r.packets))
             return overlongWarning(view->fieldName(*field), capacity(*field));
+        const struct {
+            TextField field;
+            const QString* text;
+        } names[] = {
+            {TextField::MainDomain, &r.server.mainDomain},
+            {TextField::Apn, r.packets.apnEnabled ? &r.packets.apn : nullptr},
+            {TextField::BackupDomain, &r.server.backupDomain},
+        };
+        for (const auto& n : names)
+            if (n.text)
+                if (const QString why = reasons::controlCharacter(*n.text); !why.isEmpty())
+                    return Tr::tr("%1：%2").arg(view->fieldName(n.field), why);
         return std::nullopt;
     };
     PageHooks hooks;

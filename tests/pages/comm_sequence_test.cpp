@@ -156,19 +156,28 @@ TEST_F(CommSequenceTest, AGiveUpInTheThirdStepKeepsTheFirstTwoWritten) {
     EXPECT_EQ(memory().toHex(), expected.toHex());
 }
 
-TEST_F(CommSequenceTest, AnOverlongTargetNameIsRefusedBeforeAnythingIsSent) {
+TEST_F(CommSequenceTest, AnOverlongOrControlTargetNameIsRefusedBeforeAnythingIsSent) {
     ASSERT_TRUE(run(false));
     const QByteArray before = memory();
-    notifier.messages.clear();
-    edit(1026)->setText(QString(60, u'n'));
-    EXPECT_FALSE(page->StartSet());
-    ASSERT_EQ(notifier.messages.size(), 1u);
-    EXPECT_EQ(notifier.messages[0].title, QStringLiteral("警告"));
-    EXPECT_TRUE(notifier.messages[0].text.contains(QStringLiteral("目标IP/域名")));
-    EXPECT_FALSE(engine.busy());
-    test::pump(300);
-    EXPECT_EQ(writes, 0);
-    EXPECT_EQ(memory(), before);
+    const struct {
+        QString name;
+        const char* warning;
+    } cases[] = {
+        {QString(60, u'n'), "网络通道1 目标IP/域名不允许超过59个字节！"},
+        {QStringLiteral("host\nname"), "网络通道1 目标IP/域名：第5个字符是控制字符 U+000A，文本中不允许"},
+    };
+    for (const auto& c : cases) {
+        notifier.messages.clear();
+        edit(1026)->setText(c.name);
+        EXPECT_FALSE(page->StartSet());
+        ASSERT_EQ(notifier.messages.size(), 1u);
+        EXPECT_EQ(notifier.messages[0].title, QStringLiteral("警告"));
+        EXPECT_EQ(notifier.messages[0].text, QString::fromUtf8(c.warning));
+        EXPECT_FALSE(engine.busy());
+        test::pump(300);
+        EXPECT_EQ(writes, 0);
+        EXPECT_EQ(memory(), before);
+    }
 }
 
 TEST_F(CommSequenceTest, AfterAQueryTheCloudServerSwitchWinsOverTheOptOut) {

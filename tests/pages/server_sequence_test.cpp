@@ -216,7 +216,7 @@ TEST_F(ServerSequenceTest, SetWritesExactlyTheFiveRanges) {
     EXPECT_FALSE(view.packets().header.enabled);
 }
 
-TEST_F(ServerSequenceTest, OverlongTextIsRefusedBeforeAnythingIsSent) {
+TEST_F(ServerSequenceTest, OverlongOrControlTextIsRefusedBeforeAnythingIsSent) {
     const QByteArray before = area();
     const struct {
         const char* name;
@@ -237,6 +237,15 @@ TEST_F(ServerSequenceTest, OverlongTextIsRefusedBeforeAnythingIsSent) {
              edit(1031)->setText("PONGPONG");
          },
          "心跳参数 响应包内容不允许超过7个字节！"},
+        // A pasted tab or line break is no part of a name.
+        {"tab in the main domain", [&] { edit(1013)->setText(QStringLiteral("a.b\tc")); },
+         "主服务器域名：第4个字符是控制字符 U+0009，文本中不允许"},
+        {"line break in the APN",
+         [&] {
+             box(1014)->setChecked(true);
+             edit(1018)->setText(QStringLiteral("cmnet\r"));
+         },
+         "APN：第6个字符是控制字符 U+000D，文本中不允许"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
