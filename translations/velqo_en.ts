@@ -2784,5 +2784,9 @@
         <source>页面的值不能组成配置。</source>
         <translation>The values the pages show make no profile.</translation>
     </message>
+    <message>
+        <source>网络通道1 目标IP/域名</source>
+        <translation>Network channel 1 Target IP/domain</translation>
+    </message>
 </context>
 </TS>
