@@ -104,6 +104,16 @@ std::optional<QString> parseTimeout(Command& c, const QString& value) {
     return std::nullopt;
 }
 
+std::optional<QString> parseDeadline(Command& c, const QString& value) {
+    const auto n = parseNumber(value, kMaxTimeoutSeconds);
+    if (!n || *n == 0)
+        return QStringLiteral("--deadline needs a number of seconds, 1..%1, not '%2'")
+            .arg(kMaxTimeoutSeconds)
+            .arg(value);
+    c.deadlineSeconds = int(*n);
+    return std::nullopt;
+}
+
 std::optional<QString> parseStation(Command& c, const QString& value) {
     const auto n = parseNumber(value, 255);
     if (n && *n == 0)
@@ -160,6 +170,7 @@ const Option kOptions[] = {
          return std::nullopt;
      }},
     {"--net-latency", true, kOnPort, parseNetLatency},
+    {"--deadline", true, kOnPort, parseDeadline},
     {"--timeout",
      true,
      {Kind::Identify, Kind::Dump, Kind::Diff, Kind::Apply, Kind::Provision},
@@ -462,6 +473,8 @@ QString usage() {
         "                    {\"ok\": false, \"exit\": N, \"error\": TEXT}; messages go to stderr\n"
         "  --timeout SECONDS identification gives up after this long (identify, dump, diff,\n"
         "                    apply: default %8; provision: default %9 per unit)\n"
+        "  --deadline SECONDS the whole run ends by then, whatever the line does, as an\n"
+        "                    interrupt ends it (exit 6; default %23)\n"
         "  --station N       Modbus commands: address station N (1..%10) directly, with no\n"
         "                    handshake; without it the station is the one the device reports\n"
         "  --trace FILE      every frame sent, every reply with its verdict, and no reply,\n"
@@ -502,8 +515,8 @@ QString usage() {
         "  4  the port failed while in use\n"
         "  5  the device did not answer, refused the request (Modbus exception) or failed\n"
         "     identification\n"
-        "  6  interrupted (SIGINT, SIGTERM): stopped between exchanges; what was written, what\n"
-        "     was not and the backup are named\n"
+        "  6  interrupted (SIGINT, SIGTERM, --deadline): stopped between exchanges; what was\n"
+        "     written, what was not and the backup are named\n"
         "  7  stdout, the report or the trace could not be written\n")
         .arg(n(kRelayCount - 1), n(kDigitalInputCount - 1), n(kAnalogueCount - 1),
              QStringLiteral("%0.02f"), n(qint64(order.size())), n((scanMs + 999) / 1000),
@@ -515,7 +528,7 @@ QString usage() {
              // a placeholder by a second.
              n(modbusQuantityLimit(kReadCoils)), n(modbusQuantityLimit(kReadHoldingRegisters)),
              n(modbusQuantityLimit(kWriteMultipleCoils)),
-             n(modbusQuantityLimit(kWriteMultipleRegisters)));
+             n(modbusQuantityLimit(kWriteMultipleRegisters)), n(kDefaultDeadlineSeconds));
 }
 
 Parsed parseArgs(const QStringList& args) {

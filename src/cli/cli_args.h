@@ -20,6 +20,9 @@ inline constexpr int kMaxPayload = kRxFrameSize - kHeaderSize - kCrcSize;
 inline constexpr int kDefaultTimeoutSeconds = 5;
 inline constexpr int kMaxTimeoutSeconds = 86400; // a day
 inline constexpr int kProvisionTimeoutSeconds = 5;
+// Every run ends by then whatever the line does: 10 minutes, far past any command's own
+// limits (a provision of many units runs them side by side).
+inline constexpr int kDefaultDeadlineSeconds = 600;
 
 struct Command {
     enum class Kind {
@@ -49,6 +52,7 @@ struct Command {
     bool fixedTiming = false; // --spec-timing: the fixed start delay, polls and waits
     int netLatencyMs = kDefaultNetLatencyMs; // --net-latency: tcp:// and rfc2217:// allowance
     int timeoutSeconds = kDefaultTimeoutSeconds; // identification limit
+    int deadlineSeconds = kDefaultDeadlineSeconds; // --deadline: the whole run's limit
     std::optional<quint8> station; // Modbus commands: address it directly, with no handshake
     quint8 area = 1;
     quint16 offset = 0;

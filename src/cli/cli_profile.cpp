@@ -309,7 +309,7 @@ void endApply(Session& s, const ApplyState& st, int code, const QString& headlin
 }
 
 void stopApply(Session& s, const ApplyState& st) {
-    endApply(s, st, Interrupted, QStringLiteral("velqo-cli: interrupted"));
+    endApply(s, st, Interrupted, s.interruptText());
 }
 
 } // namespace

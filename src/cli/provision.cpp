@@ -371,7 +371,7 @@ void report(Session& s, const std::vector<std::unique_ptr<Unit>>& units, ReportF
         code = s.interrupted() ? int(Interrupted) : int(OutputFailed);
         QStringList why;
         if (s.interrupted())
-            why << QStringLiteral("velqo-cli: interrupted");
+            why << s.interruptText();
         if (!reportError.isEmpty())
             why << QStringLiteral("velqo-cli: cannot write %1: %2").arg(file->path(), reportError);
         s.output().failure(code, why.join(u'\n'), data);

@@ -8,11 +8,28 @@
 #include "tr.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 namespace velqo::cli {
 
 Session::Session(const Command& command, Output& output) : command_(command), output_(output) {
     signals_ = watchInterrupts([this] { interrupt(); });
+    // However the line behaves, the run ends: as an interrupt does, between exchanges.
+    deadline_ = std::make_unique<QTimer>();
+    deadline_->setSingleShot(true);
+    deadline_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(deadline_.get(), &QTimer::timeout, [this] {
+        deadlinePassed_ = true;
+        interrupt();
+    });
+    deadline_->start(std::chrono::seconds(command_.deadlineSeconds));
+}
+
+QString Session::interruptText() const {
+    return deadlinePassed_
+               ? QStringLiteral("velqo-cli: stopped: the run's deadline of %1 s passed (--deadline)")
+                     .arg(command_.deadlineSeconds)
+               : QStringLiteral("velqo-cli: interrupted");
 }
 
 Session::~Session() {
@@ -27,7 +44,7 @@ void Session::interrupt() {
         return interrupt_();
     if (engine_)
         engine_->abort();
-    output_.failure(Interrupted, QStringLiteral("velqo-cli: interrupted"));
+    output_.failure(Interrupted, interruptText());
     finish(Interrupted);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QObject;
+class QTimer;
 
 namespace velqo::cli {
 
@@ -55,6 +56,8 @@ public:
         portFailure_ = std::move(handler);
     }
     bool interrupted() const { return interrupted_; }
+    // What stopped an interrupted run: "velqo-cli: interrupted", or the passed --deadline.
+    QString interruptText() const;
 
     void finish(int code);
     bool finished() const { return finished_; }
@@ -71,9 +74,11 @@ private:
     std::unique_ptr<Engine> engine_;
     std::vector<std::unique_ptr<QObject>> kept_; // destroyed first
     std::unique_ptr<QObject> signals_;           // SIGINT, SIGTERM (Ctrl+C, Ctrl+Break on Windows)
+    std::unique_ptr<QTimer> deadline_;           // --deadline: an interrupt of its own
     std::function<void()> interrupt_;
     std::function<void(const QString&)> portFailure_;
     bool interrupted_ = false;
+    bool deadlinePassed_ = false;
     bool finished_ = false;
     int code_ = 0;
 };

@@ -271,6 +271,30 @@ TEST(Cli, IdentifyTimeoutIsNeverCutShort) {
     }
 }
 
+// --deadline ends any run at its time, as an interrupt does, whatever the other limits say:
+// here the identification would wait 30 s for a silent device.
+TEST(Cli, TheDeadlineEndsTheRunAsAnInterrupt) {
+    SimThread sim;
+    sim.with([](sim::Simulator& s) { s.device().setSilent(true); });
+    ASSERT_TRUE(sim.start());
+    QElapsedTimer t;
+    t.start();
+    const auto runs = runAll(
+        {{"--port", sim.portPath(), "identify", "--timeout", "30", "--deadline", "1", "--json"}});
+    const double elapsed = t.elapsed() / 1000.0;
+    EXPECT_EQ(runs[0].code, 6);
+    EXPECT_TRUE(runs[0].err.contains(
+        QStringLiteral("velqo-cli: stopped: the run's deadline of 1 s passed (--deadline)")))
+        << runs[0].err.toStdString();
+    EXPECT_TRUE(runs[0].out.contains(QStringLiteral("\"exit\":6"))) << runs[0].out.toStdString();
+    EXPECT_GE(elapsed, 1.0);
+    EXPECT_LE(elapsed, 2.5);
+    const auto bad = runAll({{"--port", sim.portPath(), "identify", "--deadline", "0"}});
+    EXPECT_EQ(bad[0].code, 2);
+    EXPECT_TRUE(bad[0].err.contains(QStringLiteral("--deadline needs a number of seconds")))
+        << bad[0].err.toStdString();
+}
+
 namespace {
 
 // The station number in area 01 (2 bytes, big-endian); Modbus uses its low byte.
