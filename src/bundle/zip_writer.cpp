@@ -98,11 +98,8 @@ bool ZipWriter::add(const QString& name, const QByteArray& data, const QDateTime
 
 QByteArray ZipWriter::finish() const {
     QByteArray out;
-    out.reserve(qsizetype(end_) + entries_.size() * (46 + 32) + 22);
-    for (const Entry& e : entries_) {
-        put32(out, kLocalHeader);
-        put16(out, kVersionNeeded);
-        put16(out, kUtf8Names);
+    // The fields the local and the central header share, from the method to the name's length.
+    const auto putEntryFields = [](QByteArray& out, const Entry& e) {
         put16(out, e.method);
         put16(out, e.time);
         put16(out, e.date);
@@ -110,6 +107,13 @@ QByteArray ZipWriter::finish() const {
         put32(out, quint32(e.stored.size()));
         put32(out, e.size);
         put16(out, quint16(e.name.size()));
+    };
+    out.reserve(qsizetype(end_) + entries_.size() * (46 + 32) + 22);
+    for (const Entry& e : entries_) {
+        put32(out, kLocalHeader);
+        put16(out, kVersionNeeded);
+        put16(out, kUtf8Names);
+        putEntryFields(out, e);
         put16(out, 0); // no extra field
         out += e.name;
         out += e.stored;
@@ -120,13 +124,7 @@ QByteArray ZipWriter::finish() const {
         put16(out, kMadeByUnix);
         put16(out, kVersionNeeded);
         put16(out, kUtf8Names);
-        put16(out, e.method);
-        put16(out, e.time);
-        put16(out, e.date);
-        put32(out, e.crc);
-        put32(out, quint32(e.stored.size()));
-        put32(out, e.size);
-        put16(out, quint16(e.name.size()));
+        putEntryFields(out, e);
         put16(out, 0); // extra
         put16(out, 0); // comment
         put16(out, 0); // disk

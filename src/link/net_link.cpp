@@ -197,9 +197,7 @@ int NetLink::quietGapMs() const {
     return settings_.quietGapMs() + options_.netLatencyMs / 2;
 }
 
-// Raw TCP.
-
-bool TcpLink::setLine(const LineSettings& s) {
+bool NetLink::setLine(const LineSettings& s) {
     error_.clear();
     if (!isOpen()) {
         error_ = QStringLiteral("not connected");
@@ -207,6 +205,7 @@ bool TcpLink::setLine(const LineSettings& s) {
     }
     clearData();
     settings_ = s;
+    onLineChanged(s);
     return true;
 }
 
@@ -227,18 +226,6 @@ void Rfc2217Link::sendLine(const LineSettings& s) {
         return;
     unanswered_ = 4;
     holdFor(kLineAnswerWaitMs);
-}
-
-bool Rfc2217Link::setLine(const LineSettings& s) {
-    error_.clear();
-    if (!isOpen()) {
-        error_ = QStringLiteral("not connected");
-        return false;
-    }
-    clearData();
-    settings_ = s;
-    sendLine(s);
-    return true;
 }
 
 void Rfc2217Link::onReceived(QByteArrayView bytes) {

@@ -37,10 +37,15 @@ public:
     // The far line's quiet and half the allowance: a reply's bytes may cross the network in
     // more than one segment.
     int quietGapMs() const override;
+    // Takes s for the timing and drops bytes not yet read; the link then tells the server
+    // (onLineChanged) where it can.
+    bool setLine(const LineSettings& s) final;
 
 protected:
     // The connection is made: the link may talk to the server before calling connected().
     virtual void onConnected() = 0;
+    // setLine took s while connected.
+    virtual void onLineChanged(const LineSettings& s) { Q_UNUSED(s); }
     // Bytes from the server, as they came.
     virtual void onReceived(QByteArrayView bytes) = 0;
     void connected(); // opened: emits opened()
@@ -82,7 +87,6 @@ class TcpLink final : public NetLink {
     Q_OBJECT
 public:
     using NetLink::NetLink;
-    bool setLine(const LineSettings& s) override;
     LineControl lineControl() const override { return LineControl::TimingOnly; }
 
 protected:
@@ -97,11 +101,11 @@ class Rfc2217Link final : public NetLink {
     Q_OBJECT
 public:
     using NetLink::NetLink;
-    bool setLine(const LineSettings& s) override;
     LineControl lineControl() const override { return LineControl::Sets; }
 
 protected:
     void onConnected() override;
+    void onLineChanged(const LineSettings& s) override { sendLine(s); }
     void onReceived(QByteArrayView bytes) override;
     void writeNow(QByteArrayView bytes) override { sendRaw(telnet::escape(bytes)); }
 
