@@ -453,7 +453,9 @@ class Node:
         edit.focus()
         keys("ctrl+a", "BackSpace")
         type_text(text)
-        wait_for(f"{name!r} to read {text!r}", lambda: edit.text == text, 3)
+        # Each key may run the edit's handlers (a filter over a table): slow in a sanitizer
+        # build on a busy machine. The wait ends as soon as the text is there.
+        wait_for(f"{name!r} to read {text!r}", lambda: edit.text == text, 10)
 
     def type_keys(self, name, text):
         """Types text at the end of the edit name, as a user adds to what is there."""
