@@ -154,7 +154,7 @@ TEST_F(CliSer2netTest, IdentifyDumpAndApplyThroughRawTcpAndRfc2217) {
         file.close();
         const CliRun apply = cli({"--port", port, "apply", file.fileName()});
         EXPECT_EQ(apply.code, 0) << apply.err.toStdString();
-        EXPECT_TRUE(apply.out.contains("wrote comm area 1 offset 0x000f, 4 bytes"))
+        EXPECT_TRUE(apply.out.contains("wrote comm (area 1, offset 0x000f, 4 bytes)"))
             << apply.out.toStdString();
         EXPECT_EQ(memory(sim, 1).mid(0x0F, 4).toHex(), QByteArray("000003e9")); // 1001
     }

@@ -452,7 +452,7 @@ TEST(Cli, JsonOutputIsExactlyOneDocumentOnStdoutForEveryCommand) {
          [](const QJsonObject& o) {
              EXPECT_EQ(o["station"].toInt(), 42);
              EXPECT_EQ(o["mcu"].toString(), QStringLiteral("M12V21"));
-             EXPECT_EQ(o["userProgram"].toString(), QStringLiteral("W42-2B7706-V1.03"));
+             EXPECT_EQ(o["user_program"].toString(), QStringLiteral("W42-2B7706-V1.03"));
          }},
         {{"--json", "--port", port, "relay", "1", "on", "--station", "0"},
          2,
