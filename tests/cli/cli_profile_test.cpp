@@ -378,6 +378,34 @@ TEST_F(CliProfileTest, ApplyThatMovesTheLineWritesItLastAndFollowsTheDevice) {
         << p.err.toStdString();
 }
 
+// The PC on the device's port 2, port 1 elsewhere: the ports range is the move, written after
+// the group, and the device is followed there; the warning names port 2.
+TEST_F(CliProfileTest, ApplyFollowsTheDeviceWhenThePcIsOnPortTwo) {
+    SimThread& a = device([](sim::Simulator& s) {
+        ASSERT_TRUE(s.device().setPortSettings(1, *parseLineSettings(QStringLiteral("9600,N,8,1"))));
+        ASSERT_TRUE(s.device().setPcPort(2));
+        ASSERT_TRUE(s.device().setPcPortSettings(*parseLineSettings(QStringLiteral("115200,N,8,1"))));
+        s.device().setRequireLineMatch(true);
+    });
+    const CliRun r = cli({"--port", a.portPath(), "apply", "--json", write("p2.json", R"(
+        {"format": "velqo-profile", "version": 1,
+         "comm": {"port2": {"baud": 9600, "format": "O-8-2"}, "group": 42}})")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject o = json(r.out);
+    EXPECT_EQ(o["line"].toString(), "9600,O,8,2") << r.out.toStdString();
+    const QJsonArray written = o["written"].toArray();
+    ASSERT_EQ(written.size(), 2) << r.out.toStdString();
+    EXPECT_EQ(written[0].toObject()["offset"].toInt(), 0x000F);
+    EXPECT_EQ(written[1].toObject()["offset"].toInt(), 0x0140);
+    EXPECT_TRUE(r.err.contains("the device's port 2, which " + a.portPath() +
+                               " talks to at 115200,N,8,1, gets 9600,O,8,2"))
+        << r.err.toStdString();
+    EXPECT_EQ(memory(a, 1).mid(0x0140, 2).toHex(), "0605");
+    EXPECT_EQ(memory(a, 1).mid(0x0006, 2).toHex(), "0600"); // port 1 as it was
+    const CliRun read = cli({"--port", a.portPath(), "--line", "9600,O,8,2", "read", "1", "15", "4"});
+    EXPECT_EQ(read.out, "00 00 00 2A") << read.err.toStdString();
+}
+
 // Units on their own ports at once: each gets the template with its own fields, a silent one
 // fails after --timeout while the others succeed, and the report names every unit.
 TEST_F(CliProfileTest, ProvisionManyUnitsOneSilent) {

@@ -181,7 +181,7 @@ TEST_F(CliSer2netTest, AllOxFFBlockThroughRfc2217) {
 // pty's master then shows as odd (a UART ignores PARODD without PARENB); even clears it.
 TEST_F(CliSer2netTest, DetectThroughRfc2217AndRefusedOverRawTcp) {
     SimThread& sim = device([](sim::Simulator& s) {
-        ASSERT_TRUE(s.device().setPort1Settings(*parseLineSettings(QStringLiteral("9600,E,8,1"))));
+        ASSERT_TRUE(s.device().setPcPortSettings(*parseLineSettings(QStringLiteral("9600,E,8,1"))));
         s.device().setRequireLineMatch(true);
     });
     {

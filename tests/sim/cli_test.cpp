@@ -153,7 +153,7 @@ TEST(Cli, LineMatchHearsTheToolAtARateOutsideTheTermiosConstants) {
         LineSettings port1;
         port1.baud = 14400;
         port1.parity = LineSettings::Parity::Odd;
-        EXPECT_TRUE(s.device().setPort1Settings(port1));
+        EXPECT_TRUE(s.device().setPcPortSettings(port1));
         s.device().setRequireLineMatch(true);
     });
     ASSERT_TRUE(sim.start());
