@@ -2,6 +2,9 @@
 ; scripts/windows-dist stages, with Start-menu entries and an uninstaller.
 ;   makensis -INPUTCHARSET UTF8 -DVERSION=0.1.0.0 -DSTAGE=folder -DOUTFILE=setup.exe installer.nsi
 Unicode true
+; The programs are x64 only; a 64-bit installer runs wherever they do, and under a wine
+; without its 32-bit half.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !include "MUI2.nsh"
