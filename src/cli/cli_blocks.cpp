@@ -151,7 +151,7 @@ void runIdentify(Session& s) {
                            QStringLiteral("user program: %1").arg(r.userProgramVersion)},
                           {{QStringLiteral("station"), int(r.station)},
                            {QStringLiteral("mcu"), r.mcuVersion},
-                           {QStringLiteral("userProgram"), r.userProgramVersion}});
+                           {QStringLiteral("user_program"), r.userProgramVersion}});
         s.finish(Done);
     });
     });

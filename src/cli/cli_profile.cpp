@@ -79,14 +79,6 @@ QStringList differenceLines(const std::vector<FieldDifference>& d) {
     return out;
 }
 
-QString rangeText(const WriteRange& w) {
-    return QStringLiteral("%1 area %2 offset 0x%3, %4 bytes")
-        .arg(QLatin1String(w.page))
-        .arg(int(w.area))
-        .arg(w.offset, 4, 16, QLatin1Char('0'))
-        .arg(w.bytes.size());
-}
-
 // The lines of the end of an apply; the steps before were printed as they happened.
 QStringList applyLines(const ApplyReport& r, bool dryRun) {
     QStringList lines;
@@ -110,18 +102,6 @@ QStringList applyLines(const ApplyReport& r, bool dryRun) {
     return lines;
 }
 
-OrderedJson rangesJson(const std::vector<WriteRange>& ranges, size_t from, size_t to) {
-    OrderedJson out = OrderedJson::array();
-    for (size_t i = from; i < to && i < ranges.size(); ++i) {
-        const WriteRange& w = ranges[i];
-        out.append({{"page", QLatin1String(w.page)},
-                    {"area", int(w.area)},
-                    {"offset", int(w.offset)},
-                    {"length", int(w.bytes.size())}});
-    }
-    return out;
-}
-
 OrderedJson applyData(const ApplyReport& r, bool dryRun) {
     OrderedJson checks = OrderedJson::array();
     for (const FieldCheck& c : r.checks)
@@ -137,6 +117,33 @@ OrderedJson applyData(const ApplyReport& r, bool dryRun) {
 }
 
 } // namespace
+
+QString rangeText(const WriteRange& w) {
+    return QStringLiteral("%1 (area %2, offset 0x%3, %4 bytes)")
+        .arg(QLatin1String(w.page))
+        .arg(int(w.area))
+        .arg(w.offset, 4, 16, QLatin1Char('0'))
+        .arg(w.bytes.size());
+}
+
+QString rangesText(const std::vector<WriteRange>& ranges, size_t from, size_t to) {
+    QStringList out;
+    for (size_t i = from; i < to && i < ranges.size(); ++i)
+        out << rangeText(ranges[i]);
+    return out.join(QStringLiteral(", "));
+}
+
+OrderedJson rangesJson(const std::vector<WriteRange>& ranges, size_t from, size_t to) {
+    OrderedJson out = OrderedJson::array();
+    for (size_t i = from; i < to && i < ranges.size(); ++i) {
+        const WriteRange& w = ranges[i];
+        out.append({{"page", QLatin1String(w.page)},
+                    {"area", int(w.area)},
+                    {"offset", int(w.offset)},
+                    {"length", int(w.bytes.size())}});
+    }
+    return out;
+}
 
 QStringList lineMoveWarnings(const QString& port, const ApplyReport& report) {
     QStringList out;

@@ -38,6 +38,12 @@ void runDump(Session& s);
 void runDiff(Session& s);
 void runApply(Session& s);
 void runProvision(Session& s);
+// A range written (or to be written) as apply and provision say it:
+// "comm (area 1, offset 0x000f, 4 bytes)"; a list of ranges[from, to) joined by ", ".
+QString rangeText(const WriteRange& w);
+QString rangesText(const std::vector<WriteRange>& ranges, size_t from, size_t to);
+// The same ranges in --json: [{"page": "comm", "area": 1, "offset": 15, "length": 4}, ...].
+OrderedJson rangesJson(const std::vector<WriteRange>& ranges, size_t from, size_t to);
 // The note of apply and provision for a station number whose Modbus address is 0.
 QString broadcastWarning(const QString& station);
 // What apply and provision say of a plan that moves the open line, one line per move.

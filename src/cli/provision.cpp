@@ -43,17 +43,6 @@ struct UnitResult {
     QString line; // where the unit is after a write that moved its line; empty: not moved
 };
 
-QString rangeList(const std::vector<WriteRange>& ranges, size_t from, size_t to) {
-    QStringList out;
-    for (size_t i = from; i < to; ++i)
-        out << QStringLiteral("%1@%2:0x%3+%4")
-                   .arg(QLatin1String(ranges[i].page))
-                   .arg(int(ranges[i].area))
-                   .arg(ranges[i].offset, 4, 16, QLatin1Char('0'))
-                   .arg(ranges[i].bytes.size());
-    return out.join(u' ');
-}
-
 // One unit's run: open, identify, check the model, apply (backup, write, verify).
 class Unit : public QObject {
 public:
@@ -113,6 +102,8 @@ public:
     }
 
     UnitResult r;
+    // As far as the apply came: its ranges, and how many of them were written.
+    const ApplyReport& applied() const { return last_; }
 
 private:
     void identified(const IdentifyResult& id) {
@@ -195,7 +186,7 @@ private:
             return;
         case ApplyStep::Kind::Wrote:
             progress(QStringLiteral("wrote %1")
-                         .arg(rangeList(step.report.ranges, step.range, step.range + 1)));
+                         .arg(rangeText(step.report.ranges[step.range])));
             writing_ = false;
             // Inside the engine's reply handling: stopped right after it, before the next
             // write is due.
@@ -223,10 +214,10 @@ private:
         QString why = what;
         if (!last_.ranges.empty() && !cmd_.dryRun) {
             why += QStringLiteral("; written: %1")
-                       .arg(done ? rangeList(last_.ranges, 0, done) : QStringLiteral("none"));
+                       .arg(done ? rangesText(last_.ranges, 0, done) : QStringLiteral("none"));
             if (done < last_.ranges.size())
                 why += QStringLiteral("; not written: %1")
-                           .arg(rangeList(last_.ranges, done, last_.ranges.size()));
+                           .arg(rangesText(last_.ranges, done, last_.ranges.size()));
             r.fieldsChanged = int(changesWritten(last_, profile_, pages_).size());
         } else {
             why += QStringLiteral("; nothing written");
@@ -351,6 +342,9 @@ void report(Session& s, const std::vector<std::unique_ptr<Unit>>& units, ReportF
              {"fields_changed", r.fieldsChanged},
              {"seconds", r.seconds},
              {"backup", r.backup.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(r.backup)},
+             {"written", rangesJson(u->applied().ranges, 0, u->applied().written)},
+             {"not_written", rangesJson(u->applied().ranges, u->applied().written,
+                                        u->applied().ranges.size())},
              {"line", r.line.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(r.line)}});
     }
     QString reportError;

@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QtEndian>
 
+#include <algorithm>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcEngine, "velqo.link.engine", QtWarningMsg)
@@ -62,6 +63,28 @@ Verdict judgeReply(const Request& request, QByteArrayView buffer, qsizetype coun
 
 bool acceptReply(const Request& request, QByteArrayView buffer, qsizetype count) {
     return judgeReply(request, buffer, count) == Verdict::Accepted;
+}
+
+std::optional<ReplySpan> findReply(const Request& request, QByteArrayView received) {
+    const QByteArrayView prefix = request.replyPrefix;
+    // Without a prefix a frame can only be told where the bytes begin.
+    const qsizetype last = prefix.isEmpty() ? 0 : received.size() - prefix.size();
+    for (qsizetype at = 0; at <= last; ++at) {
+        const QByteArrayView rest = received.sliced(at);
+        if (!rest.startsWith(prefix))
+            continue;
+        const int whole = replyWholeSize(request, rest);
+        qsizetype size = whole > 0 ? whole : rest.size();
+        if (size > rest.size()) {
+            // Cut short by the end of the bytes: only a write reply is whole without its CRC.
+            if (request.check != Request::Check::HeaderOnly)
+                continue;
+            size = rest.size();
+        }
+        if (judgeReply(request, rest.first(size), size) == Verdict::Accepted)
+            return ReplySpan{at, size};
+    }
+    return std::nullopt;
 }
 
 int replyWholeSize(const Request& request, QByteArrayView received) {
@@ -445,9 +468,34 @@ void Engine::pollStep() {
     gather([this] { judge(); });
 }
 
+bool Engine::takeReplyWithin(QByteArray* after) {
+    const std::optional<ReplySpan> span = findReply(request_, received());
+    if (!span)
+        return false;
+    const QByteArray bytes = received().toByteArray();
+    if (span->at > 0) {
+        quint8 code = 0;
+        const QByteArrayView before = QByteArrayView(bytes).first(span->at);
+        const Verdict verdict = judgeReply(request_, before, before.size(), &code);
+        judged_.push_back({int(stepIndex_), sends_, verdict, code});
+        emitTraffic(Direction::Rx, before.toByteArray(), shortBefore_ ? Verdict::AfterGap : verdict,
+                    TrafficEvent::None, code);
+    }
+    *after = bytes.sliced(span->at + span->size);
+    rxFrame_.fill('\0');
+    std::copy_n(bytes.begin() + span->at, span->size, rxFrame_.begin());
+    rxCount_ = qint32(span->size);
+    return true;
+}
+
 void Engine::judge() {
     quint8 code = 0;
-    const Verdict verdict = judgeReply(request_, rxFrame_, rxCount_, &code);
+    Verdict verdict = judgeReply(request_, rxFrame_, rxCount_, &code);
+    QByteArray after;
+    if (verdict != Verdict::Accepted && rxCount_ > 0 && takeReplyWithin(&after)) {
+        verdict = Verdict::Accepted;
+        code = 0;
+    }
     if (rxCount_ > 0) {
         rxSinceSend_ = true;
         // The rest of a reply that an earlier quiet gap cut short.
@@ -458,6 +506,8 @@ void Engine::judge() {
         emitTraffic(Direction::Rx, received().toByteArray(), shown, TrafficEvent::None, code);
     }
     if (verdict == Verdict::Accepted) {
+        if (!after.isEmpty())
+            recordUnexpected(after, false);
         stepAccepted();
         return;
     }
@@ -670,11 +720,16 @@ void Engine::waitEnded(WaitEnd why) {
 
 void Engine::replyEnded(WaitEnd why) {
     quint8 code = 0;
-    const Verdict verdict =
+    Verdict verdict =
         rxCount_ > 0 ? judgeReply(request_, rxFrame_, rxCount_, &code) : Verdict::None;
     // A reply cut short that is not yet due waits for the rest.
     if (verdict == Verdict::Short && why == WaitEnd::Gap && !timeUp_)
         return;
+    QByteArray after;
+    if (verdict != Verdict::Accepted && rxCount_ > 0 && takeReplyWithin(&after)) {
+        verdict = Verdict::Accepted;
+        code = 0;
+    }
     if (rxCount_ > 0) {
         rxSinceSend_ = true;
         judged_.push_back({int(stepIndex_), sends_, verdict, code});
@@ -683,7 +738,10 @@ void Engine::replyEnded(WaitEnd why) {
     if (verdict == Verdict::Accepted) {
         waiting_ = false;
         cancelTimers();
-        afterGap_ = why == WaitEnd::Gap;
+        if (!after.isEmpty())
+            recordUnexpected(after, false);
+        // A reply taken at a quiet gap may have more to come; one found among other bytes has not.
+        afterGap_ = why == WaitEnd::Gap && after.isEmpty();
         stepAccepted();
         return;
     }

@@ -86,6 +86,15 @@ Verdict judgeReply(const Request& request, QByteArrayView buffer, qsizetype coun
                    quint8* exceptionCode = nullptr);
 // Whether they are the request's good reply (judgeReply gives Accepted).
 bool acceptReply(const Request& request, QByteArrayView buffer, qsizetype count);
+// Where the request's good reply lies in bytes received that hold more than one frame: a late
+// reply and the resend's in one read, a reply and bytes after it, the rest of a reply cut short
+// and a whole one after it. The first frame that judgeReply accepts on its own (its size as
+// replyWholeSize tells it; a write reply on its 14 header bytes); none when no frame in them is.
+struct ReplySpan {
+    qsizetype at = 0;
+    qsizetype size = 0;
+};
+std::optional<ReplySpan> findReply(const Request& request, QByteArrayView received);
 // The size of the request's whole reply, as far as the bytes received so far tell it: a read
 // reply's size; a Modbus reply's from its function code and byte count (5 for an exception); 16
 // for a write reply (its header and CRC); an identity reply's up to and with its zero byte.
@@ -232,6 +241,11 @@ private:
     void pollStep();
     void judge();
     void stepAccepted();
+    // Bytes received that judgeReply refuses as a whole but that hold the request's good
+    // reply: the bytes before it are judged and recorded on their own, the reply is moved to
+    // the start of RxFrame as if it had come alone, and the bytes after it are returned (to be
+    // recorded after the reply as unexpected). False when they hold no good reply.
+    bool takeReplyWithin(QByteArray* after);
     void finish(bool accepted, std::optional<LineBusy> busy = std::nullopt);
     void gatherMore();
     void gatherAwaited(); // fixed timing: a holder's wait is over

@@ -128,9 +128,12 @@ quint8 Device::station() const {
     return quint8(params_[kModbusAddressOffset]);
 }
 
-std::optional<LineSettings> Device::port1Settings() const {
-    const auto baud = baudForCode(quint8(params_[kPort1BaudAddr]));
-    const int format = quint8(params_[kPort1FormatAddr]);
+std::optional<LineSettings> Device::portSettings(int port) const {
+    if (port < 1 || port > kPorts)
+        return std::nullopt;
+    const quint16 at = kPortBaudAddr[port - 1];
+    const auto baud = baudForCode(quint8(params_[at]));
+    const int format = quint8(params_[at + 1]);
     if (!baud || format > 7)
         return std::nullopt;
     LineSettings s;
@@ -141,12 +144,21 @@ std::optional<LineSettings> Device::port1Settings() const {
     return s;
 }
 
-bool Device::setPort1Settings(const LineSettings& s) {
+bool Device::setPortSettings(int port, const LineSettings& s) {
     const auto code = codeForBaud(s.baud);
-    if (!code || s.dataBits != 8 || (s.stopBits != 1 && s.stopBits != 2))
+    if (port < 1 || port > kPorts || !code || s.dataBits != 8 ||
+        (s.stopBits != 1 && s.stopBits != 2))
         return false;
-    params_[kPort1BaudAddr] = char(*code);
-    params_[kPort1FormatAddr] = char(int(s.parity) + (s.stopBits == 2 ? 4 : 0));
+    const quint16 at = kPortBaudAddr[port - 1];
+    params_[at] = char(*code);
+    params_[at + 1] = char(int(s.parity) + (s.stopBits == 2 ? 4 : 0));
+    return true;
+}
+
+bool Device::setPcPort(int port) {
+    if (port < 1 || port > kPorts)
+        return false;
+    pcPort_ = port;
     return true;
 }
 
@@ -188,7 +200,7 @@ LineParity lineParityOf(bool parOdd, bool cmspar) {
 }
 
 bool Device::lineMatches() const {
-    const auto own = port1Settings();
+    const auto own = pcPortSettings();
     if (!own)
         return false;
     // The line is unknown until the transport has read it.
@@ -222,12 +234,13 @@ FeedResult Device::feed(QByteArrayView bytes, qint64 nowMs) {
     }
     if (requireLineMatch_ && !lineMatches()) {
         rx_.clear();
-        const auto own = port1Settings();
+        const auto own = pcPortSettings();
         ignore(r, bytes,
-               QStringLiteral("line at %1 baud, %2 stop bits, parity %3; port 1 is %4")
+               QStringLiteral("line at %1 baud, %2 stop bits, parity %3; port %4 is %5")
                    .arg(line_.baud)
                    .arg(line_.stopBits)
                    .arg(parityName(line_.parity))
+                   .arg(pcPort_)
                    .arg(own ? own->text() : QStringLiteral("invalid")));
         return r;
     }

@@ -26,9 +26,11 @@ inline constexpr int kParamsSize = 0x200;
 inline constexpr int kRtuSize = 40;
 inline constexpr int kUserProgramSize = 0x20;
 
-// Device addresses in area 01.
+// Device addresses in area 01. Each port's format code follows its baud code.
 inline constexpr quint16 kPort1BaudAddr = 0x0006;
 inline constexpr quint16 kPort1FormatAddr = 0x0007;
+inline constexpr quint16 kPortBaudAddr[] = {kPort1BaudAddr, 0x0140, 0x0142}; // ports 1, 2, 3
+inline constexpr int kPorts = 3;
 inline constexpr quint16 kIoRangeAddr = 0x010F; // range codes of IN0..IN7, 2 = 0~20mA
 
 // An incomplete frame is dropped when no byte follows it for this long. The tool writes a
@@ -126,12 +128,19 @@ public:
 
     // The Modbus station: the low byte of the station number.
     quint8 station() const;
-    // Port 1 settings from the baud and format codes; nullopt for a code outside the lists.
-    std::optional<LineSettings> port1Settings() const;
-    bool setPort1Settings(const LineSettings& s);
+    // Port N's settings (1..3) from its baud and format codes; nullopt for a code outside the
+    // lists or another N.
+    std::optional<LineSettings> portSettings(int port) const;
+    bool setPortSettings(int port, const LineSettings& s);
+    // The device's port the line stands for (1 unless set): the one whose settings it keeps.
+    int pcPort() const { return pcPort_; }
+    bool setPcPort(int port);
+    std::optional<LineSettings> pcPortSettings() const { return portSettings(pcPort_); }
+    bool setPcPortSettings(const LineSettings& s) { return setPortSettings(pcPort_, s); }
 
     // When required, the device hears only a line whose speed, stop bits and parity (as far as
-    // a pty tells it) are its own port 1 settings, as a real device at another setting would.
+    // a pty tells it) are the settings of the port it stands for, as a real device at another
+    // setting would.
     void setRequireLineMatch(bool on) { requireLineMatch_ = on; }
     bool requireLineMatch() const { return requireLineMatch_; }
     void setLine(LineState line) { line_ = line; }
@@ -190,6 +199,7 @@ private:
     Faults faults_;
     Replayer* replayer_ = nullptr;
     bool requireLineMatch_ = false;
+    int pcPort_ = 1;
     LineState line_;
 
     QByteArray rx_;

@@ -68,10 +68,15 @@ int main(int argc, char** argv) {
                                   QStringLiteral("Send bytes at line speed."));
     const QCommandLineOption lineMatch(
         QStringLiteral("line-match"),
-        QStringLiteral("Stay silent unless the line matches port 1."));
-    const QCommandLineOption line(QStringLiteral("line"),
-                                  QStringLiteral("Port 1 settings, such as 9600,E,8,1."),
-                                  QStringLiteral("SETTINGS"));
+        QStringLiteral("Stay silent unless the line matches the --pc-port's settings."));
+    const QCommandLineOption line(
+        QStringLiteral("line"),
+        QStringLiteral("Settings of the --pc-port, such as 9600,E,8,1."),
+        QStringLiteral("SETTINGS"));
+    const QCommandLineOption pcPort(
+        QStringLiteral("pc-port"),
+        QStringLiteral("The device's port (1..3) the line stands for; default 1."),
+        QStringLiteral("N"));
     const QCommandLineOption address(QStringLiteral("address"),
                                      QStringLiteral("Station number (Modbus address = low byte)."),
                                      QStringLiteral("N"));
@@ -122,7 +127,7 @@ int main(int argc, char** argv) {
         QStringLiteral("With --replay: the unit's records of a trace of several ports."),
         QStringLiteral("PORT"));
     p.addOptions({link,   listen,  control, load,  save,    logFile,   pace,   lineMatch,
-                  line,   address, mcu,   upv,     clock,     silent, drop,
+                  pcPort, line,   address, mcu,   upv,     clock,     silent, drop,
                   badcrc, split,   delay, station, exception, mute,   replay,
                   match,  replayPort});
     p.process(app);
@@ -165,10 +170,14 @@ int main(int argc, char** argv) {
     }
     if (p.isSet(load) && !sim.loadMemory(p.value(load), &why))
         return fail(why);
+    if (p.isSet(pcPort) && !sim.device().setPcPort(p.value(pcPort).toInt()))
+        return fail(QStringLiteral("--pc-port: 1, 2 or 3, not %1").arg(p.value(pcPort)));
     if (p.isSet(line)) {
         const auto s = velqo::parseLineSettings(p.value(line));
-        if (!s || !sim.device().setPort1Settings(*s))
-            return fail(QStringLiteral("--line: no port 1 setting %1").arg(p.value(line)));
+        if (!s || !sim.device().setPcPortSettings(*s))
+            return fail(QStringLiteral("--line: no port %1 setting %2")
+                            .arg(sim.device().pcPort())
+                            .arg(p.value(line)));
     }
     if (p.isSet(address)) {
         bool ok = false;

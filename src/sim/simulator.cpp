@@ -130,7 +130,7 @@ bool Simulator::listenControl(const QString& fifoPath, QString* error) {
 
 bool Simulator::start(QString* error) {
     LineState initial;
-    if (const auto own = device_.port1Settings())
+    if (const auto own = device_.pcPortSettings())
         initial = {own->baud, own->stopBits, lineParityOf(own->parity)};
     if (!listenHost_.isEmpty()) {
         const QHostAddress host(listenHost_);
@@ -262,7 +262,7 @@ ControlResult Simulator::control(const QString& line) {
 
 LineSettings Simulator::paceSettings() const {
     // The line runs at what the tool set; a pty keeps no parity, so the device's own.
-    LineSettings s = device_.port1Settings().value_or(LineSettings{});
+    LineSettings s = device_.pcPortSettings().value_or(LineSettings{});
     const LineState line = transport()->line();
     if (line.baud > 0)
         s.baud = line.baud;

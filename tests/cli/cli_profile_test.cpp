@@ -171,7 +171,7 @@ TEST_F(CliProfileTest, DumpDiffApplyRoundTrip) {
     EXPECT_TRUE(backups().isEmpty());
     const CliRun apply = cli({"--port", a.portPath(), "apply", file});
     EXPECT_EQ(apply.code, 0) << apply.err.toStdString();
-    EXPECT_TRUE(apply.out.contains("wrote comm area 1 offset 0x000f, 4 bytes"))
+    EXPECT_TRUE(apply.out.contains("wrote comm (area 1, offset 0x000f, 4 bytes)"))
         << apply.out.toStdString();
     EXPECT_EQ(apply.out.count("wrote "), 1);
     EXPECT_EQ(memory(a, 1), before);
@@ -209,7 +209,7 @@ TEST_F(CliProfileTest, ApplyRefusalsAndDryRun) {
         write("c.json", R"({"format": "velqo-profile", "version": 1, "comm": {"group": 5}})");
     const CliRun dry = cli({"--port", a.portPath(), "apply", change, "--dry-run"});
     EXPECT_EQ(dry.code, 0);
-    EXPECT_TRUE(dry.out.contains("would write comm area 1 offset 0x000f, 4 bytes"));
+    EXPECT_TRUE(dry.out.contains("would write comm (area 1, offset 0x000f, 4 bytes)"));
 
     struct Case {
         QByteArray file;
@@ -376,6 +376,34 @@ TEST_F(CliProfileTest, ApplyThatMovesTheLineWritesItLastAndFollowsTheDevice) {
     EXPECT_TRUE(p.out.contains("now at 57600,E,8,1")) << p.out.toStdString();
     EXPECT_TRUE(p.err.contains("[" + u.portPath() + "] device now at 57600,E,8,1"))
         << p.err.toStdString();
+}
+
+// The PC on the device's port 2, port 1 elsewhere: the ports range is the move, written after
+// the group, and the device is followed there; the warning names port 2.
+TEST_F(CliProfileTest, ApplyFollowsTheDeviceWhenThePcIsOnPortTwo) {
+    SimThread& a = device([](sim::Simulator& s) {
+        ASSERT_TRUE(s.device().setPortSettings(1, *parseLineSettings(QStringLiteral("9600,N,8,1"))));
+        ASSERT_TRUE(s.device().setPcPort(2));
+        ASSERT_TRUE(s.device().setPcPortSettings(*parseLineSettings(QStringLiteral("115200,N,8,1"))));
+        s.device().setRequireLineMatch(true);
+    });
+    const CliRun r = cli({"--port", a.portPath(), "apply", "--json", write("p2.json", R"(
+        {"format": "velqo-profile", "version": 1,
+         "comm": {"port2": {"baud": 9600, "format": "O-8-2"}, "group": 42}})")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject o = json(r.out);
+    EXPECT_EQ(o["line"].toString(), "9600,O,8,2") << r.out.toStdString();
+    const QJsonArray written = o["written"].toArray();
+    ASSERT_EQ(written.size(), 2) << r.out.toStdString();
+    EXPECT_EQ(written[0].toObject()["offset"].toInt(), 0x000F);
+    EXPECT_EQ(written[1].toObject()["offset"].toInt(), 0x0140);
+    EXPECT_TRUE(r.err.contains("the device's port 2, which " + a.portPath() +
+                               " talks to at 115200,N,8,1, gets 9600,O,8,2"))
+        << r.err.toStdString();
+    EXPECT_EQ(memory(a, 1).mid(0x0140, 2).toHex(), "0605");
+    EXPECT_EQ(memory(a, 1).mid(0x0006, 2).toHex(), "0600"); // port 1 as it was
+    const CliRun read = cli({"--port", a.portPath(), "--line", "9600,O,8,2", "read", "1", "15", "4"});
+    EXPECT_EQ(read.out, "00 00 00 2A") << read.err.toStdString();
 }
 
 // Units on their own ports at once: each gets the template with its own fields, a silent one
@@ -572,11 +600,11 @@ TEST_F(CliProfileTest, InterruptStopsBetweenWrites) {
             const char* line;
             bool held;
         } ranges[] = {
-            {"comm area 1 offset 0x000f, 4 bytes",
+            {"comm (area 1, offset 0x000f, 4 bytes)",
              memory(a, 1).mid(kGroupOffset, 4).toHex() == "000010e1"},
-            {"io area 1 offset 0x0107", memory(a, 1).at(kIoOffset) == 3},
-            {"rtu area 2 offset 0x0000", memory(a, 2).mid(18, 2).toHex() == "04d2"},
-            {"lan area 1", memory(a, 1).mid(kLanOffset + 22, 4).toHex() == "0302010a"},
+            {"io (area 1, offset 0x0107", memory(a, 1).at(kIoOffset) == 3},
+            {"rtu (area 2, offset 0x0000", memory(a, 2).mid(18, 2).toHex() == "04d2"},
+            {"lan (area 1", memory(a, 1).mid(kLanOffset + 22, 4).toHex() == "0302010a"},
         };
         EXPECT_TRUE(ranges[0].held);
         EXPECT_FALSE(ranges[3].held) << "the run did not stop";
@@ -593,7 +621,7 @@ TEST_F(CliProfileTest, InterruptStopsBetweenWrites) {
             EXPECT_TRUE(o["backup"].toString().startsWith(dir.filePath("data/velqo/backups/")));
             EXPECT_FALSE(o["not_written"].toArray().isEmpty());
         } else {
-            EXPECT_TRUE(r.out.contains("wrote comm area 1 offset 0x000f, 4 bytes"))
+            EXPECT_TRUE(r.out.contains("wrote comm (area 1, offset 0x000f, 4 bytes)"))
                 << r.out.toStdString();
         }
     }
@@ -611,7 +639,7 @@ TEST_F(CliProfileTest, AFailureMidApplySaysWhatWasWritten) {
         int code;
         const char* error;
     } cases[] = {
-        {"silent on", 5, "设置参数失败！\n  written:     comm area 1 offset 0x000f, 4 bytes"},
+        {"silent on", 5, "设置参数失败！\n  written:     comm (area 1, offset 0x000f, 4 bytes)"},
         {"hangup", 4, "velqo-cli: 通信串口已断开："},
     };
     for (const auto& c : cases) {
@@ -624,7 +652,7 @@ TEST_F(CliProfileTest, AFailureMidApplySaysWhatWasWritten) {
         const CliRun r = run.finish();
         EXPECT_EQ(r.code, c.code) << r.err.toStdString();
         EXPECT_EQ(memory(a, 1).mid(kGroupOffset, 4).toHex(), "000010e1");
-        EXPECT_TRUE(r.err.contains("  not written: lan area 1")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("  not written: lan (area 1")) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains("  fields written: comm.group\n")) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains("  backup: " + dir.filePath("data/velqo/backups/")))
             << r.err.toStdString();
@@ -648,8 +676,17 @@ TEST_F(CliProfileTest, AFailureMidApplySaysWhatWasWritten) {
     EXPECT_EQ(r.code, 1) << r.err.toStdString();
     const QJsonObject unit = json(r.out)["units"].toArray()[0].toObject();
     EXPECT_EQ(unit["fields_changed"].toInt(), 1) << r.out.toStdString();
-    EXPECT_TRUE(unit["error"].toString().contains("; written: comm@1:0x000f+4; not written: io@"))
+    // Worded as apply words them, in its text and in its JSON.
+    EXPECT_TRUE(unit["error"].toString().contains(
+        "; written: comm (area 1, offset 0x000f, 4 bytes); not written: io (area 1"))
         << unit["error"].toString().toStdString();
+    EXPECT_TRUE(r.err.contains("] wrote comm (area 1, offset 0x000f, 4 bytes)\n"))
+        << r.err.toStdString();
+    const QJsonArray written = unit["written"].toArray();
+    ASSERT_EQ(written.size(), 1) << r.out.toStdString();
+    EXPECT_EQ(written[0].toObject(), (QJsonObject{{"page", "comm"}, {"area", 1}, {"offset", 15},
+                                                  {"length", 4}}));
+    EXPECT_EQ(unit["not_written"].toArray().size(), 3) << r.out.toStdString();
 }
 
 // A signal before the first write ends the run at once: nothing written, no backup.
@@ -695,8 +732,8 @@ TEST_F(CliProfileTest, InterruptedProvisionReportsEveryUnit) {
     ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
     for (int i = 1; i < 3; ++i) {
         SCOPED_TRACE(lines[i].toStdString());
-        EXPECT_TRUE(lines[i].contains(",failed,interrupted")) << lines[i].toStdString();
-        EXPECT_TRUE(lines[i].contains("not written: ") && lines[i].contains("lan@1"));
+        EXPECT_TRUE(lines[i].contains(",failed,\"interrupted; written: ")) << lines[i].toStdString();
+        EXPECT_TRUE(lines[i].contains("not written: ") && lines[i].contains("lan (area 1"));
     }
     for (SimThread* u : {&u1, &u2})
         EXPECT_NE(memory(*u, 1).mid(kLanOffset + 22, 4).toHex(), "0302010a");

@@ -154,7 +154,7 @@ TEST_F(CliSer2netTest, IdentifyDumpAndApplyThroughRawTcpAndRfc2217) {
         file.close();
         const CliRun apply = cli({"--port", port, "apply", file.fileName()});
         EXPECT_EQ(apply.code, 0) << apply.err.toStdString();
-        EXPECT_TRUE(apply.out.contains("wrote comm area 1 offset 0x000f, 4 bytes"))
+        EXPECT_TRUE(apply.out.contains("wrote comm (area 1, offset 0x000f, 4 bytes)"))
             << apply.out.toStdString();
         EXPECT_EQ(memory(sim, 1).mid(0x0F, 4).toHex(), QByteArray("000003e9")); // 1001
     }
@@ -181,7 +181,7 @@ TEST_F(CliSer2netTest, AllOxFFBlockThroughRfc2217) {
 // pty's master then shows as odd (a UART ignores PARODD without PARENB); even clears it.
 TEST_F(CliSer2netTest, DetectThroughRfc2217AndRefusedOverRawTcp) {
     SimThread& sim = device([](sim::Simulator& s) {
-        ASSERT_TRUE(s.device().setPort1Settings(*parseLineSettings(QStringLiteral("9600,E,8,1"))));
+        ASSERT_TRUE(s.device().setPcPortSettings(*parseLineSettings(QStringLiteral("9600,E,8,1"))));
         s.device().setRequireLineMatch(true);
     });
     {

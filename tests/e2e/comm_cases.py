@@ -108,25 +108,36 @@ def comm_station_broadcast(s):
     wait_for("the warning gone", lambda: BROADCAST not in win.labels(), 2)
 
 
-@case
-def comm_set_moves_line(s):
-    """设置 giving port 1, the port the window talks on, other settings: the window says so
-    first, writes it last, follows the device to its new line and says where it is; the status
-    bar shows the new line and the next 查询 works."""
-    dev, v, win = s.connected(device_args=["--line-match"])
-    win.pick("串口1（TTL） 波特率", "9600")
-    win.pick("串口1（TTL） 格式", "O-8-2")
+def _set_moves_line(s, port, number, address, device_args):
+    """设置 giving the port the window talks on other settings: the window says so first,
+    writes it last, follows the device to its new line and says where it is; the status bar
+    shows the new line and the next 查询 works."""
+    dev, v, win = s.connected(device_args=["--line-match", *device_args])
+    win.pick(f"{port} 波特率", "9600")
+    win.pick(f"{port} 格式", "O-8-2")
     win.set_text("组号", "4242")
     win.press("设置")
     box = v.box("警告", 10)
-    check(any("将从 115200 N-8-1 改为 9600 O-8-2" in t for t in box.labels()),
-          f"the warning says {box.labels()}")
+    check(any(f"设备的串口{number}（本软件正在{dev.path}上使用的通信口）将从 115200 N-8-1 改为 9600 O-8-2"
+              in t for t in box.labels()), f"the warning says {box.labels()}")
     box.press("确定")
     v.dismiss("设置完成", f"设置参数完成！\n设备现在在 9600 O-8-2 上应答，本软件已跟随到该设置（{dev.path}）。",
               20)
-    dev.expect_memory({(1, 0x0006): hex_bytes("06 05"), (1, 0x000F): hex_bytes("00001092")})
+    dev.expect_memory({(1, address): hex_bytes("06 05"), (1, 0x000F): hex_bytes("00001092")})
     wait_for("the status bar at 9600,O,8,2",
              lambda: any("9600,O,8,2" in t for t in win.labels()), 3)
     press_and_settle(win, dev, "查询")
     check(not v.boxes(), f"a box came up after 查询: {[b.name for b in v.boxes()]}")
-    check_equal(win.find("串口1（TTL） 格式").text, "O-8-2", "port 1 read back")
+    check_equal(win.find(f"{port} 格式").text, "O-8-2", f"{port} read back")
+
+
+@case
+def comm_set_moves_line(s):
+    _set_moves_line(s, "串口1（TTL）", 1, 0x0006, [])
+
+
+@case
+def comm_set_moves_line_port2(s):
+    """The same with the PC on the device's port 2; port 1, at the same settings, is not changed."""
+    _set_moves_line(s, "串口2（TTL/485）", 2, 0x0140,
+                    ["--pc-port", "2", "--line", "115200,N,8,1"])

@@ -182,8 +182,8 @@ DEBUG_REQUESTS = [
 def debug_request(v, win, dev, button, give_up, fault, note):
     """Presses button with fault on. A fault that lasts (another station answering, an
     exception) ends in the request's give-up after five sends, with note in it; a late reply
-    succeeds without a box after the resend: at 1.5 s when the first reply is whole before
-    the resend's comes behind it, after the third send (2.4 s) when the two arrive together."""
+    succeeds without a box after the resend, at 1.5 s, whether the resend's reply comes behind
+    it or in the same read: the device hears the request twice."""
     if button == "修改" and not win.find("系统时间").checked:
         win.toggle("系统时间")  # the PC's time in the edits: a time the device can be given
     dev.control(fault)
@@ -203,6 +203,8 @@ def debug_request(v, win, dev, button, give_up, fault, note):
         elapsed = time.monotonic() - t0
         check(not v.boxes(), f"{button} with {fault!r}: a box came up: "
               f"{[b.name for b in v.boxes()]}")
+        heard = dev.requests() - heard
+        check(heard == 2, f"{button} with {fault!r}: the device heard it {heard} times, not 2")
         bounds = (1.4, 5.0)
     check(bounds[0] <= elapsed <= bounds[1],
           f"{button} with {fault!r} ended after {elapsed:.2f} s, not within {bounds} s")

@@ -26,6 +26,16 @@ struct Fresh {
     Engine engine{link, clock};
 };
 
+// Body on a fresh engine, once with each timing.
+template <typename Body> void withEachTiming(Body body) {
+    for (Timing timing : {Timing::Fixed, Timing::Fast}) {
+        SCOPED_TRACE(timing == Timing::Fast ? "fast" : "fixed");
+        Fresh fresh;
+        fresh.engine.setTiming(timing);
+        body(fresh);
+    }
+}
+
 class EngineRig : public ::testing::Test {
 protected:
     ManualScheduler clock;
@@ -300,13 +310,10 @@ TEST_F(EngineTest, WriteReplyIsJudgedOnItsFourteenHeaderBytes) {
         {"another offset", QByteArray::fromHex("4F3F2F1F5F6FFFFE 01 04 2701 1A00 0000"), 2},
         {"read-reply command", QByteArray::fromHex("4F3F2F1F5F6FFFFE 01 03 2601 1A00 0000"), 2},
     };
-    for (const Case& c : cases)
-        for (Timing timing : {Timing::Fixed, Timing::Fast}) {
-            SCOPED_TRACE(c.name);
-            SCOPED_TRACE(timing == Timing::Fast ? "fast" : "fixed");
-            Fresh fresh;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        withEachTiming([&](Fresh& fresh) {
             auto& [clock, link, notifier, engine] = fresh;
-            engine.setTiming(timing);
             int sends = 0;
             link.responder = [&](const QByteArray&) {
                 link.deliver(++sends == 1 ? c.reply : writeReply(Area::Params, 0x0126, 26), 10);
@@ -321,7 +328,8 @@ TEST_F(EngineTest, WriteReplyIsJudgedOnItsFourteenHeaderBytes) {
             EXPECT_EQ(done[0].sends, c.wantSends);
             ASSERT_EQ(notifier.messages.size(), 1u);
             EXPECT_EQ(notifier.messages[0], messages::setDone());
-        }
+        });
+    }
 }
 
 TEST(ReplyCheck, EveryOneTwoAndThreeBitFlipOfEveryReplyKindIsRefused) {
@@ -850,4 +858,153 @@ TEST_F(FastEngineTest, ARunOfUnexpectedBytesIsMergedIntoOneRecordASecond) {
     clock.advance(1);
     ASSERT_EQ(records.size(), before + 1);
     EXPECT_EQ(records.back().batches, 0);
+}
+
+// A late reply and the resend's reply, or a reply and what follows it, may come in one read
+// (a USB adapter or a network link hands bytes over in chunks): the first whole frame that
+// is the request's good reply is taken, as it is when the same bytes come in two reads.
+namespace {
+
+const QByteArray kLan11 = QByteArray::fromHex("4F3F2F1F5F6FFFFE 01 03 2601 1A00") +
+                          QByteArray(26, '\x11') + QByteArray::fromHex("BD69");
+const QByteArray kLan22 = QByteArray::fromHex("4F3F2F1F5F6FFFFE 01 03 2601 1A00") +
+                          QByteArray(26, '\x22') + QByteArray::fromHex("5347");
+const QByteArray kLanWriteReply = QByteArray::fromHex("4F3F2F1F5F6FFFFE 01 04 2601 1A00 6ABF");
+const QByteArray kCoils05 = QByteArray::fromHex("01010105 918B");
+const QByteArray kCoils0A = QByteArray::fromHex("0101010A D18F");
+
+Request lanReadRequest() {
+    return readBlock(Area::Params, 0x0126, 26);
+}
+Request lanWriteRequest() {
+    return writeBlock(Area::Params, 0x0126, QByteArray(26, '\0'));
+}
+Request coilsRequest() {
+    return modbus(1, 0x01, QByteArray::fromHex("00000008"), QByteArray::fromHex("010101"), 6);
+}
+
+} // namespace
+
+TEST(ManyFramesInOneRead, TheFirstGoodReplyIsTakenAndTheBytesAroundItAreNotPartOfIt) {
+    QByteArray lan11BadCrc = kLan11;
+    lan11BadCrc[41] = char(lan11BadCrc[41] ^ 0x01);
+    struct Case {
+        const char* name;
+        Request (*request)();
+        QByteArray read;     // all in one read, 30 ms after the first send
+        QByteArray accepted; // the frame taken from it; empty: refused, the resend is answered
+        std::vector<Verdict> verdicts;
+    };
+    const std::vector<Case> cases{
+        {"two read replies",
+         lanReadRequest,
+         kLan11 + kLan22,
+         kLan11,
+         {Verdict::Accepted, Verdict::Unexpected}},
+        {"a read reply and garbage",
+         lanReadRequest,
+         kLan11 + QByteArray::fromHex("00FF1234"),
+         kLan11,
+         {Verdict::Accepted, Verdict::Unexpected}},
+        {"a cut read reply and a whole one",
+         lanReadRequest,
+         kLan11.first(20) + kLan22,
+         kLan22,
+         {Verdict::Short, Verdict::Accepted}},
+        {"two coil replies",
+         coilsRequest,
+         kCoils05 + kCoils0A,
+         kCoils05,
+         {Verdict::Accepted, Verdict::Unexpected}},
+        {"a cut write reply and a whole one",
+         lanWriteRequest,
+         kLanWriteReply.first(8) + kLanWriteReply,
+         kLanWriteReply,
+         {Verdict::Short, Verdict::Accepted}},
+        // A write reply is taken on its 14 header bytes wherever it lies.
+        {"a cut write reply and a header",
+         lanWriteRequest,
+         kLanWriteReply.first(8) + kLanWriteReply.first(14),
+         kLanWriteReply.first(14),
+         {Verdict::Short, Verdict::Accepted}},
+        {"two read replies with a bad CRC", lanReadRequest, lan11BadCrc + lan11BadCrc, {}, {}},
+        {"another block's reply and garbage",
+         lanReadRequest,
+         QByteArray::fromHex("4F3F2F1F5F6FFFFE 01 03 2701 1A00") + QByteArray(26, '\x11') +
+             QByteArray::fromHex("0000 00FF1234"),
+         {},
+         {}},
+        {"two cut read replies", lanReadRequest, kLan11.first(20) + kLan22.first(30), {}, {}},
+        {"a coil exception and garbage",
+         coilsRequest,
+         QByteArray::fromHex("018102C191 0001"),
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        withEachTiming([&](Fresh& fresh) {
+            auto& [clock, link, notifier, engine] = fresh;
+            std::vector<Verdict> verdicts;
+            QObject::connect(&engine, &Engine::traffic, [&](const TrafficRecord& r) {
+                if (r.direction == Direction::Rx)
+                    verdicts.push_back(r.verdict);
+            });
+            const QByteArray single = c.request == coilsRequest     ? kCoils05
+                                      : c.request == lanReadRequest ? kLan11
+                                                                    : kLanWriteReply;
+            int sends = 0;
+            link.responder = [&](const QByteArray&) {
+                link.deliver(++sends == 1 ? c.read : single, 30);
+            };
+            QByteArray taken;
+            std::vector<Outcome> done;
+            Exchange e =
+                exchangeOf({Step{c.request, [&](QByteArrayView rx) { taken = rx.toByteArray(); }}},
+                           kQueryResends);
+            e.finished = [&](const Outcome& o) { done.push_back(o); };
+            ASSERT_TRUE(engine.start(std::move(e)));
+            clock.advance(10000);
+            ASSERT_EQ(done.size(), 1u);
+            EXPECT_TRUE(done[0].accepted);
+            const QByteArray want = c.accepted.isEmpty() ? single : c.accepted;
+            EXPECT_EQ(done[0].sends, c.accepted.isEmpty() ? 2 : 1);
+            // The step sees the frame at the buffer's start, zeros after it, as if it came alone.
+            ASSERT_EQ(taken.size(), kRxFrameSize);
+            EXPECT_EQ(taken.first(want.size()).toHex(' '), want.toHex(' '));
+            EXPECT_EQ(taken.sliced(want.size()), QByteArray(kRxFrameSize - want.size(), '\0'));
+            EXPECT_EQ(engine.rxCount(), want.size());
+            if (!c.accepted.isEmpty())
+                EXPECT_EQ(verdicts, c.verdicts);
+            else
+                EXPECT_EQ(verdicts.back(), Verdict::Accepted);
+        });
+    }
+}
+
+TEST(ManyFramesInOneRead, ALateReplyWithTheLastSendsReplyEndsTheQueryAccepted) {
+    // Sends 1 to 3 go unanswered; send 4's reply comes 1230 ms late, after send 5, in one read
+    // with send 5's own. Both answer the request: the query ends accepted, not given up.
+    withEachTiming([](Fresh& fresh) {
+        auto& [clock, link, notifier, engine] = fresh;
+        int sends = 0;
+        link.responder = [&](const QByteArray&) {
+            ++sends;
+            if (sends == 4)
+                link.deliver(kLan11, 1230);
+            if (sends == 5)
+                link.deliver(kLan22, 30);
+        };
+        std::vector<Outcome> done;
+        Exchange e = queryExchange({Step{lanReadRequest, nullptr}}, notifier);
+        alsoWhenFinished(e, [&](const Outcome& o) { done.push_back(o); });
+        ASSERT_TRUE(engine.start(std::move(e)));
+        clock.advance(20000);
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_TRUE(done[0].accepted);
+        EXPECT_EQ(done[0].sends, 5);
+        EXPECT_EQ(link.sent.size(), 5u);
+        EXPECT_TRUE(notifier.messages.empty());
+        EXPECT_EQ(engine.rxFrame().first(kLan11.size()), kLan11);
+    });
 }

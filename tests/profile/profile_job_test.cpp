@@ -87,8 +87,9 @@ TEST_F(ProfileJobTest, WritesOnlyTheChangedRangesAfterABackup) {
     for (int i = 0; i < before.size(); ++i) {
         const bool inRange = (i >= kGroupOffset && i < kGroupOffset + 4) ||
                              (i >= kLanOffset && i < kLanOffset + kLanLength);
-        if (!inRange)
+        if (!inRange) {
             ASSERT_EQ(before[i], after[i]) << "byte " << i;
+        }
     }
     EXPECT_EQ(after.mid(kGroupOffset, 4).toHex(), "00001092");
     ASSERT_EQ(r.checks.size(), 2u);

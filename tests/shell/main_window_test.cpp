@@ -602,8 +602,9 @@ TEST_F(MainWindowTest, AProfileThatMovesTheLineIsAskedWrittenLastAndFollowed) {
 TEST_F(MainWindowTest, AnotherUnitWithTypedValuesIsAskedAbout) {
     for (const bool readAfresh : {false, true}) {
         SCOPED_TRACE(readAfresh ? "确定" : "取消");
-        if (readAfresh)
+        if (readAfresh) {
             ASSERT_TRUE(sim.start());
+        }
         sim.device().setMemory(1, 0x009E, QByteArray::fromHex("020000000001"));
         auto w = startWindow();
         pressOk(*w);

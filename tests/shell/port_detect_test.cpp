@@ -21,7 +21,7 @@ namespace {
 class PortDetectTest : public velqo::test::SimFixture {
 protected:
     std::unique_ptr<CDLGUart> makeDialog(const char* port1) {
-        sim.device().setPort1Settings(*parseLineSettings(QString::fromLatin1(port1)));
+        sim.device().setPcPortSettings(*parseLineSettings(QString::fromLatin1(port1)));
         sim.device().setRequireLineMatch(true);
         CDLGUart::Options o;
         o.extraPorts = {sim.portPath()};

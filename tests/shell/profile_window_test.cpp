@@ -256,7 +256,7 @@ protected:
     void SetUp() override {
         DeviceTest::SetUp();
         actions_ = new ProfileActions(engine, notifier, *backup, &window,
-                                      {[this] { return views.all(); }, [this] { ++requeries; }});
+                                      {[this] { return views.all(); }, [this] { ++requeries; }, {}});
     }
     QWidget window; // owns the actions and their dialogs
     ProfileActions* actions_ = nullptr;
@@ -359,9 +359,11 @@ TEST_F(ActionsTest, WritesOnlyTheCheckedChanges) {
     expected.replace(kLanOffset, kLanLength,
                      device.memory(quint8(kLanArea)).mid(kLanOffset, kLanLength));
     EXPECT_EQ(device.memory(quint8(kLanArea)), expected);
-    for (quint8 area : {1, 2, 3})
-        if (area != quint8(kLanArea))
+    for (quint8 area : {1, 2, 3}) {
+        if (area != quint8(kLanArea)) {
             EXPECT_EQ(device.memory(area), before.memory(area)) << int(area);
+        }
+    }
     DeviceSnapshot wanted = decoded(before);
     wanted.lan.gateway = QStringLiteral("192.168.9.254");
     EXPECT_EQ(decoded(device), wanted);

@@ -35,7 +35,7 @@ std::vector<velqo::test::CliRun> runAll(const std::vector<QStringList>& argLists
 std::unique_ptr<SimThread> simAt(const char* port1, bool silent = false) {
     auto sim = std::make_unique<SimThread>();
     const bool started = sim->start(nullptr, [&](sim::Simulator& s) {
-        EXPECT_TRUE(s.device().setPort1Settings(*parseLineSettings(QString::fromLatin1(port1))));
+        EXPECT_TRUE(s.device().setPcPortSettings(*parseLineSettings(QString::fromLatin1(port1))));
         s.device().setRequireLineMatch(true);
         if (silent)
             s.device().setSilent(true);

@@ -153,7 +153,7 @@ TEST(Cli, LineMatchHearsTheToolAtARateOutsideTheTermiosConstants) {
         LineSettings port1;
         port1.baud = 14400;
         port1.parity = LineSettings::Parity::Odd;
-        EXPECT_TRUE(s.device().setPort1Settings(port1));
+        EXPECT_TRUE(s.device().setPcPortSettings(port1));
         s.device().setRequireLineMatch(true);
     });
     ASSERT_TRUE(sim.start());
@@ -452,7 +452,7 @@ TEST(Cli, JsonOutputIsExactlyOneDocumentOnStdoutForEveryCommand) {
          [](const QJsonObject& o) {
              EXPECT_EQ(o["station"].toInt(), 42);
              EXPECT_EQ(o["mcu"].toString(), QStringLiteral("M12V21"));
-             EXPECT_EQ(o["userProgram"].toString(), QStringLiteral("W42-2B7706-V1.03"));
+             EXPECT_EQ(o["user_program"].toString(), QStringLiteral("W42-2B7706-V1.03"));
          }},
         {{"--json", "--port", port, "relay", "1", "on", "--station", "0"},
          2,

@@ -141,8 +141,8 @@ TEST(DeviceMemory, DefaultsAreAPlausibleDevice) {
     EXPECT_EQ(d.memory(3).size(), kUserProgramSize);
     EXPECT_EQ(d.memory(1).mid(0x0008, 2), hex("0001"));
     EXPECT_EQ(d.station(), 1);
-    ASSERT_TRUE(d.port1Settings());
-    EXPECT_EQ(d.port1Settings()->text(), QStringLiteral("115200,N,8,1"));
+    ASSERT_TRUE(d.portSettings(1));
+    EXPECT_EQ(d.portSettings(1)->text(), QStringLiteral("115200,N,8,1"));
     EXPECT_TRUE(d.mcuVersion().startsWith(QStringLiteral("M12")));
     // "B7706 firmware": W41, W42 or W45, then B7706 from character 5.
     const QString upv = d.userProgramVersion();
@@ -209,7 +209,7 @@ TEST(DeviceMemory, Port1SettingsFromTheCodes) {
         QByteArray codes;
         codes.append(char(c.baudCode)).append(char(c.formatCode));
         d.setMemory(1, kPort1BaudAddr, codes);
-        const auto s = d.port1Settings();
+        const auto s = d.portSettings(1);
         if (!c.settings) {
             EXPECT_FALSE(s) << c.baudCode << "/" << c.formatCode;
             continue;
@@ -217,7 +217,7 @@ TEST(DeviceMemory, Port1SettingsFromTheCodes) {
         ASSERT_TRUE(s);
         EXPECT_EQ(s->text(), QLatin1String(c.settings));
         Device back;
-        ASSERT_TRUE(back.setPort1Settings(*s));
+        ASSERT_TRUE(back.setPcPortSettings(*s));
         EXPECT_EQ(back.memory(1).mid(kPort1BaudAddr, 2), d.memory(1).mid(kPort1BaudAddr, 2));
     }
 }
