@@ -2788,5 +2788,670 @@
         <source>网络通道1 目标IP/域名</source>
         <translation>Network channel 1 Target IP/domain</translation>
     </message>
+    <message>
+        <source>没有那个文件或目录</source>
+        <translation>No such file or directory</translation>
+    </message>
+    <message>
+        <source>权限不够</source>
+        <translation>Permission denied</translation>
+    </message>
+    <message>
+        <source>不允许的操作</source>
+        <translation>Operation not permitted</translation>
+    </message>
+    <message>
+        <source>设备或资源忙</source>
+        <translation>Device or resource busy</translation>
+    </message>
+    <message>
+        <source>是一个目录</source>
+        <translation>Is a directory</translation>
+    </message>
+    <message>
+        <source>不是目录</source>
+        <translation>Not a directory</translation>
+    </message>
+    <message>
+        <source>设备上没有空间</source>
+        <translation>No space left on device</translation>
+    </message>
+    <message>
+        <source>文件已存在</source>
+        <translation>File exists</translation>
+    </message>
+    <message>
+        <source>只读文件系统</source>
+        <translation>Read-only file system</translation>
+    </message>
+    <message>
+        <source>符号链接的层数过多</source>
+        <translation>Too many levels of symbolic links</translation>
+    </message>
+    <message>
+        <source>文件名过长</source>
+        <translation>File name too long</translation>
+    </message>
+    <message>
+        <source>输入/输出错误</source>
+        <translation>Input/output error</translation>
+    </message>
+    <message>
+        <source>没有那个设备或地址</source>
+        <translation>No such device or address</translation>
+    </message>
+    <message>
+        <source>没有那个设备</source>
+        <translation>No such device</translation>
+    </message>
+    <message>
+        <source>打开的文件过多</source>
+        <translation>Too many open files</translation>
+    </message>
+    <message>
+        <source>断开的管道</source>
+        <translation>Broken pipe</translation>
+    </message>
+    <message>
+        <source>文件过大</source>
+        <translation>File too large</translation>
+    </message>
+    <message>
+        <source>资源暂时不可用</source>
+        <translation>Resource temporarily unavailable</translation>
+    </message>
+    <message>
+        <source>无效的参数</source>
+        <translation>Invalid argument</translation>
+    </message>
+    <message>
+        <source>文本文件忙</source>
+        <translation>Text file busy</translation>
+    </message>
+    <message>
+        <source>拒绝连接</source>
+        <translation>Connection refused</translation>
+    </message>
+    <message>
+        <source>连接超时</source>
+        <translation>Connection timed out</translation>
+    </message>
+    <message>
+        <source>系统错误 %1</source>
+        <translation>system error %1</translation>
+    </message>
+    <message>
+        <source>--port 需要串口名或路径</source>
+        <translation>--port needs a port name or path</translation>
+    </message>
+    <message>
+        <source>--net-latency 需要 0..%1 的毫秒数，而不是“%2”</source>
+        <translation>--net-latency needs milliseconds 0..%1, not &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>无效的串口设置“%1”（应如 9600,E,8,1）</source>
+        <translation>invalid line settings &apos;%1&apos; (expected e.g. 9600,E,8,1)</translation>
+    </message>
+    <message>
+        <source>--timeout 需要秒数 1..%1</source>
+        <translation>--timeout needs a number of seconds, 1..%1</translation>
+    </message>
+    <message>
+        <source>--deadline 需要秒数 1..%1，而不是“%2”</source>
+        <translation>--deadline needs a number of seconds, 1..%1, not &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>--station 0 是广播地址，没有设备应答：请给出 1..%1</source>
+        <translation>--station 0 is the broadcast address, which no device answers: give 1..%1</translation>
+    </message>
+    <message>
+        <source>--station 需要 Modbus 站号 1..%1，而不是“%2”</source>
+        <translation>--station needs a Modbus station 1..%1, not &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>--set 需要 now 或一个存在的时间 YYYY-MM-DDTHH:MM:SS，年份 %1..%2，而不是“%3”</source>
+        <translation>--set needs now or a time YYYY-MM-DDTHH:MM:SS that exists, the year %1..%2, not &apos;%3&apos;</translation>
+    </message>
+    <message>
+        <source>--units 需要一个 CSV 文件</source>
+        <translation>--units needs a CSV file</translation>
+    </message>
+    <message>
+        <source>--report 需要一个要写入的 CSV 文件</source>
+        <translation>--report needs a CSV file to write</translation>
+    </message>
+    <message>
+        <source>--trace 需要一个要写入的文件，或 - 表示标准错误</source>
+        <translation>--trace needs a file to write, or - for stderr</translation>
+    </message>
+    <message>
+        <source>AREA 必须是 1、2 或 3，而不是“%1”</source>
+        <translation>AREA must be 1, 2 or 3, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>OFFSET 必须是 0..65535（十进制或 0x 十六进制），而不是“%1”</source>
+        <translation>OFFSET must be 0..65535 (decimal or 0x-hex), not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>LENGTH 必须是 1..%1（十进制或 0x 十六进制），而不是“%2”</source>
+        <translation>LENGTH must be 1..%1 (decimal or 0x-hex), not &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>HEX 必须是偶数个十六进制数字，而不是“%1”</source>
+        <translation>HEX must be an even number of hex digits, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>HEX 超过 %1 字节</source>
+        <translation>HEX is longer than %1 bytes</translation>
+    </message>
+    <message>
+        <source>OFFSET 加长度超出 64 KiB 区的末尾</source>
+        <translation>OFFSET plus length passes the end of the 64 KiB area</translation>
+    </message>
+    <message>
+        <source>K 必须是继电器编号 0..%1（DO0..DO%1），而不是“%2”</source>
+        <translation>K must be a relay number 0..%1 (DO0..DO%1), not &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>继电器 %1 需要 on 或 off，而不是“%2”</source>
+        <translation>relay %1 needs on or off, not &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>位</source>
+        <translation>bits</translation>
+    </message>
+    <message>
+        <source>modbus 需要 FC ADDRESS，然后是 COUNT（FC 1..4）、on|off（5）、VALUE（6）、BIT...（15）或 VALUE...（16）</source>
+        <translation>modbus needs FC ADDRESS and then COUNT (FC 1..4), on|off (5), VALUE (6), BIT... (15) or VALUE... (16)</translation>
+    </message>
+    <message>
+        <source>FC 必须是 1、2、3、4、5、6、15 或 16（十进制或 0x 十六进制），而不是“%1”</source>
+        <translation>FC must be 1, 2, 3, 4, 5, 6, 15 or 16 (decimal or 0x-hex), not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>ADDRESS 必须是 0..65535（十进制或 0x 十六进制），而不是“%1”</source>
+        <translation>ADDRESS must be 0..65535 (decimal or 0x-hex), not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>modbus %1 需要 ADDRESS COUNT，一个数</source>
+        <translation>modbus %1 needs ADDRESS COUNT, one number</translation>
+    </message>
+    <message>
+        <source>COUNT 必须是 1..%1（十进制或 0x 十六进制），而不是“%2”</source>
+        <translation>COUNT must be 1..%1 (decimal or 0x-hex), not &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>COUNT %1 超过协议每次读取 %2 %3 的上限（功能码 %4）</source>
+        <translation>COUNT %1 passes the protocol&apos;s limit of %2 %3 a read (function %4)</translation>
+    </message>
+    <message>
+        <source>modbus 5 需要 ADDRESS on|off，而不是“%1”</source>
+        <translation>modbus 5 needs ADDRESS on|off, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>modbus 6 需要 ADDRESS VALUE，一个 0..65535 的值（多个值用功能码 16）</source>
+        <translation>modbus 6 needs ADDRESS VALUE, one value 0..65535 (for more, function 16)</translation>
+    </message>
+    <message>
+        <source>%1 个值超过协议每次写入 %2 %3 的上限（功能码 %4）</source>
+        <translation>%1 values pass the protocol&apos;s limit of %2 %3 a write (function %4)</translation>
+    </message>
+    <message>
+        <source>每个 BIT 必须是 0 或 1，而不是 %1</source>
+        <translation>each BIT must be 0 or 1, not %1</translation>
+    </message>
+    <message>
+        <source>每个 VALUE 必须是 0..65535（十进制或 0x 十六进制），而不是 %1</source>
+        <translation>each VALUE must be 0..65535 (decimal or 0x-hex), not %1</translation>
+    </message>
+    <message>
+        <source>ADDRESS %1 加 %2 %3 超出最后的地址 65535</source>
+        <translation>ADDRESS %1 and %2 %3 pass the last address 65535</translation>
+    </message>
+    <message>
+        <source>未知选项“%1”</source>
+        <translation>unknown option &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>%1 给出了两次</source>
+        <translation>%1 is given twice</translation>
+    </message>
+    <message>
+        <source>%1 不带值</source>
+        <translation>%1 takes no value</translation>
+    </message>
+    <message>
+        <source>%1 需要一个值</source>
+        <translation>%1 needs a value</translation>
+    </message>
+    <message>
+        <source>没有给出命令（请看 --help）</source>
+        <translation>no command given (try --help)</translation>
+    </message>
+    <message>
+        <source>未知命令“%1”（请看 --help）</source>
+        <translation>unknown command &apos;%1&apos; (try --help)</translation>
+    </message>
+    <message>
+        <source>%1 不适用于 %2</source>
+        <translation>%1 does not apply to %2</translation>
+    </message>
+    <message>
+        <source>%1 不带操作数</source>
+        <translation>%1 takes no operands</translation>
+    </message>
+    <message>
+        <source>%1 需要 %2</source>
+        <translation>%1 needs %2</translation>
+    </message>
+    <message>
+        <source>provision 需要 --units CSV</source>
+        <translation>provision needs --units CSV</translation>
+    </message>
+    <message>
+        <source>必须给出 --port</source>
+        <translation>--port is required</translation>
+    </message>
+    <message>
+        <source>向寄存器 0x2CDD 的 Modbus 写入</source>
+        <translation>the Modbus write to register 0x2CDD</translation>
+    </message>
+    <message>
+        <source>身份查询（单片机版本）</source>
+        <translation>the identity query (MCU version)</translation>
+    </message>
+    <message>
+        <source>%1被拒绝%2</source>
+        <translation>%1 refused%2</translation>
+    </message>
+    <message>
+        <source>%1无应答</source>
+        <translation>no answer to %1</translation>
+    </message>
+    <message>
+        <source>；%1被拒绝%2</source>
+        <translation>; %1 refused%2</translation>
+    </message>
+    <message>
+        <source>设备未在 %1 秒内完成识别（%2）</source>
+        <translation>the device did not complete identification within %1 s (%2)</translation>
+    </message>
+    <message>
+        <source>站点号：%1</source>
+        <translation>station: %1</translation>
+    </message>
+    <message>
+        <source>单片机版本：%1</source>
+        <translation>mcu: %1</translation>
+    </message>
+    <message>
+        <source>用户程序版本：%1</source>
+        <translation>user program: %1</translation>
+    </message>
+    <message>
+        <source>设置文件</source>
+        <translation>the settings file</translation>
+    </message>
+    <message>
+        <source>上次的跟踪文件</source>
+        <translation>the last trace</translation>
+    </message>
+    <message>
+        <source>velqo-cli: 无法写入 %1：%2</source>
+        <translation>velqo-cli: cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>诊断包：%1（%2 字节）</source>
+        <translation>bundle: %1 (%2 bytes)</translation>
+    </message>
+    <message>
+        <source>  %1（%2 字节）</source>
+        <translation>  %1 (%2 bytes)</translation>
+    </message>
+    <message>
+        <source>已尝试 %2 种串口设置中的 %1 种（波特率 %3，格式 %4），%5 秒</source>
+        <translation>%1 of %2 line settings tried (baud rates %3, formats %4), %5 s</translation>
+    </message>
+    <message>
+        <source>；串口不接受 %1</source>
+        <translation>; the port refused %1</translation>
+    </message>
+    <message>
+        <source>velqo-cli: detect 无法经原始 TCP（%1）设置线路：由服务器的串口设置决定；请在服务器上设置，或使用 rfc2217://</source>
+        <translation>velqo-cli: detect cannot set the line over raw TCP (%1): the server&apos;s line settings decide; set them there, or use rfc2217://</translation>
+    </message>
+    <message>
+        <source>velqo-cli: 无法打开 %1：%2</source>
+        <translation>velqo-cli: cannot open %1: %2</translation>
+    </message>
+    <message>
+        <source>velqo-cli: %1 上没有设备应答：%2</source>
+        <translation>velqo-cli: no device answered on %1: %2</translation>
+    </message>
+    <message>
+        <source>串口设置：%1</source>
+        <translation>line: %1</translation>
+    </message>
+    <message>
+        <source>velqo-cli: 设备报告的站点号为 0，即广播地址；请给出 --station N</source>
+        <translation>velqo-cli: the device reports station 0, the broadcast address; give --station N</translation>
+    </message>
+    <message>
+        <source>velqo-cli: 设备时钟没有有效时间（%1）：寄存器 0x%2..0x%3 的值为 %4</source>
+        <translation>velqo-cli: the device clock holds no valid time (%1): registers 0x%2..0x%3 hold %4</translation>
+    </message>
+    <message>
+        <source>velqo-cli: 电脑时钟（%1）超出设备的年份范围 2000..2255</source>
+        <translation>velqo-cli: the PC clock (%1) is outside the device&apos;s years 2000..2255</translation>
+    </message>
+    <message>
+        <source>velqo-cli: 无法读取 %1：%2</source>
+        <translation>velqo-cli: cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>%1：设备 %2，文件 %3</source>
+        <translation>%1: device %2, file %3</translation>
+    </message>
+    <message>
+        <source>将写入 %1</source>
+        <translation>would write %1</translation>
+    </message>
+    <message>
+        <source>无需写入：设备已保存该配置</source>
+        <translation>nothing to write: the device holds the profile</translation>
+    </message>
+    <message>
+        <source>未校验通过 %1：设备 %2，文件 %3</source>
+        <translation>NOT verified %1: device %2, file %3</translation>
+    </message>
+    <message>
+        <source>已校验 %2 项中的 %1 项</source>
+        <translation>verified %1 of %2 fields</translation>
+    </message>
+    <message>
+        <source>%1（区%2，偏移0x%3，%4 字节）</source>
+        <translation>%1 (area %2, offset 0x%3, %4 bytes)</translation>
+    </message>
+    <message>
+        <source>警告：%2 以 %3 连接的设备串口%1将改为 %4：最后写入，然后 velqo-cli 跟随设备到 %4</source>
+        <translation>warning: the device&apos;s port %1, which %2 talks to at %3, gets %4: written last, then velqo-cli follows the device to %4</translation>
+    </message>
+    <message>
+        <source>未打开</source>
+        <translation>not opened</translation>
+    </message>
+    <message>
+        <source>设备在 %1 上都没有应答（%2 轮）</source>
+        <translation>the device answered on none of %1 (%2 rounds)</translation>
+    </message>
+    <message>
+        <source>无法以 %1 重新打开串口：%2</source>
+        <translation>cannot open the port again at %1: %2</translation>
+    </message>
+    <message>
+        <source>设备在 %1 上应答，但未在 %2 秒内完成识别</source>
+        <translation>the device answered at %1 but was not identified there within %2 s</translation>
+    </message>
+    <message>
+        <source>警告：站点号 %1 的 Modbus 地址为 0，即广播地址：调试功能和 velqo-cli 的 Modbus 命令无法访问该设备（设备接受此站点号）</source>
+        <translation>warning: station %1 gives the Modbus address 0, the broadcast address: the debug functions and velqo-cli&apos;s Modbus commands cannot reach the device there (the device takes the number)</translation>
+    </message>
+    <message>
+        <source>已写入：  </source>
+        <translation>written:    </translation>
+    </message>
+    <message>
+        <source>未写入：  </source>
+        <translation>not written:</translation>
+    </message>
+    <message>
+        <source>  未写入任何内容</source>
+        <translation>  nothing was written</translation>
+    </message>
+    <message>
+        <source>  已写入的字段：%1</source>
+        <translation>  fields written: %1</translation>
+    </message>
+    <message>
+        <source>  备份：%1（apply 此文件即可撤销）</source>
+        <translation>  backup: %1 (apply it to undo)</translation>
+    </message>
+    <message>
+        <source>修改 %1：%2 -&gt; %3</source>
+        <translation>change %1: %2 -&gt; %3</translation>
+    </message>
+    <message>
+        <source>正在连接设备：先用 %1，再用 %2</source>
+        <translation>reaching the device: at %1 first, then at %2</translation>
+    </message>
+    <message>
+        <source>设备现在在 %2 上以 %1 应答</source>
+        <translation>device now at %1 on %2</translation>
+    </message>
+    <message>
+        <source>备份：%1</source>
+        <translation>backup: %1</translation>
+    </message>
+    <message>
+        <source>已写入 %1</source>
+        <translation>wrote %1</translation>
+    </message>
+    <message>
+        <source>正在读回校验</source>
+        <translation>reading back to verify</translation>
+    </message>
+    <message>
+        <source>velqo-cli: 改变串口设置后：%1</source>
+        <translation>velqo-cli: after moving the line: %1</translation>
+    </message>
+    <message>
+        <source>velqo-cli: 无法写入输出：%1</source>
+        <translation>velqo-cli: cannot write the output: %1</translation>
+    </message>
+    <message>
+        <source>velqo-cli: --lang 取 en 或 zh，而不是“%1”</source>
+        <translation>velqo-cli: --lang takes en or zh, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>请看“velqo-cli --help”。</source>
+        <translation>Try &apos;velqo-cli --help&apos;.</translation>
+    </message>
+    <message>
+        <source>velqo-cli: --trace：无法写入 %1：%2</source>
+        <translation>velqo-cli: --trace: cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>是字符设备（终端、串口），不是普通文件</source>
+        <translation>a character device (a terminal, a serial port), not a regular file</translation>
+    </message>
+    <message>
+        <source>是命名管道（FIFO），不是普通文件</source>
+        <translation>a named pipe (FIFO), not a regular file</translation>
+    </message>
+    <message>
+        <source>是文件夹，不是普通文件</source>
+        <translation>a folder, not a regular file</translation>
+    </message>
+    <message>
+        <source>%1 %2 与 %3 %4 是同一个文件，本次运行%5该文件</source>
+        <translation>%1 %2 is the same file as %3 %4, which the run %5</translation>
+    </message>
+    <message>
+        <source>读取</source>
+        <translation>reads</translation>
+    </message>
+    <message>
+        <source>也写入</source>
+        <translation>also writes</translation>
+    </message>
+    <message>
+        <source>正在识别</source>
+        <translation>identifying</translation>
+    </message>
+    <message>
+        <source>无法打开 %1：%2</source>
+        <translation>cannot open %1: %2</translation>
+    </message>
+    <message>
+        <source>%1，站点号 %2：正在读取</source>
+        <translation>%1, station %2: reading</translation>
+    </message>
+    <message>
+        <source>未校验通过：%1</source>
+        <translation>not verified: %1</translation>
+    </message>
+    <message>
+        <source>改变串口设置后：%1</source>
+        <translation>after moving the line: %1</translation>
+    </message>
+    <message>
+        <source>要修改 %1 项，要写入 %2 段</source>
+        <translation>%1 fields to change, %2 ranges to write</translation>
+    </message>
+    <message>
+        <source>设备现在以 %1 应答</source>
+        <translation>device now at %1</translation>
+    </message>
+    <message>
+        <source>正在校验</source>
+        <translation>verifying</translation>
+    </message>
+    <message>
+        <source>已中断</source>
+        <translation>interrupted</translation>
+    </message>
+    <message>
+        <source>；已写入：%1</source>
+        <translation>; written: %1</translation>
+    </message>
+    <message>
+        <source>；未写入：%1</source>
+        <translation>; not written: %1</translation>
+    </message>
+    <message>
+        <source>；未写入任何内容</source>
+        <translation>; nothing written</translation>
+    </message>
+    <message>
+        <source>完成，修改了 %1 项</source>
+        <translation>done, %1 fields changed</translation>
+    </message>
+    <message>
+        <source>失败：%1</source>
+        <translation>FAILED: %1</translation>
+    </message>
+    <message>
+        <source>%1（%2 秒）</source>
+        <translation>%1 (%2 s)</translation>
+    </message>
+    <message>
+        <source>无法读取 %1：%2</source>
+        <translation>cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>%1：%2%3（站点号 %4，%5，修改了 %6 项，%7 秒）</source>
+        <translation>%1: %2%3 (station %4, %5, %6 fields changed, %7 s)</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>succeeded</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>failed</translation>
+    </message>
+    <message>
+        <source>：%1</source>
+        <translation>: %1</translation>
+    </message>
+    <message>
+        <source>，现在以 %1 应答</source>
+        <translation>, now at %1</translation>
+    </message>
+    <message>
+        <source>%2 台设备中 %1 台配置完成</source>
+        <translation>%1 of %2 units provisioned</translation>
+    </message>
+    <message>
+        <source>第%1行：串口 %2 就是第%3行的串口（%4）</source>
+        <translation>line %1: port %2 is the port of line %3 (%4)</translation>
+    </message>
+    <message>
+        <source>%1 第%2行（设备 %3）：%4</source>
+        <translation>%1 line %2 (unit %3): %4</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>velqo-cli: 已停止：本次运行的 %1 秒期限已过（--deadline）</source>
+        <translation>velqo-cli: stopped: the run&apos;s deadline of %1 s passed (--deadline)</translation>
+    </message>
+    <message>
+        <source>velqo-cli: 已中断</source>
+        <translation>velqo-cli: interrupted</translation>
+    </message>
+    <message>
+        <source>velqo-cli: 无法写入跟踪文件 %1：%2</source>
+        <translation>velqo-cli: cannot write the trace %1: %2</translation>
+    </message>
+    <message>
+        <source>设备清单文件是 UTF-16 编码；应为 UTF-8</source>
+        <translation>the units file is UTF-16; UTF-8 is expected</translation>
+    </message>
+    <message>
+        <source>第%1行：引号未闭合</source>
+        <translation>line %1: a quote is opened and never closed</translation>
+    </message>
+    <message>
+        <source>设备清单文件为空</source>
+        <translation>the units file is empty</translation>
+    </message>
+    <message>
+        <source>列 %1 出现了两次</source>
+        <translation>column %1 appears twice</translation>
+    </message>
+    <message>
+        <source>列 %1：不是配置字段</source>
+        <translation>column %1: not a profile field</translation>
+    </message>
+    <message>
+        <source>表头没有“port”列</source>
+        <translation>the header has no column &quot;port&quot;</translation>
+    </message>
+    <message>
+        <source>第%1行：%2 个单元格，表头有 %3 个</source>
+        <translation>line %1: %2 cells, the header has %3</translation>
+    </message>
+    <message>
+        <source>第%1行，列 %2：单元格含有 NUL 字符</source>
+        <translation>line %1, column %2: the cell holds a NUL character</translation>
+    </message>
+    <message>
+        <source>第%1行：没有串口</source>
+        <translation>line %1: no port</translation>
+    </message>
+    <message>
+        <source>第%1行：“port”列：%2</source>
+        <translation>line %1: column &quot;port&quot;: %2</translation>
+    </message>
+    <message>
+        <source>第%1行：串口 %2 出现了两次</source>
+        <translation>line %1: port %2 is named twice</translation>
+    </message>
+    <message>
+        <source>设备清单文件没有列出任何设备</source>
+        <translation>the units file names no unit</translation>
+    </message>
+    <message>
+        <source>寄存器</source>
+        <translation>registers</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <comment>an empty list</comment>
+        <translation>none</translation>
+    </message>
 </context>
 </TS>

@@ -1,4 +1,5 @@
 #include "cli_args.h"
+#include "tr.h"
 
 #include "engine.h"
 #include "identification.h"
@@ -71,7 +72,7 @@ struct Option {
 
 std::optional<QString> parsePort(Command& c, const QString& value) {
     if (value.isEmpty())
-        return QStringLiteral("--port needs a port name or path");
+        return Tr::tr("--port 需要串口名或路径");
     QString why;
     if (!parsePortSpec(value, &why))
         return QStringLiteral("--port %1").arg(why);
@@ -82,7 +83,7 @@ std::optional<QString> parsePort(Command& c, const QString& value) {
 std::optional<QString> parseNetLatency(Command& c, const QString& value) {
     const auto n = parseNumber(value, kMaxNetLatencyMs);
     if (!n)
-        return QStringLiteral("--net-latency needs milliseconds 0..%1, not '%2'")
+        return Tr::tr("--net-latency 需要 0..%1 的毫秒数，而不是“%2”")
             .arg(kMaxNetLatencyMs)
             .arg(value);
     c.netLatencyMs = int(*n);
@@ -91,7 +92,7 @@ std::optional<QString> parseNetLatency(Command& c, const QString& value) {
 
 std::optional<QString> parseLine(Command& c, const QString& value) {
     if (!parseLineSettings(value))
-        return QStringLiteral("invalid line settings '%1' (expected e.g. 9600,E,8,1)").arg(value);
+        return Tr::tr("无效的串口设置“%1”（应如 9600,E,8,1）").arg(value);
     c.line = value;
     return std::nullopt;
 }
@@ -99,7 +100,7 @@ std::optional<QString> parseLine(Command& c, const QString& value) {
 std::optional<QString> parseTimeout(Command& c, const QString& value) {
     const auto n = parseNumber(value, kMaxTimeoutSeconds);
     if (!n || *n == 0)
-        return QStringLiteral("--timeout needs a number of seconds, 1..%1").arg(kMaxTimeoutSeconds);
+        return Tr::tr("--timeout 需要秒数 1..%1").arg(kMaxTimeoutSeconds);
     c.timeoutSeconds = int(*n);
     return std::nullopt;
 }
@@ -107,7 +108,7 @@ std::optional<QString> parseTimeout(Command& c, const QString& value) {
 std::optional<QString> parseDeadline(Command& c, const QString& value) {
     const auto n = parseNumber(value, kMaxTimeoutSeconds);
     if (!n || *n == 0)
-        return QStringLiteral("--deadline needs a number of seconds, 1..%1, not '%2'")
+        return Tr::tr("--deadline 需要秒数 1..%1，而不是“%2”")
             .arg(kMaxTimeoutSeconds)
             .arg(value);
     c.deadlineSeconds = int(*n);
@@ -117,22 +118,21 @@ std::optional<QString> parseDeadline(Command& c, const QString& value) {
 std::optional<QString> parseStation(Command& c, const QString& value) {
     const auto n = parseNumber(value, 255);
     if (n && *n == 0)
-        return QStringLiteral("--station 0 is the broadcast address, which no device "
-                              "answers: give 1..%1")
+        return Tr::tr("--station 0 是广播地址，没有设备应答：请给出 1..%1")
             .arg(kModbusLastStation);
     if (!n || *n > kModbusLastStation)
-        return QStringLiteral("--station needs a Modbus station 1..%1, not '%2'")
+        return Tr::tr("--station 需要 Modbus 站号 1..%1，而不是“%2”")
             .arg(kModbusLastStation)
             .arg(value);
     c.station = quint8(*n);
     return std::nullopt;
 }
 
-// A file the option names, which must not be empty.
+// A file the option names, which must not be empty; need is marked with QT_TRANSLATE_NOOP.
 template <QString Command::*field>
 std::optional<QString> fileOption(Command& c, const QString& value, const char* need) {
     if (value.isEmpty())
-        return QLatin1String(need);
+        return trShown(QString::fromUtf8(need));
     c.*field = value;
     return std::nullopt;
 }
@@ -144,8 +144,7 @@ std::optional<QString> parseClockSet(Command& c, const QString& value) {
         c.clockSet = Command::ClockSet::At;
         c.clockTime = *t;
     } else {
-        return QStringLiteral("--set needs now or a time YYYY-MM-DDTHH:MM:SS that exists, "
-                              "the year %1..%2, not '%3'")
+        return Tr::tr("--set 需要 now 或一个存在的时间 YYYY-MM-DDTHH:MM:SS，年份 %1..%2，而不是“%3”")
             .arg(kYearBase)
             .arg(kYearLast)
             .arg(value);
@@ -185,10 +184,10 @@ const Option kOptions[] = {
          return std::nullopt;
      }},
     {"--units", true, {Kind::Provision}, [](Command& c, const QString& v) {
-         return fileOption<&Command::units>(c, v, "--units needs a CSV file");
+         return fileOption<&Command::units>(c, v, QT_TRANSLATE_NOOP("velqo", "--units 需要一个 CSV 文件"));
      }},
     {"--report", true, {Kind::Provision}, [](Command& c, const QString& v) {
-         return fileOption<&Command::report>(c, v, "--report needs a CSV file to write");
+         return fileOption<&Command::report>(c, v, QT_TRANSLATE_NOOP("velqo", "--report 需要一个要写入的 CSV 文件"));
      }},
     {"--set", true, {Kind::Clock}, parseClockSet},
     // Not on bundle: it sends nothing, and takes the last trace in.
@@ -197,7 +196,7 @@ const Option kOptions[] = {
      {Kind::Read, Kind::Write, Kind::Identify, Kind::Dump, Kind::Diff, Kind::Apply, Kind::Provision,
       Kind::Relay, Kind::Inputs, Kind::Analog, Kind::Clock, Kind::Detect},
      [](Command& c, const QString& v) {
-         return fileOption<&Command::trace>(c, v, "--trace needs a file to write, or - for stderr");
+         return fileOption<&Command::trace>(c, v, QT_TRANSLATE_NOOP("velqo", "--trace 需要一个要写入的文件，或 - 表示标准错误"));
      }},
 };
 
@@ -221,10 +220,10 @@ Parsed fail(const QString& why) {
 std::optional<QString> parseBlock(Command& c, const QStringList& operands) {
     const auto area = parseNumber(operands[0], 255);
     if (!area || *area < 1 || *area > 3)
-        return QStringLiteral("AREA must be 1, 2 or 3, not '%1'").arg(operands[0]);
+        return Tr::tr("AREA 必须是 1、2 或 3，而不是“%1”").arg(operands[0]);
     const auto offset = parseNumber(operands[1], 0xFFFF);
     if (!offset)
-        return QStringLiteral("OFFSET must be 0..65535 (decimal or 0x-hex), not '%1'")
+        return Tr::tr("OFFSET 必须是 0..65535（十进制或 0x 十六进制），而不是“%1”")
             .arg(operands[1]);
     c.area = quint8(*area);
     c.offset = quint16(*offset);
@@ -232,7 +231,7 @@ std::optional<QString> parseBlock(Command& c, const QStringList& operands) {
     if (c.kind == Kind::Read) {
         const auto n = parseNumber(operands[2], kMaxPayload);
         if (!n || *n == 0)
-            return QStringLiteral("LENGTH must be 1..%1 (decimal or 0x-hex), not '%2'")
+            return Tr::tr("LENGTH 必须是 1..%1（十进制或 0x 十六进制），而不是“%2”")
                 .arg(kMaxPayload)
                 .arg(operands[2]);
         c.length = quint16(*n);
@@ -240,26 +239,26 @@ std::optional<QString> parseBlock(Command& c, const QStringList& operands) {
     } else {
         const auto payload = parseHexBytes(operands[2]);
         if (!payload)
-            return QStringLiteral("HEX must be an even number of hex digits, not '%1'")
+            return Tr::tr("HEX 必须是偶数个十六进制数字，而不是“%1”")
                 .arg(operands[2]);
         if (payload->size() > kMaxPayload)
-            return QStringLiteral("HEX is longer than %1 bytes").arg(kMaxPayload);
+            return Tr::tr("HEX 超过 %1 字节").arg(kMaxPayload);
         c.payload = *payload;
         length = payload->size();
     }
     if (c.offset + length > 0x10000)
-        return QStringLiteral("OFFSET plus length passes the end of the 64 KiB area");
+        return Tr::tr("OFFSET 加长度超出 64 KiB 区的末尾");
     return std::nullopt;
 }
 
 std::optional<QString> parseRelay(Command& c, const QStringList& operands) {
     const auto k = parseNumber(operands[0], kRelayCount - 1);
     if (!k)
-        return QStringLiteral("K must be a relay number 0..%1 (DO0..DO%1), not '%2'")
+        return Tr::tr("K 必须是继电器编号 0..%1（DO0..DO%1），而不是“%2”")
             .arg(kRelayCount - 1)
             .arg(operands[0]);
     if (operands[1] != QLatin1String("on") && operands[1] != QLatin1String("off"))
-        return QStringLiteral("relay %1 needs on or off, not '%2'").arg(*k).arg(operands[1]);
+        return Tr::tr("继电器 %1 需要 on 或 off，而不是“%2”").arg(*k).arg(operands[1]);
     c.relay = int(*k);
     c.relayOn = operands[1] == QLatin1String("on");
     return std::nullopt;
@@ -267,7 +266,7 @@ std::optional<QString> parseRelay(Command& c, const QStringList& operands) {
 
 // "bits" or "registers": what a function's quantity counts.
 QString itemsOf(quint8 function) {
-    return bitFunction(function) ? QStringLiteral("bits") : QStringLiteral("registers");
+    return bitFunction(function) ? Tr::tr("位") : Tr::tr("寄存器");
 }
 
 // The operands of modbus: FC ADDRESS, then COUNT (01..04), on|off (05), VALUE (06), BIT...
@@ -275,18 +274,16 @@ QString itemsOf(quint8 function) {
 // the function, before anything is sent.
 std::optional<QString> parseModbus(Command& c, const QStringList& operands) {
     if (operands.size() < 3)
-        return QStringLiteral("modbus needs FC ADDRESS and then COUNT (FC 1..4), on|off (5), "
-                              "VALUE (6), BIT... (15) or VALUE... (16)");
+        return Tr::tr("modbus 需要 FC ADDRESS，然后是 COUNT（FC 1..4）、on|off（5）、VALUE（6）、BIT...（15）或 VALUE...（16）");
     ModbusCall call;
     const auto fc = parseNumber(operands[0], 255);
     if (!fc || modbusQuantityLimit(quint8(*fc)) == 0)
-        return QStringLiteral("FC must be 1, 2, 3, 4, 5, 6, 15 or 16 (decimal or 0x-hex), "
-                              "not '%1'")
+        return Tr::tr("FC 必须是 1、2、3、4、5、6、15 或 16（十进制或 0x 十六进制），而不是“%1”")
             .arg(operands[0]);
     call.function = quint8(*fc);
     const auto address = parseNumber(operands[1], 0xFFFF);
     if (!address)
-        return QStringLiteral("ADDRESS must be 0..65535 (decimal or 0x-hex), not '%1'")
+        return Tr::tr("ADDRESS 必须是 0..65535（十进制或 0x 十六进制），而不是“%1”")
             .arg(operands[1]);
     call.address = quint16(*address);
     const QStringList rest = operands.mid(2);
@@ -294,31 +291,28 @@ std::optional<QString> parseModbus(Command& c, const QStringList& operands) {
     const QString fn = QString::number(call.function);
     if (!call.writes()) {
         if (rest.size() != 1)
-            return QStringLiteral("modbus %1 needs ADDRESS COUNT, one number").arg(fn);
+            return Tr::tr("modbus %1 需要 ADDRESS COUNT，一个数").arg(fn);
         const auto n = parseNumber(rest[0], 0xFFFF);
         if (!n || *n == 0)
-            return QStringLiteral("COUNT must be 1..%1 (decimal or 0x-hex), not '%2'")
+            return Tr::tr("COUNT 必须是 1..%1（十进制或 0x 十六进制），而不是“%2”")
                 .arg(limit)
                 .arg(rest[0]);
         if (*n > quint32(limit))
-            return QStringLiteral("COUNT %1 passes the protocol's limit of %2 %3 a read "
-                                  "(function %4)")
+            return Tr::tr("COUNT %1 超过协议每次读取 %2 %3 的上限（功能码 %4）")
                 .arg(*n)
                 .arg(limit)
                 .arg(itemsOf(call.function), fn);
         call.count = int(*n);
     } else if (call.function == kWriteSingleCoil) {
         if (rest.size() != 1 || (rest[0] != QLatin1String("on") && rest[0] != QLatin1String("off")))
-            return QStringLiteral("modbus 5 needs ADDRESS on|off, not '%1'").arg(rest.join(u' '));
+            return Tr::tr("modbus 5 需要 ADDRESS on|off，而不是“%1”").arg(rest.join(u' '));
         call.values = {quint16(rest[0] == QLatin1String("on") ? 1 : 0)};
     } else {
         const bool bits = bitFunction(call.function);
         if (call.function == kWriteSingleRegister && rest.size() != 1)
-            return QStringLiteral("modbus 6 needs ADDRESS VALUE, one value 0..65535 (for "
-                                  "more, function 16)");
+            return Tr::tr("modbus 6 需要 ADDRESS VALUE，一个 0..65535 的值（多个值用功能码 16）");
         if (rest.size() > limit)
-            return QStringLiteral("%1 values pass the protocol's limit of %2 %3 a write "
-                                  "(function %4)")
+            return Tr::tr("%1 个值超过协议每次写入 %2 %3 的上限（功能码 %4）")
                 .arg(rest.size())
                 .arg(limit)
                 .arg(itemsOf(call.function), fn);
@@ -331,13 +325,12 @@ std::optional<QString> parseModbus(Command& c, const QStringList& operands) {
                 call.values.push_back(quint16(*n));
         }
         if (!bad.isEmpty())
-            return (bits ? QStringLiteral("each BIT must be 0 or 1, not %1")
-                         : QStringLiteral("each VALUE must be 0..65535 (decimal or 0x-hex), "
-                                          "not %1"))
+            return (bits ? Tr::tr("每个 BIT 必须是 0 或 1，而不是 %1")
+                         : Tr::tr("每个 VALUE 必须是 0..65535（十进制或 0x 十六进制），而不是 %1"))
                 .arg(bad.join(QStringLiteral(", ")));
     }
     if (checkCall(call) == CallFault::PastEnd)
-        return QStringLiteral("ADDRESS %1 and %2 %3 pass the last address 65535")
+        return Tr::tr("ADDRESS %1 加 %2 %3 超出最后的地址 65535")
             .arg(call.address)
             .arg(call.quantity())
             .arg(itemsOf(call.function));
@@ -483,8 +476,8 @@ QString usage() {
         "  AREA              1, 2 or 3\n"
         "  OFFSET, LENGTH    decimal or 0x-hex; LENGTH 1..%11\n"
         "  HEX               payload bytes in hex, with or without spaces (one argument)\n"
-        "  --lang en|zh      the language of the device's and the checks' messages (default:\n"
-        "                    English for an English locale, Chinese otherwise); --json keys,\n"
+        "  --lang en|zh      the language of every line a run prints (default: English for\n"
+        "                    an English or the C locale, Chinese otherwise); --json keys,\n"
         "                    profiles and backups are the same in either\n"
         "  --help, -h        print this text and exit\n"
         "  --version         print the version and exit\n"
@@ -546,28 +539,28 @@ Parsed parseArgs(const QStringList& args) {
         const QString name = eq < 0 ? a : a.left(eq);
         const Option* o = optionNamed(name);
         if (!o)
-            return fail(QStringLiteral("unknown option '%1'").arg(a));
+            return fail(Tr::tr("未知选项“%1”").arg(a));
         if (std::any_of(given.begin(), given.end(), [o](const auto& g) { return g.first == o; }))
-            return fail(QStringLiteral("%1 is given twice").arg(name));
+            return fail(Tr::tr("%1 给出了两次").arg(name));
         QString value;
         if (!o->takesValue) {
             if (eq >= 0)
-                return fail(QStringLiteral("%1 takes no value").arg(name));
+                return fail(Tr::tr("%1 不带值").arg(name));
         } else if (eq >= 0) {
             value = a.mid(eq + 1);
         } else if (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--"))) {
             value = args[++i];
         } else {
-            return fail(QStringLiteral("%1 needs a value").arg(name));
+            return fail(Tr::tr("%1 需要一个值").arg(name));
         }
         given.emplace_back(o, value);
     }
     if (operands.isEmpty())
-        return fail(QStringLiteral("no command given (try --help)"));
+        return fail(Tr::tr("没有给出命令（请看 --help）"));
     const QString word = operands.takeFirst();
     const Verb* verb = verbNamed(word);
     if (!verb)
-        return fail(QStringLiteral("unknown command '%1' (try --help)").arg(word));
+        return fail(Tr::tr("未知命令“%1”（请看 --help）").arg(word));
 
     Command c;
     c.kind = verb->kind;
@@ -576,7 +569,7 @@ Parsed parseArgs(const QStringList& args) {
     for (const auto& [o, value] : given) {
         if (!applies(*o, c.kind))
             return fail(
-                QStringLiteral("%1 does not apply to %2").arg(QLatin1String(o->name), word));
+                Tr::tr("%1 不适用于 %2").arg(QLatin1String(o->name), word));
         if (const auto why = o->parse(c, value))
             return fail(*why);
     }
@@ -587,8 +580,8 @@ Parsed parseArgs(const QStringList& args) {
         if (const auto why = parseModbus(c, operands))
             return fail(*why);
     } else if (operands.size() != count)
-        return fail(count == 0 ? QStringLiteral("%1 takes no operands").arg(word)
-                               : QStringLiteral("%1 needs %2").arg(word, wanted));
+        return fail(count == 0 ? Tr::tr("%1 不带操作数").arg(word)
+                               : Tr::tr("%1 需要 %2").arg(word, wanted));
     std::optional<QString> why;
     switch (c.kind) {
     case Kind::Read:
@@ -610,9 +603,9 @@ Parsed parseArgs(const QStringList& args) {
     if (why)
         return fail(*why);
     if (c.kind == Kind::Provision && c.units.isEmpty())
-        return fail(QStringLiteral("provision needs --units CSV"));
+        return fail(Tr::tr("provision 需要 --units CSV"));
     if (c.kind != Kind::Provision && c.kind != Kind::Bundle && c.port.isEmpty())
-        return fail(QStringLiteral("--port is required"));
+        return fail(Tr::tr("必须给出 --port"));
     return {c, {}};
 }
 
