@@ -3665,5 +3665,69 @@ Exit codes:
   7  stdout, the report or the trace could not be written
 </translation>
     </message>
+    <message>
+        <source>%1:%2 在 %3 秒内无应答</source>
+        <translation>no answer from %1:%2 within %3 s</translation>
+    </message>
+    <message>
+        <source>服务器关闭了连接</source>
+        <translation>the server closed the connection</translation>
+    </message>
+    <message>
+        <source>无效的串口设置：%1</source>
+        <translation>invalid line settings: %1</translation>
+    </message>
+    <message>
+        <source>找不到主机 %1</source>
+        <translation>host %1 not found</translation>
+    </message>
+    <message>
+        <source>%1:%2 拒绝了连接</source>
+        <translation>%1:%2 refused the connection</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>not connected</translation>
+    </message>
+    <message>
+        <source>%1 不接受 telnet %2（RFC 2217）</source>
+        <translation>%1 does not take telnet %2 (RFC 2217)</translation>
+    </message>
+    <message>
+        <source>没有串口句柄</source>
+        <translation>no port handle</translation>
+    </message>
+    <message>
+        <source>应为 host:port，没有端口</source>
+        <translation>expected host:port, found no port</translation>
+    </message>
+    <message>
+        <source>IPv6 地址要放在方括号中（[::1]:4001）</source>
+        <translation>an IPv6 address goes in brackets ([::1]:4001)</translation>
+    </message>
+    <message>
+        <source>端口前应有主机，没有找到</source>
+        <translation>expected a host before the port, found none</translation>
+    </message>
+    <message>
+        <source>应为主机名或地址，而不是“%1”</source>
+        <translation>expected a host name or address, found &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>应为端口 1..65535，而不是“%1”</source>
+        <translation>expected a port 1..65535, found &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>没有串口</source>
+        <translation>no port</translation>
+    </message>
+    <message>
+        <source>被其他程序占用</source>
+        <translation>held by another program</translation>
+    </message>
+    <message>
+        <source>串口未打开</source>
+        <translation>port not open</translation>
+    </message>
 </context>
 </TS>

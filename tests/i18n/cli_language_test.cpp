@@ -250,6 +250,7 @@ TEST(CliLanguage, EveryLineOfARunIsInItsOneLanguage) {
         {"silent device", {"--port", silent.portPath(), "identify", "--timeout", "1"}, 5},
         {"usage", {"read", "9", "0", "1", "--port", port}, 2},
         {"unknown option", {"--colour", "identify"}, 2},
+        {"bad port address", {"--port", "tcp://127.0.0.1", "identify"}, 2},
         {"help", {"--help"}, 0},
     };
     if (!deniedArgs.isEmpty())
