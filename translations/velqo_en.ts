@@ -2788,5 +2788,946 @@
         <source>网络通道1 目标IP/域名</source>
         <translation>Network channel 1 Target IP/domain</translation>
     </message>
+    <message>
+        <source>没有那个文件或目录</source>
+        <translation>No such file or directory</translation>
+    </message>
+    <message>
+        <source>权限不够</source>
+        <translation>Permission denied</translation>
+    </message>
+    <message>
+        <source>不允许的操作</source>
+        <translation>Operation not permitted</translation>
+    </message>
+    <message>
+        <source>设备或资源忙</source>
+        <translation>Device or resource busy</translation>
+    </message>
+    <message>
+        <source>是一个目录</source>
+        <translation>Is a directory</translation>
+    </message>
+    <message>
+        <source>不是目录</source>
+        <translation>Not a directory</translation>
+    </message>
+    <message>
+        <source>设备上没有空间</source>
+        <translation>No space left on device</translation>
+    </message>
+    <message>
+        <source>文件已存在</source>
+        <translation>File exists</translation>
+    </message>
+    <message>
+        <source>只读文件系统</source>
+        <translation>Read-only file system</translation>
+    </message>
+    <message>
+        <source>符号链接的层数过多</source>
+        <translation>Too many levels of symbolic links</translation>
+    </message>
+    <message>
+        <source>文件名过长</source>
+        <translation>File name too long</translation>
+    </message>
+    <message>
+        <source>输入/输出错误</source>
+        <translation>Input/output error</translation>
+    </message>
+    <message>
+        <source>没有那个设备或地址</source>
+        <translation>No such device or address</translation>
+    </message>
+    <message>
+        <source>没有那个设备</source>
+        <translation>No such device</translation>
+    </message>
+    <message>
+        <source>打开的文件过多</source>
+        <translation>Too many open files</translation>
+    </message>
+    <message>
+        <source>断开的管道</source>
+        <translation>Broken pipe</translation>
+    </message>
+    <message>
+        <source>文件过大</source>
+        <translation>File too large</translation>
+    </message>
+    <message>
+        <source>资源暂时不可用</source>
+        <translation>Resource temporarily unavailable</translation>
+    </message>
+    <message>
+        <source>无效的参数</source>
+        <translation>Invalid argument</translation>
+    </message>
+    <message>
+        <source>文本文件忙</source>
+        <translation>Text file busy</translation>
+    </message>
+    <message>
+        <source>拒绝连接</source>
+        <translation>Connection refused</translation>
+    </message>
+    <message>
+        <source>连接超时</source>
+        <translation>Connection timed out</translation>
+    </message>
+    <message>
+        <source>系统错误 %1</source>
+        <translation>system error %1</translation>
+    </message>
+    <message>
+        <source>--port 需要串口名或路径</source>
+        <translation>--port needs a port name or path</translation>
+    </message>
+    <message>
+        <source>--net-latency 需要 0..%1 的毫秒数，而不是“%2”</source>
+        <translation>--net-latency needs milliseconds 0..%1, not &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>无效的串口设置“%1”（应如 9600,E,8,1）</source>
+        <translation>invalid line settings &apos;%1&apos; (expected e.g. 9600,E,8,1)</translation>
+    </message>
+    <message>
+        <source>--timeout 需要秒数 1..%1</source>
+        <translation>--timeout needs a number of seconds, 1..%1</translation>
+    </message>
+    <message>
+        <source>--deadline 需要秒数 1..%1，而不是“%2”</source>
+        <translation>--deadline needs a number of seconds, 1..%1, not &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>--station 0 是广播地址，没有设备应答：请给出 1..%1</source>
+        <translation>--station 0 is the broadcast address, which no device answers: give 1..%1</translation>
+    </message>
+    <message>
+        <source>--station 需要 Modbus 站号 1..%1，而不是“%2”</source>
+        <translation>--station needs a Modbus station 1..%1, not &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>--set 需要 now 或一个存在的时间 YYYY-MM-DDTHH:MM:SS，年份 %1..%2，而不是“%3”</source>
+        <translation>--set needs now or a time YYYY-MM-DDTHH:MM:SS that exists, the year %1..%2, not &apos;%3&apos;</translation>
+    </message>
+    <message>
+        <source>--units 需要一个 CSV 文件</source>
+        <translation>--units needs a CSV file</translation>
+    </message>
+    <message>
+        <source>--report 需要一个要写入的 CSV 文件</source>
+        <translation>--report needs a CSV file to write</translation>
+    </message>
+    <message>
+        <source>--trace 需要一个要写入的文件，或 - 表示标准错误</source>
+        <translation>--trace needs a file to write, or - for stderr</translation>
+    </message>
+    <message>
+        <source>AREA 必须是 1、2 或 3，而不是“%1”</source>
+        <translation>AREA must be 1, 2 or 3, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>OFFSET 必须是 0..65535（十进制或 0x 十六进制），而不是“%1”</source>
+        <translation>OFFSET must be 0..65535 (decimal or 0x-hex), not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>LENGTH 必须是 1..%1（十进制或 0x 十六进制），而不是“%2”</source>
+        <translation>LENGTH must be 1..%1 (decimal or 0x-hex), not &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>HEX 必须是偶数个十六进制数字，而不是“%1”</source>
+        <translation>HEX must be an even number of hex digits, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>HEX 超过 %1 字节</source>
+        <translation>HEX is longer than %1 bytes</translation>
+    </message>
+    <message>
+        <source>OFFSET 加长度超出 64 KiB 区的末尾</source>
+        <translation>OFFSET plus length passes the end of the 64 KiB area</translation>
+    </message>
+    <message>
+        <source>K 必须是继电器编号 0..%1（DO0..DO%1），而不是“%2”</source>
+        <translation>K must be a relay number 0..%1 (DO0..DO%1), not &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>继电器 %1 需要 on 或 off，而不是“%2”</source>
+        <translation>relay %1 needs on or off, not &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>位</source>
+        <translation>bits</translation>
+    </message>
+    <message>
+        <source>modbus 需要 FC ADDRESS，然后是 COUNT（FC 1..4）、on|off（5）、VALUE（6）、BIT...（15）或 VALUE...（16）</source>
+        <translation>modbus needs FC ADDRESS and then COUNT (FC 1..4), on|off (5), VALUE (6), BIT... (15) or VALUE... (16)</translation>
+    </message>
+    <message>
+        <source>FC 必须是 1、2、3、4、5、6、15 或 16（十进制或 0x 十六进制），而不是“%1”</source>
+        <translation>FC must be 1, 2, 3, 4, 5, 6, 15 or 16 (decimal or 0x-hex), not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>ADDRESS 必须是 0..65535（十进制或 0x 十六进制），而不是“%1”</source>
+        <translation>ADDRESS must be 0..65535 (decimal or 0x-hex), not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>modbus %1 需要 ADDRESS COUNT，一个数</source>
+        <translation>modbus %1 needs ADDRESS COUNT, one number</translation>
+    </message>
+    <message>
+        <source>COUNT 必须是 1..%1（十进制或 0x 十六进制），而不是“%2”</source>
+        <translation>COUNT must be 1..%1 (decimal or 0x-hex), not &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>COUNT %1 超过协议每次读取 %2 %3 的上限（功能码 %4）</source>
+        <translation>COUNT %1 passes the protocol&apos;s limit of %2 %3 a read (function %4)</translation>
+    </message>
+    <message>
+        <source>modbus 5 需要 ADDRESS on|off，而不是“%1”</source>
+        <translation>modbus 5 needs ADDRESS on|off, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>modbus 6 需要 ADDRESS VALUE，一个 0..65535 的值（多个值用功能码 16）</source>
+        <translation>modbus 6 needs ADDRESS VALUE, one value 0..65535 (for more, function 16)</translation>
+    </message>
+    <message>
+        <source>%1 个值超过协议每次写入 %2 %3 的上限（功能码 %4）</source>
+        <translation>%1 values pass the protocol&apos;s limit of %2 %3 a write (function %4)</translation>
+    </message>
+    <message>
+        <source>每个 BIT 必须是 0 或 1，而不是 %1</source>
+        <translation>each BIT must be 0 or 1, not %1</translation>
+    </message>
+    <message>
+        <source>每个 VALUE 必须是 0..65535（十进制或 0x 十六进制），而不是 %1</source>
+        <translation>each VALUE must be 0..65535 (decimal or 0x-hex), not %1</translation>
+    </message>
+    <message>
+        <source>ADDRESS %1 加 %2 %3 超出最后的地址 65535</source>
+        <translation>ADDRESS %1 and %2 %3 pass the last address 65535</translation>
+    </message>
+    <message>
+        <source>未知选项“%1”</source>
+        <translation>unknown option &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>%1 给出了两次</source>
+        <translation>%1 is given twice</translation>
+    </message>
+    <message>
+        <source>%1 不带值</source>
+        <translation>%1 takes no value</translation>
+    </message>
+    <message>
+        <source>%1 需要一个值</source>
+        <translation>%1 needs a value</translation>
+    </message>
+    <message>
+        <source>没有给出命令（请看 --help）</source>
+        <translation>no command given (try --help)</translation>
+    </message>
+    <message>
+        <source>未知命令“%1”（请看 --help）</source>
+        <translation>unknown command &apos;%1&apos; (try --help)</translation>
+    </message>
+    <message>
+        <source>%1 不适用于 %2</source>
+        <translation>%1 does not apply to %2</translation>
+    </message>
+    <message>
+        <source>%1 不带操作数</source>
+        <translation>%1 takes no operands</translation>
+    </message>
+    <message>
+        <source>%1 需要 %2</source>
+        <translation>%1 needs %2</translation>
+    </message>
+    <message>
+        <source>provision 需要 --units CSV</source>
+        <translation>provision needs --units CSV</translation>
+    </message>
+    <message>
+        <source>必须给出 --port</source>
+        <translation>--port is required</translation>
+    </message>
+    <message>
+        <source>向寄存器 0x2CDD 的 Modbus 写入</source>
+        <translation>the Modbus write to register 0x2CDD</translation>
+    </message>
+    <message>
+        <source>身份查询（单片机版本）</source>
+        <translation>the identity query (MCU version)</translation>
+    </message>
+    <message>
+        <source>%1被拒绝%2</source>
+        <translation>%1 refused%2</translation>
+    </message>
+    <message>
+        <source>%1无应答</source>
+        <translation>no answer to %1</translation>
+    </message>
+    <message>
+        <source>；%1被拒绝%2</source>
+        <translation>; %1 refused%2</translation>
+    </message>
+    <message>
+        <source>设备未在 %1 秒内完成识别（%2）</source>
+        <translation>the device did not complete identification within %1 s (%2)</translation>
+    </message>
+    <message>
+        <source>站点号：%1</source>
+        <translation>station: %1</translation>
+    </message>
+    <message>
+        <source>单片机版本：%1</source>
+        <translation>mcu: %1</translation>
+    </message>
+    <message>
+        <source>用户程序版本：%1</source>
+        <translation>user program: %1</translation>
+    </message>
+    <message>
+        <source>设置文件</source>
+        <translation>the settings file</translation>
+    </message>
+    <message>
+        <source>上次的跟踪文件</source>
+        <translation>the last trace</translation>
+    </message>
+    <message>
+        <source>velqo-cli: 无法写入 %1：%2</source>
+        <translation>velqo-cli: cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>诊断包：%1（%2 字节）</source>
+        <translation>bundle: %1 (%2 bytes)</translation>
+    </message>
+    <message>
+        <source>  %1（%2 字节）</source>
+        <translation>  %1 (%2 bytes)</translation>
+    </message>
+    <message>
+        <source>已尝试 %2 种串口设置中的 %1 种（波特率 %3，格式 %4），%5 秒</source>
+        <translation>%1 of %2 line settings tried (baud rates %3, formats %4), %5 s</translation>
+    </message>
+    <message>
+        <source>；串口不接受 %1</source>
+        <translation>; the port refused %1</translation>
+    </message>
+    <message>
+        <source>velqo-cli: detect 无法经原始 TCP（%1）设置线路：由服务器的串口设置决定；请在服务器上设置，或使用 rfc2217://</source>
+        <translation>velqo-cli: detect cannot set the line over raw TCP (%1): the server&apos;s line settings decide; set them there, or use rfc2217://</translation>
+    </message>
+    <message>
+        <source>velqo-cli: 无法打开 %1：%2</source>
+        <translation>velqo-cli: cannot open %1: %2</translation>
+    </message>
+    <message>
+        <source>velqo-cli: %1 上没有设备应答：%2</source>
+        <translation>velqo-cli: no device answered on %1: %2</translation>
+    </message>
+    <message>
+        <source>串口设置：%1</source>
+        <translation>line: %1</translation>
+    </message>
+    <message>
+        <source>velqo-cli: 设备报告的站点号为 0，即广播地址；请给出 --station N</source>
+        <translation>velqo-cli: the device reports station 0, the broadcast address; give --station N</translation>
+    </message>
+    <message>
+        <source>velqo-cli: 设备时钟没有有效时间（%1）：寄存器 0x%2..0x%3 的值为 %4</source>
+        <translation>velqo-cli: the device clock holds no valid time (%1): registers 0x%2..0x%3 hold %4</translation>
+    </message>
+    <message>
+        <source>velqo-cli: 电脑时钟（%1）超出设备的年份范围 2000..2255</source>
+        <translation>velqo-cli: the PC clock (%1) is outside the device&apos;s years 2000..2255</translation>
+    </message>
+    <message>
+        <source>velqo-cli: 无法读取 %1：%2</source>
+        <translation>velqo-cli: cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>%1：设备 %2，文件 %3</source>
+        <translation>%1: device %2, file %3</translation>
+    </message>
+    <message>
+        <source>将写入 %1</source>
+        <translation>would write %1</translation>
+    </message>
+    <message>
+        <source>无需写入：设备已保存该配置</source>
+        <translation>nothing to write: the device holds the profile</translation>
+    </message>
+    <message>
+        <source>未校验通过 %1：设备 %2，文件 %3</source>
+        <translation>NOT verified %1: device %2, file %3</translation>
+    </message>
+    <message>
+        <source>已校验 %2 项中的 %1 项</source>
+        <translation>verified %1 of %2 fields</translation>
+    </message>
+    <message>
+        <source>%1（区%2，偏移0x%3，%4 字节）</source>
+        <translation>%1 (area %2, offset 0x%3, %4 bytes)</translation>
+    </message>
+    <message>
+        <source>警告：%2 以 %3 连接的设备串口%1将改为 %4：最后写入，然后 velqo-cli 跟随设备到 %4</source>
+        <translation>warning: the device&apos;s port %1, which %2 talks to at %3, gets %4: written last, then velqo-cli follows the device to %4</translation>
+    </message>
+    <message>
+        <source>未打开</source>
+        <translation>not opened</translation>
+    </message>
+    <message>
+        <source>设备在 %1 上都没有应答（%2 轮）</source>
+        <translation>the device answered on none of %1 (%2 rounds)</translation>
+    </message>
+    <message>
+        <source>无法以 %1 重新打开串口：%2</source>
+        <translation>cannot open the port again at %1: %2</translation>
+    </message>
+    <message>
+        <source>设备在 %1 上应答，但未在 %2 秒内完成识别</source>
+        <translation>the device answered at %1 but was not identified there within %2 s</translation>
+    </message>
+    <message>
+        <source>警告：站点号 %1 的 Modbus 地址为 0，即广播地址：调试功能和 velqo-cli 的 Modbus 命令无法访问该设备（设备接受此站点号）</source>
+        <translation>warning: station %1 gives the Modbus address 0, the broadcast address: the debug functions and velqo-cli&apos;s Modbus commands cannot reach the device there (the device takes the number)</translation>
+    </message>
+    <message>
+        <source>已写入：  </source>
+        <translation>written:    </translation>
+    </message>
+    <message>
+        <source>未写入：  </source>
+        <translation>not written:</translation>
+    </message>
+    <message>
+        <source>  未写入任何内容</source>
+        <translation>  nothing was written</translation>
+    </message>
+    <message>
+        <source>  已写入的字段：%1</source>
+        <translation>  fields written: %1</translation>
+    </message>
+    <message>
+        <source>  备份：%1（apply 此文件即可撤销）</source>
+        <translation>  backup: %1 (apply it to undo)</translation>
+    </message>
+    <message>
+        <source>修改 %1：%2 -&gt; %3</source>
+        <translation>change %1: %2 -&gt; %3</translation>
+    </message>
+    <message>
+        <source>正在连接设备：先用 %1，再用 %2</source>
+        <translation>reaching the device: at %1 first, then at %2</translation>
+    </message>
+    <message>
+        <source>设备现在在 %2 上以 %1 应答</source>
+        <translation>device now at %1 on %2</translation>
+    </message>
+    <message>
+        <source>备份：%1</source>
+        <translation>backup: %1</translation>
+    </message>
+    <message>
+        <source>已写入 %1</source>
+        <translation>wrote %1</translation>
+    </message>
+    <message>
+        <source>正在读回校验</source>
+        <translation>reading back to verify</translation>
+    </message>
+    <message>
+        <source>velqo-cli: 改变串口设置后：%1</source>
+        <translation>velqo-cli: after moving the line: %1</translation>
+    </message>
+    <message>
+        <source>velqo-cli: 无法写入输出：%1</source>
+        <translation>velqo-cli: cannot write the output: %1</translation>
+    </message>
+    <message>
+        <source>velqo-cli: --lang 取 en 或 zh，而不是“%1”</source>
+        <translation>velqo-cli: --lang takes en or zh, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>请看“velqo-cli --help”。</source>
+        <translation>Try &apos;velqo-cli --help&apos;.</translation>
+    </message>
+    <message>
+        <source>velqo-cli: --trace：无法写入 %1：%2</source>
+        <translation>velqo-cli: --trace: cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>是字符设备（终端、串口），不是普通文件</source>
+        <translation>a character device (a terminal, a serial port), not a regular file</translation>
+    </message>
+    <message>
+        <source>是命名管道（FIFO），不是普通文件</source>
+        <translation>a named pipe (FIFO), not a regular file</translation>
+    </message>
+    <message>
+        <source>是文件夹，不是普通文件</source>
+        <translation>a folder, not a regular file</translation>
+    </message>
+    <message>
+        <source>%1 %2 与 %3 %4 是同一个文件，本次运行%5该文件</source>
+        <translation>%1 %2 is the same file as %3 %4, which the run %5</translation>
+    </message>
+    <message>
+        <source>读取</source>
+        <translation>reads</translation>
+    </message>
+    <message>
+        <source>也写入</source>
+        <translation>also writes</translation>
+    </message>
+    <message>
+        <source>正在识别</source>
+        <translation>identifying</translation>
+    </message>
+    <message>
+        <source>无法打开 %1：%2</source>
+        <translation>cannot open %1: %2</translation>
+    </message>
+    <message>
+        <source>%1，站点号 %2：正在读取</source>
+        <translation>%1, station %2: reading</translation>
+    </message>
+    <message>
+        <source>未校验通过：%1</source>
+        <translation>not verified: %1</translation>
+    </message>
+    <message>
+        <source>改变串口设置后：%1</source>
+        <translation>after moving the line: %1</translation>
+    </message>
+    <message>
+        <source>要修改 %1 项，要写入 %2 段</source>
+        <translation>%1 fields to change, %2 ranges to write</translation>
+    </message>
+    <message>
+        <source>设备现在以 %1 应答</source>
+        <translation>device now at %1</translation>
+    </message>
+    <message>
+        <source>正在校验</source>
+        <translation>verifying</translation>
+    </message>
+    <message>
+        <source>已中断</source>
+        <translation>interrupted</translation>
+    </message>
+    <message>
+        <source>；已写入：%1</source>
+        <translation>; written: %1</translation>
+    </message>
+    <message>
+        <source>；未写入：%1</source>
+        <translation>; not written: %1</translation>
+    </message>
+    <message>
+        <source>；未写入任何内容</source>
+        <translation>; nothing written</translation>
+    </message>
+    <message>
+        <source>完成，修改了 %1 项</source>
+        <translation>done, %1 fields changed</translation>
+    </message>
+    <message>
+        <source>失败：%1</source>
+        <translation>FAILED: %1</translation>
+    </message>
+    <message>
+        <source>%1（%2 秒）</source>
+        <translation>%1 (%2 s)</translation>
+    </message>
+    <message>
+        <source>无法读取 %1：%2</source>
+        <translation>cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>%1：%2%3（站点号 %4，%5，修改了 %6 项，%7 秒）</source>
+        <translation>%1: %2%3 (station %4, %5, %6 fields changed, %7 s)</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>succeeded</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>failed</translation>
+    </message>
+    <message>
+        <source>：%1</source>
+        <translation>: %1</translation>
+    </message>
+    <message>
+        <source>，现在以 %1 应答</source>
+        <translation>, now at %1</translation>
+    </message>
+    <message>
+        <source>%2 台设备中 %1 台配置完成</source>
+        <translation>%1 of %2 units provisioned</translation>
+    </message>
+    <message>
+        <source>第%1行：串口 %2 就是第%3行的串口（%4）</source>
+        <translation>line %1: port %2 is the port of line %3 (%4)</translation>
+    </message>
+    <message>
+        <source>%1 第%2行（设备 %3）：%4</source>
+        <translation>%1 line %2 (unit %3): %4</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>velqo-cli: 已停止：本次运行的 %1 秒期限已过（--deadline）</source>
+        <translation>velqo-cli: stopped: the run&apos;s deadline of %1 s passed (--deadline)</translation>
+    </message>
+    <message>
+        <source>velqo-cli: 已中断</source>
+        <translation>velqo-cli: interrupted</translation>
+    </message>
+    <message>
+        <source>velqo-cli: 无法写入跟踪文件 %1：%2</source>
+        <translation>velqo-cli: cannot write the trace %1: %2</translation>
+    </message>
+    <message>
+        <source>设备清单文件是 UTF-16 编码；应为 UTF-8</source>
+        <translation>the units file is UTF-16; UTF-8 is expected</translation>
+    </message>
+    <message>
+        <source>第%1行：引号未闭合</source>
+        <translation>line %1: a quote is opened and never closed</translation>
+    </message>
+    <message>
+        <source>设备清单文件为空</source>
+        <translation>the units file is empty</translation>
+    </message>
+    <message>
+        <source>列 %1 出现了两次</source>
+        <translation>column %1 appears twice</translation>
+    </message>
+    <message>
+        <source>列 %1：不是配置字段</source>
+        <translation>column %1: not a profile field</translation>
+    </message>
+    <message>
+        <source>表头没有“port”列</source>
+        <translation>the header has no column &quot;port&quot;</translation>
+    </message>
+    <message>
+        <source>第%1行：%2 个单元格，表头有 %3 个</source>
+        <translation>line %1: %2 cells, the header has %3</translation>
+    </message>
+    <message>
+        <source>第%1行，列 %2：单元格含有 NUL 字符</source>
+        <translation>line %1, column %2: the cell holds a NUL character</translation>
+    </message>
+    <message>
+        <source>第%1行：没有串口</source>
+        <translation>line %1: no port</translation>
+    </message>
+    <message>
+        <source>第%1行：“port”列：%2</source>
+        <translation>line %1: column &quot;port&quot;: %2</translation>
+    </message>
+    <message>
+        <source>第%1行：串口 %2 出现了两次</source>
+        <translation>line %1: port %2 is named twice</translation>
+    </message>
+    <message>
+        <source>设备清单文件没有列出任何设备</source>
+        <translation>the units file names no unit</translation>
+    </message>
+    <message>
+        <source>寄存器</source>
+        <translation>registers</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <comment>an empty list</comment>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>用法：velqo-cli 命令 [操作数] [选项]   （选项可在命令之前或之后）
+
+参数块，经设备自己的帧：
+  read AREA OFFSET LENGTH      以十六进制打印 AREA 中从 OFFSET 起的 LENGTH 个字节
+  write AREA OFFSET HEX        写入这些字节；打印“设置参数完成！”
+  identify                     握手：站点号、单片机版本和用户程序版本
+  dump                         每页的字段，每行一个“路径: 值”；加 --json 时
+                               输出配置文件本身，可直接用于 diff 和 apply
+  diff FILE                    列出配置文件中设备未保存的字段，按点分路径，
+                               并给出两边的值
+  apply FILE [--dry-run] [--no-verify]
+                               备份设备，只写入含有修改的区段，读回并校验
+                               每个字段
+  provision TEMPLATE.json --units CSV [--report CSV]   （报告列：port、station、
+                               mcu、result（succeeded|failed）、error、fields_changed、
+                               seconds、backup）
+                               把模板应用到 CSV 列出的每台设备（CSV 给出串口；
+                               不用 --port）：每台设备都经识别、按模板的型号
+                               检查、备份、写入和校验，同时进行
+实时输入输出，经 Modbus RTU：
+  relay K on|off               切换继电器 DOK（K 0..%1），然后打印 DO0..DO%1
+  inputs                       打印开关量输入 DI0..DI%2
+  analog                       打印模拟量输入 AI0..AI%3（“%4”）
+  clock [--set now|YYYY-MM-DDTHH:MM:SS]
+                               设置设备时钟（now：电脑的本地时间），
+                               然后打印设备时钟
+  modbus FC ADDRESS COUNT      任意读取：FC 1 线圈、2 离散输入（COUNT 1..%19），
+                               3 保持寄存器、4 输入寄存器（COUNT 1..%20）
+  modbus 5 ADDRESS on|off      写一个线圈
+  modbus 6 ADDRESS VALUE       写一个寄存器
+  modbus 15 ADDRESS BIT...     写多个线圈（每个 0 或 1，最多 %21 个）
+  modbus 16 ADDRESS VALUE...   写多个寄存器（最多 %22 个）
+                               每个地址打印一行：地址、其值的十进制和十六进制
+                               （写入时为发送的值）；被拒绝时给出异常码
+串口设置：
+  detect                       查找串口的设置：以串口对话框的每种波特率和格式
+                               发送身份查询，常用的在前（最多 %5 次，约 %6 秒），
+                               应答经读取站点号确认；按 --line 的写法打印
+                               串口设置和单片机版本（不用 --line）
+诊断：
+  bundle FILE.zip              为开发人员写一个 zip：版本和系统、
+                               “%24”、最新的备份、上次的 --trace
+                               文件和所用的设置，附 README 说明每个文件
+                               （不用 --port；不向任何地方发送）
+
+选项：
+  --port PATH       串口：含斜杠时为从当前文件夹起的路径
+                    （s1/tty、/dev/pts/3），否则为设备名（ttyUSB0 即
+                    /dev/ttyUSB0；Windows 上为 COM3）；或串口服务器：
+                    tcp://HOST:PORT（原始：由服务器的串口设置决定，--line
+                    只给出远端线路的速率用于计时）或
+                    rfc2217://HOST:PORT（--line 设置远端线路）
+  --line SETTINGS   波特率,校验,数据位,停止位；校验为 N、O、E 或 M
+                    （默认 %7）
+  --json            标准输出恰好是一个 JSON 文档，{&quot;ok&quot;: true, ...} 或
+                    {&quot;ok&quot;: false, &quot;exit&quot;: N, &quot;error&quot;: TEXT}；消息写到标准错误
+  --timeout SECONDS 识别在这么长时间后放弃（identify、dump、diff、
+                    apply：默认 %8；provision：每台设备默认 %9）
+  --deadline SECONDS 整个运行到此时结束，无论线路如何，如同被中断
+                    （退出码 6；默认 %23）
+  --station N       Modbus 命令：直接访问站号 N（1..%10），不握手；
+                    不给出时为设备报告的站号
+  --trace FILE      发送的每一帧、每个应答及其判定，以及无应答、
+                    重发和放弃，以 JSON Lines 写入 FILE（- 表示标准错误）；
+                    provision 加上每台设备的“port”
+  AREA              1、2 或 3
+  OFFSET, LENGTH    十进制或 0x 十六进制；LENGTH 1..%11
+  HEX               十六进制的数据字节，可带或不带空格（一个参数）
+  --lang en|zh      运行时打印的每一行所用的语言（默认：英文区域设置或
+                    C 区域设置为英文，其他为中文）；--json 的键、
+                    配置文件和备份在两种语言下相同
+  --help, -h        打印本说明并退出
+  --version         打印版本并退出
+
+  --net-latency MS  经 tcp:// 和 rfc2217:// 时，请求及其应答在网络上可用的
+                    时间，加在它们在线路上的时间之上
+                    （默认 100，0..60000）
+  --spec-timing     本工具的固定计时：启动后 %12 ms 第一次发送，每 %13 ms
+                    轮询一次，每个握手步骤 %14 ms（用于需要它们的设备；
+                    默认应答一完整即被接受）
+
+每次通信都遵守本工具的规则：请求在上一个应答后至少 %15 ms 发出，
+请求离开串口后 %16 ms 内没有正确应答则重发；读取或 Modbus 请求最多
+发送 %17 次，写入最多 %18 次。
+没有命令读取标准输入。
+
+备份：apply 和 provision 在第一次写入前把设备的配置保存到
+$XDG_DATA_HOME/velqo/backups（默认 ~/.local/share/velqo/backups），每台
+设备每次一个文件；apply 该文件即可撤销。
+
+退出码：
+  0  完成（diff：设备与配置文件相同）
+  1  diff：有差异；apply：有字段读回校验未通过；
+     provision：至少一台设备失败
+  2  参数错误、配置文件或 CSV 有误（未发送任何内容），或配置文件
+     不适合该设备（未写入任何内容）
+  3  无法打开串口（不存在，或被占用：“串口被占用”）
+  4  使用中串口出错
+  5  设备无应答、拒绝了请求（Modbus 异常）或识别失败
+  6  被中断（SIGINT、SIGTERM、--deadline）：在两次通信之间停止；
+     指明已写入、未写入的内容和备份
+  7  无法写入标准输出、报告或跟踪文件
+</source>
+        <translation>Usage: velqo-cli COMMAND [OPERANDS] [OPTIONS]   (options before or after the command)
+
+Parameter blocks, over the device&apos;s own frames:
+  read AREA OFFSET LENGTH      print LENGTH bytes of AREA from OFFSET, in hex
+  write AREA OFFSET HEX        write the bytes; prints &quot;Parameters written!&quot;
+  identify                     the handshake: station, MCU and user-program versions
+  dump                         every page&apos;s fields, one &quot;path: value&quot; a line; with
+                               --json the profile itself, ready for diff and apply
+  diff FILE                    list the fields of the profile the device does not
+                               hold, by dotted path with both values
+  apply FILE [--dry-run] [--no-verify]
+                               back up the device, write only the ranges that
+                               hold a change, read back and verify every field
+  provision TEMPLATE.json --units CSV [--report CSV]   (report columns: port, station,
+                               mcu, result (succeeded|failed), error, fields_changed,
+                               seconds, backup)
+                               apply a template to every unit the CSV lists (the CSV
+                               names the ports; no --port): each unit is
+                               identified, checked against the template&apos;s model,
+                               backed up, written and verified, all at once
+Live I/O, over Modbus RTU:
+  relay K on|off               switch relay DOK (K 0..%1), then print DO0..DO%1
+  inputs                       print the digital inputs DI0..DI%2
+  analog                       print the analogue inputs AI0..AI%3 (&quot;%4&quot;)
+  clock [--set now|YYYY-MM-DDTHH:MM:SS]
+                               set the device clock (now: the PC&apos;s local time),
+                               then print the device clock
+  modbus FC ADDRESS COUNT      any read: FC 1 coils, 2 discrete inputs (COUNT 1..%19),
+                               3 holding, 4 input registers (COUNT 1..%20)
+  modbus 5 ADDRESS on|off      write one coil
+  modbus 6 ADDRESS VALUE       write one register
+  modbus 15 ADDRESS BIT...     write coils (0 or 1 each, at most %21)
+  modbus 16 ADDRESS VALUE...   write registers (at most %22)
+                               prints one line per address: the address, its value
+                               in decimal and in hex (for a write, what was sent);
+                               a refusal names the exception code
+Line settings:
+  detect                       find the port&apos;s line settings: the identity query at
+                               every baud rate and format of the port dialog, most
+                               common first (at most %5 tries, about %6 s), the
+                               answer confirmed by the station read; prints the line
+                               as --line takes it and the MCU version (no --line)
+Diagnostics:
+  bundle FILE.zip              write a zip for a developer: the version and system,
+                               &quot;%24&quot;, the newest backup, the last --trace
+                               file and the settings in use, with a README saying
+                               what each is (no --port; nothing is sent anywhere)
+
+Options:
+  --port PATH       serial port: with a slash a path from the current folder
+                    (s1/tty, /dev/pts/3), else a device name (ttyUSB0 is
+                    /dev/ttyUSB0; COM3 on Windows); or a serial device server:
+                    tcp://HOST:PORT (raw: the server&apos;s line settings decide, --line
+                    gives the far line&apos;s speed for the timing only) or
+                    rfc2217://HOST:PORT (--line sets the far line)
+  --line SETTINGS   baud,parity,data bits,stop bits; parity N, O, E or M
+                    (default %7)
+  --json            stdout holds exactly one JSON document, {&quot;ok&quot;: true, ...} or
+                    {&quot;ok&quot;: false, &quot;exit&quot;: N, &quot;error&quot;: TEXT}; messages go to stderr
+  --timeout SECONDS identification gives up after this long (identify, dump, diff,
+                    apply: default %8; provision: default %9 per unit)
+  --deadline SECONDS the whole run ends by then, whatever the line does, as an
+                    interrupt ends it (exit 6; default %23)
+  --station N       Modbus commands: address station N (1..%10) directly, with no
+                    handshake; without it the station is the one the device reports
+  --trace FILE      every frame sent, every reply with its verdict, and no reply,
+                    resend and give-up, as JSON Lines to FILE (- for stderr);
+                    provision adds each unit&apos;s &quot;port&quot;
+  AREA              1, 2 or 3
+  OFFSET, LENGTH    decimal or 0x-hex; LENGTH 1..%11
+  HEX               payload bytes in hex, with or without spaces (one argument)
+  --lang en|zh      the language of every line a run prints (default: English for
+                    an English or the C locale, Chinese otherwise); --json keys,
+                    profiles and backups are the same in either
+  --help, -h        print this text and exit
+  --version         print the version and exit
+
+  --net-latency MS  over tcp:// and rfc2217://, the time a request and its reply may
+                    spend on the network, added to their time on the line
+                    (default 100, 0..60000)
+  --spec-timing     the tool&apos;s fixed timers: first send %12 ms after start, a poll
+                    every %13 ms, %14 ms per handshake step (for a device that needs
+                    them; by default a reply is taken as soon as it is whole)
+
+Every exchange keeps the tool&apos;s rules: a request goes at least %15 ms after the last
+reply, a resend when no good reply came within %16 ms of the request leaving the
+port; a read or Modbus request is sent at most %17 times, a write at most %18 times.
+No command reads stdin.
+
+Backups: apply and provision save the device&apos;s profile before their first write to
+$XDG_DATA_HOME/velqo/backups (default ~/.local/share/velqo/backups), one file per
+device and time; apply such a file to undo.
+
+Exit codes:
+  0  done (diff: the device equals the profile)
+  1  diff: differences found; apply: a field not verified on read-back;
+     provision: at least one unit failed
+  2  bad arguments, a bad profile or CSV (nothing was sent), or a profile that
+     does not fit the device (nothing was written)
+  3  the port could not be opened (missing, or busy: &quot;port in use&quot;)
+  4  the port failed while in use
+  5  the device did not answer, refused the request (Modbus exception) or failed
+     identification
+  6  interrupted (SIGINT, SIGTERM, --deadline): stopped between exchanges; what was
+     written, what was not and the backup are named
+  7  stdout, the report or the trace could not be written
+</translation>
+    </message>
+    <message>
+        <source>%1:%2 在 %3 秒内无应答</source>
+        <translation>no answer from %1:%2 within %3 s</translation>
+    </message>
+    <message>
+        <source>服务器关闭了连接</source>
+        <translation>the server closed the connection</translation>
+    </message>
+    <message>
+        <source>无效的串口设置：%1</source>
+        <translation>invalid line settings: %1</translation>
+    </message>
+    <message>
+        <source>找不到主机 %1</source>
+        <translation>host %1 not found</translation>
+    </message>
+    <message>
+        <source>%1:%2 拒绝了连接</source>
+        <translation>%1:%2 refused the connection</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>not connected</translation>
+    </message>
+    <message>
+        <source>%1 不接受 telnet %2（RFC 2217）</source>
+        <translation>%1 does not take telnet %2 (RFC 2217)</translation>
+    </message>
+    <message>
+        <source>没有串口句柄</source>
+        <translation>no port handle</translation>
+    </message>
+    <message>
+        <source>应为 host:port，没有端口</source>
+        <translation>expected host:port, found no port</translation>
+    </message>
+    <message>
+        <source>IPv6 地址要放在方括号中（[::1]:4001）</source>
+        <translation>an IPv6 address goes in brackets ([::1]:4001)</translation>
+    </message>
+    <message>
+        <source>端口前应有主机，没有找到</source>
+        <translation>expected a host before the port, found none</translation>
+    </message>
+    <message>
+        <source>应为主机名或地址，而不是“%1”</source>
+        <translation>expected a host name or address, found &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>应为端口 1..65535，而不是“%1”</source>
+        <translation>expected a port 1..65535, found &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>没有串口</source>
+        <translation>no port</translation>
+    </message>
+    <message>
+        <source>被其他程序占用</source>
+        <translation>held by another program</translation>
+    </message>
+    <message>
+        <source>串口未打开</source>
+        <translation>port not open</translation>
+    </message>
 </context>
 </TS>

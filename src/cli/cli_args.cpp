@@ -1,10 +1,12 @@
 #include "cli_args.h"
+#include "tr.h"
 
 #include "engine.h"
 #include "identification.h"
 #include "line_scan.h"
 #include "line_settings.h"
 #include "modbus_map.h"
+#include "settings_file.h"
 
 #include <QRegularExpression>
 
@@ -71,7 +73,7 @@ struct Option {
 
 std::optional<QString> parsePort(Command& c, const QString& value) {
     if (value.isEmpty())
-        return QStringLiteral("--port needs a port name or path");
+        return Tr::tr("--port 需要串口名或路径");
     QString why;
     if (!parsePortSpec(value, &why))
         return QStringLiteral("--port %1").arg(why);
@@ -82,7 +84,7 @@ std::optional<QString> parsePort(Command& c, const QString& value) {
 std::optional<QString> parseNetLatency(Command& c, const QString& value) {
     const auto n = parseNumber(value, kMaxNetLatencyMs);
     if (!n)
-        return QStringLiteral("--net-latency needs milliseconds 0..%1, not '%2'")
+        return Tr::tr("--net-latency 需要 0..%1 的毫秒数，而不是“%2”")
             .arg(kMaxNetLatencyMs)
             .arg(value);
     c.netLatencyMs = int(*n);
@@ -91,7 +93,7 @@ std::optional<QString> parseNetLatency(Command& c, const QString& value) {
 
 std::optional<QString> parseLine(Command& c, const QString& value) {
     if (!parseLineSettings(value))
-        return QStringLiteral("invalid line settings '%1' (expected e.g. 9600,E,8,1)").arg(value);
+        return Tr::tr("无效的串口设置“%1”（应如 9600,E,8,1）").arg(value);
     c.line = value;
     return std::nullopt;
 }
@@ -99,7 +101,7 @@ std::optional<QString> parseLine(Command& c, const QString& value) {
 std::optional<QString> parseTimeout(Command& c, const QString& value) {
     const auto n = parseNumber(value, kMaxTimeoutSeconds);
     if (!n || *n == 0)
-        return QStringLiteral("--timeout needs a number of seconds, 1..%1").arg(kMaxTimeoutSeconds);
+        return Tr::tr("--timeout 需要秒数 1..%1").arg(kMaxTimeoutSeconds);
     c.timeoutSeconds = int(*n);
     return std::nullopt;
 }
@@ -107,7 +109,7 @@ std::optional<QString> parseTimeout(Command& c, const QString& value) {
 std::optional<QString> parseDeadline(Command& c, const QString& value) {
     const auto n = parseNumber(value, kMaxTimeoutSeconds);
     if (!n || *n == 0)
-        return QStringLiteral("--deadline needs a number of seconds, 1..%1, not '%2'")
+        return Tr::tr("--deadline 需要秒数 1..%1，而不是“%2”")
             .arg(kMaxTimeoutSeconds)
             .arg(value);
     c.deadlineSeconds = int(*n);
@@ -117,22 +119,21 @@ std::optional<QString> parseDeadline(Command& c, const QString& value) {
 std::optional<QString> parseStation(Command& c, const QString& value) {
     const auto n = parseNumber(value, 255);
     if (n && *n == 0)
-        return QStringLiteral("--station 0 is the broadcast address, which no device "
-                              "answers: give 1..%1")
+        return Tr::tr("--station 0 是广播地址，没有设备应答：请给出 1..%1")
             .arg(kModbusLastStation);
     if (!n || *n > kModbusLastStation)
-        return QStringLiteral("--station needs a Modbus station 1..%1, not '%2'")
+        return Tr::tr("--station 需要 Modbus 站号 1..%1，而不是“%2”")
             .arg(kModbusLastStation)
             .arg(value);
     c.station = quint8(*n);
     return std::nullopt;
 }
 
-// A file the option names, which must not be empty.
+// A file the option names, which must not be empty; need is marked with QT_TRANSLATE_NOOP.
 template <QString Command::*field>
 std::optional<QString> fileOption(Command& c, const QString& value, const char* need) {
     if (value.isEmpty())
-        return QLatin1String(need);
+        return trShown(QString::fromUtf8(need));
     c.*field = value;
     return std::nullopt;
 }
@@ -144,8 +145,7 @@ std::optional<QString> parseClockSet(Command& c, const QString& value) {
         c.clockSet = Command::ClockSet::At;
         c.clockTime = *t;
     } else {
-        return QStringLiteral("--set needs now or a time YYYY-MM-DDTHH:MM:SS that exists, "
-                              "the year %1..%2, not '%3'")
+        return Tr::tr("--set 需要 now 或一个存在的时间 YYYY-MM-DDTHH:MM:SS，年份 %1..%2，而不是“%3”")
             .arg(kYearBase)
             .arg(kYearLast)
             .arg(value);
@@ -185,10 +185,10 @@ const Option kOptions[] = {
          return std::nullopt;
      }},
     {"--units", true, {Kind::Provision}, [](Command& c, const QString& v) {
-         return fileOption<&Command::units>(c, v, "--units needs a CSV file");
+         return fileOption<&Command::units>(c, v, QT_TRANSLATE_NOOP("velqo", "--units 需要一个 CSV 文件"));
      }},
     {"--report", true, {Kind::Provision}, [](Command& c, const QString& v) {
-         return fileOption<&Command::report>(c, v, "--report needs a CSV file to write");
+         return fileOption<&Command::report>(c, v, QT_TRANSLATE_NOOP("velqo", "--report 需要一个要写入的 CSV 文件"));
      }},
     {"--set", true, {Kind::Clock}, parseClockSet},
     // Not on bundle: it sends nothing, and takes the last trace in.
@@ -197,7 +197,7 @@ const Option kOptions[] = {
      {Kind::Read, Kind::Write, Kind::Identify, Kind::Dump, Kind::Diff, Kind::Apply, Kind::Provision,
       Kind::Relay, Kind::Inputs, Kind::Analog, Kind::Clock, Kind::Detect},
      [](Command& c, const QString& v) {
-         return fileOption<&Command::trace>(c, v, "--trace needs a file to write, or - for stderr");
+         return fileOption<&Command::trace>(c, v, QT_TRANSLATE_NOOP("velqo", "--trace 需要一个要写入的文件，或 - 表示标准错误"));
      }},
 };
 
@@ -221,10 +221,10 @@ Parsed fail(const QString& why) {
 std::optional<QString> parseBlock(Command& c, const QStringList& operands) {
     const auto area = parseNumber(operands[0], 255);
     if (!area || *area < 1 || *area > 3)
-        return QStringLiteral("AREA must be 1, 2 or 3, not '%1'").arg(operands[0]);
+        return Tr::tr("AREA 必须是 1、2 或 3，而不是“%1”").arg(operands[0]);
     const auto offset = parseNumber(operands[1], 0xFFFF);
     if (!offset)
-        return QStringLiteral("OFFSET must be 0..65535 (decimal or 0x-hex), not '%1'")
+        return Tr::tr("OFFSET 必须是 0..65535（十进制或 0x 十六进制），而不是“%1”")
             .arg(operands[1]);
     c.area = quint8(*area);
     c.offset = quint16(*offset);
@@ -232,7 +232,7 @@ std::optional<QString> parseBlock(Command& c, const QStringList& operands) {
     if (c.kind == Kind::Read) {
         const auto n = parseNumber(operands[2], kMaxPayload);
         if (!n || *n == 0)
-            return QStringLiteral("LENGTH must be 1..%1 (decimal or 0x-hex), not '%2'")
+            return Tr::tr("LENGTH 必须是 1..%1（十进制或 0x 十六进制），而不是“%2”")
                 .arg(kMaxPayload)
                 .arg(operands[2]);
         c.length = quint16(*n);
@@ -240,26 +240,26 @@ std::optional<QString> parseBlock(Command& c, const QStringList& operands) {
     } else {
         const auto payload = parseHexBytes(operands[2]);
         if (!payload)
-            return QStringLiteral("HEX must be an even number of hex digits, not '%1'")
+            return Tr::tr("HEX 必须是偶数个十六进制数字，而不是“%1”")
                 .arg(operands[2]);
         if (payload->size() > kMaxPayload)
-            return QStringLiteral("HEX is longer than %1 bytes").arg(kMaxPayload);
+            return Tr::tr("HEX 超过 %1 字节").arg(kMaxPayload);
         c.payload = *payload;
         length = payload->size();
     }
     if (c.offset + length > 0x10000)
-        return QStringLiteral("OFFSET plus length passes the end of the 64 KiB area");
+        return Tr::tr("OFFSET 加长度超出 64 KiB 区的末尾");
     return std::nullopt;
 }
 
 std::optional<QString> parseRelay(Command& c, const QStringList& operands) {
     const auto k = parseNumber(operands[0], kRelayCount - 1);
     if (!k)
-        return QStringLiteral("K must be a relay number 0..%1 (DO0..DO%1), not '%2'")
+        return Tr::tr("K 必须是继电器编号 0..%1（DO0..DO%1），而不是“%2”")
             .arg(kRelayCount - 1)
             .arg(operands[0]);
     if (operands[1] != QLatin1String("on") && operands[1] != QLatin1String("off"))
-        return QStringLiteral("relay %1 needs on or off, not '%2'").arg(*k).arg(operands[1]);
+        return Tr::tr("继电器 %1 需要 on 或 off，而不是“%2”").arg(*k).arg(operands[1]);
     c.relay = int(*k);
     c.relayOn = operands[1] == QLatin1String("on");
     return std::nullopt;
@@ -267,7 +267,7 @@ std::optional<QString> parseRelay(Command& c, const QStringList& operands) {
 
 // "bits" or "registers": what a function's quantity counts.
 QString itemsOf(quint8 function) {
-    return bitFunction(function) ? QStringLiteral("bits") : QStringLiteral("registers");
+    return bitFunction(function) ? Tr::tr("位") : Tr::tr("寄存器");
 }
 
 // The operands of modbus: FC ADDRESS, then COUNT (01..04), on|off (05), VALUE (06), BIT...
@@ -275,18 +275,16 @@ QString itemsOf(quint8 function) {
 // the function, before anything is sent.
 std::optional<QString> parseModbus(Command& c, const QStringList& operands) {
     if (operands.size() < 3)
-        return QStringLiteral("modbus needs FC ADDRESS and then COUNT (FC 1..4), on|off (5), "
-                              "VALUE (6), BIT... (15) or VALUE... (16)");
+        return Tr::tr("modbus 需要 FC ADDRESS，然后是 COUNT（FC 1..4）、on|off（5）、VALUE（6）、BIT...（15）或 VALUE...（16）");
     ModbusCall call;
     const auto fc = parseNumber(operands[0], 255);
     if (!fc || modbusQuantityLimit(quint8(*fc)) == 0)
-        return QStringLiteral("FC must be 1, 2, 3, 4, 5, 6, 15 or 16 (decimal or 0x-hex), "
-                              "not '%1'")
+        return Tr::tr("FC 必须是 1、2、3、4、5、6、15 或 16（十进制或 0x 十六进制），而不是“%1”")
             .arg(operands[0]);
     call.function = quint8(*fc);
     const auto address = parseNumber(operands[1], 0xFFFF);
     if (!address)
-        return QStringLiteral("ADDRESS must be 0..65535 (decimal or 0x-hex), not '%1'")
+        return Tr::tr("ADDRESS 必须是 0..65535（十进制或 0x 十六进制），而不是“%1”")
             .arg(operands[1]);
     call.address = quint16(*address);
     const QStringList rest = operands.mid(2);
@@ -294,31 +292,28 @@ std::optional<QString> parseModbus(Command& c, const QStringList& operands) {
     const QString fn = QString::number(call.function);
     if (!call.writes()) {
         if (rest.size() != 1)
-            return QStringLiteral("modbus %1 needs ADDRESS COUNT, one number").arg(fn);
+            return Tr::tr("modbus %1 需要 ADDRESS COUNT，一个数").arg(fn);
         const auto n = parseNumber(rest[0], 0xFFFF);
         if (!n || *n == 0)
-            return QStringLiteral("COUNT must be 1..%1 (decimal or 0x-hex), not '%2'")
+            return Tr::tr("COUNT 必须是 1..%1（十进制或 0x 十六进制），而不是“%2”")
                 .arg(limit)
                 .arg(rest[0]);
         if (*n > quint32(limit))
-            return QStringLiteral("COUNT %1 passes the protocol's limit of %2 %3 a read "
-                                  "(function %4)")
+            return Tr::tr("COUNT %1 超过协议每次读取 %2 %3 的上限（功能码 %4）")
                 .arg(*n)
                 .arg(limit)
                 .arg(itemsOf(call.function), fn);
         call.count = int(*n);
     } else if (call.function == kWriteSingleCoil) {
         if (rest.size() != 1 || (rest[0] != QLatin1String("on") && rest[0] != QLatin1String("off")))
-            return QStringLiteral("modbus 5 needs ADDRESS on|off, not '%1'").arg(rest.join(u' '));
+            return Tr::tr("modbus 5 需要 ADDRESS on|off，而不是“%1”").arg(rest.join(u' '));
         call.values = {quint16(rest[0] == QLatin1String("on") ? 1 : 0)};
     } else {
         const bool bits = bitFunction(call.function);
         if (call.function == kWriteSingleRegister && rest.size() != 1)
-            return QStringLiteral("modbus 6 needs ADDRESS VALUE, one value 0..65535 (for "
-                                  "more, function 16)");
+            return Tr::tr("modbus 6 需要 ADDRESS VALUE，一个 0..65535 的值（多个值用功能码 16）");
         if (rest.size() > limit)
-            return QStringLiteral("%1 values pass the protocol's limit of %2 %3 a write "
-                                  "(function %4)")
+            return Tr::tr("%1 个值超过协议每次写入 %2 %3 的上限（功能码 %4）")
                 .arg(rest.size())
                 .arg(limit)
                 .arg(itemsOf(call.function), fn);
@@ -331,13 +326,12 @@ std::optional<QString> parseModbus(Command& c, const QStringList& operands) {
                 call.values.push_back(quint16(*n));
         }
         if (!bad.isEmpty())
-            return (bits ? QStringLiteral("each BIT must be 0 or 1, not %1")
-                         : QStringLiteral("each VALUE must be 0..65535 (decimal or 0x-hex), "
-                                          "not %1"))
+            return (bits ? Tr::tr("每个 BIT 必须是 0 或 1，而不是 %1")
+                         : Tr::tr("每个 VALUE 必须是 0..65535（十进制或 0x 十六进制），而不是 %1"))
                 .arg(bad.join(QStringLiteral(", ")));
     }
     if (checkCall(call) == CallFault::PastEnd)
-        return QStringLiteral("ADDRESS %1 and %2 %3 pass the last address 65535")
+        return Tr::tr("ADDRESS %1 加 %2 %3 超出最后的地址 65535")
             .arg(call.address)
             .arg(call.quantity())
             .arg(itemsOf(call.function));
@@ -411,113 +405,110 @@ QString usage() {
     const std::vector<LineSettings> order = scanOrder();
     for (const LineSettings& line : order)
         scanMs += scanWaitMs(line.baud, int(identityQuery().size()), kIdentityReplyBytes);
-    return QStringLiteral(
-        "Usage: velqo-cli COMMAND [OPERANDS] [OPTIONS]   (options before or after the command)\n"
+    // The English is the translation in velqo_en.ts.
+    return Tr::tr(
+        "用法：velqo-cli 命令 [操作数] [选项]   （选项可在命令之前或之后）\n"
         "\n"
-        "Parameter blocks, over the device's own frames:\n"
-        "  read AREA OFFSET LENGTH      print LENGTH bytes of AREA from OFFSET, in hex\n"
-        "  write AREA OFFSET HEX        write the bytes; prints \"设置参数完成！\"\n"
-        "  identify                     the handshake: station, MCU and user-program versions\n"
-        "  dump                         every page's fields, one \"path: value\" a line; with\n"
-        "                               --json the profile itself, ready for diff and apply\n"
-        "  diff FILE                    list the fields of the profile the device does not\n"
-        "                               hold, by dotted path with both values\n"
+        "参数块，经设备自己的帧：\n"
+        "  read AREA OFFSET LENGTH      以十六进制打印 AREA 中从 OFFSET 起的 LENGTH 个字节\n"
+        "  write AREA OFFSET HEX        写入这些字节；打印“设置参数完成！”\n"
+        "  identify                     握手：站点号、单片机版本和用户程序版本\n"
+        "  dump                         每页的字段，每行一个“路径: 值”；加 --json 时\n"
+        "                               输出配置文件本身，可直接用于 diff 和 apply\n"
+        "  diff FILE                    列出配置文件中设备未保存的字段，按点分路径，\n"
+        "                               并给出两边的值\n"
         "  apply FILE [--dry-run] [--no-verify]\n"
-        "                               back up the device, write only the ranges that\n"
-        "                               hold a change, read back and verify every field\n"
-        "  provision TEMPLATE.json --units CSV [--report CSV]   (report columns: port, station,\n"
-        "                               mcu, result (succeeded|failed), error, fields_changed,\n"
-        "                               seconds, backup)\n"
-        "                               apply a template to every unit the CSV lists (the CSV\n"
-        "                               names the ports; no --port): each unit is\n"
-        "                               identified, checked against the template's model,\n"
-        "                               backed up, written and verified, all at once\n"
-        "Live I/O, over Modbus RTU:\n"
-        "  relay K on|off               switch relay DOK (K 0..%1), then print DO0..DO%1\n"
-        "  inputs                       print the digital inputs DI0..DI%2\n"
-        "  analog                       print the analogue inputs AI0..AI%3 (\"%4\")\n"
+        "                               备份设备，只写入含有修改的区段，读回并校验\n"
+        "                               每个字段\n"
+        "  provision TEMPLATE.json --units CSV [--report CSV]   （报告列：port、station、\n"
+        "                               mcu、result（succeeded|failed）、error、fields_changed、\n"
+        "                               seconds、backup）\n"
+        "                               把模板应用到 CSV 列出的每台设备（CSV 给出串口；\n"
+        "                               不用 --port）：每台设备都经识别、按模板的型号\n"
+        "                               检查、备份、写入和校验，同时进行\n"
+        "实时输入输出，经 Modbus RTU：\n"
+        "  relay K on|off               切换继电器 DOK（K 0..%1），然后打印 DO0..DO%1\n"
+        "  inputs                       打印开关量输入 DI0..DI%2\n"
+        "  analog                       打印模拟量输入 AI0..AI%3（“%4”）\n"
         "  clock [--set now|YYYY-MM-DDTHH:MM:SS]\n"
-        "                               set the device clock (now: the PC's local time),\n"
-        "                               then print the device clock\n"
-        "  modbus FC ADDRESS COUNT      any read: FC 1 coils, 2 discrete inputs (COUNT 1..%19),\n"
-        "                               3 holding, 4 input registers (COUNT 1..%20)\n"
-        "  modbus 5 ADDRESS on|off      write one coil\n"
-        "  modbus 6 ADDRESS VALUE       write one register\n"
-        "  modbus 15 ADDRESS BIT...     write coils (0 or 1 each, at most %21)\n"
-        "  modbus 16 ADDRESS VALUE...   write registers (at most %22)\n"
-        "                               prints one line per address: the address, its value\n"
-        "                               in decimal and in hex (for a write, what was sent);\n"
-        "                               a refusal names the exception code\n"
-        "Line settings:\n"
-        "  detect                       find the port's line settings: the identity query at\n"
-        "                               every baud rate and format of the port dialog, most\n"
-        "                               common first (at most %5 tries, about %6 s), the\n"
-        "                               answer confirmed by the station read; prints the line\n"
-        "                               as --line takes it and the MCU version (no --line)\n"
-        "Diagnostics:\n"
-        "  bundle FILE.zip              write a zip for a developer: the version and system,\n"
-        "                               \"系统配置.ini\", the newest backup, the last --trace\n"
-        "                               file and the settings in use, with a README saying\n"
-        "                               what each is (no --port; nothing is sent anywhere)\n"
+        "                               设置设备时钟（now：电脑的本地时间），\n"
+        "                               然后打印设备时钟\n"
+        "  modbus FC ADDRESS COUNT      任意读取：FC 1 线圈、2 离散输入（COUNT 1..%19），\n"
+        "                               3 保持寄存器、4 输入寄存器（COUNT 1..%20）\n"
+        "  modbus 5 ADDRESS on|off      写一个线圈\n"
+        "  modbus 6 ADDRESS VALUE       写一个寄存器\n"
+        "  modbus 15 ADDRESS BIT...     写多个线圈（每个 0 或 1，最多 %21 个）\n"
+        "  modbus 16 ADDRESS VALUE...   写多个寄存器（最多 %22 个）\n"
+        "                               每个地址打印一行：地址、其值的十进制和十六进制\n"
+        "                               （写入时为发送的值）；被拒绝时给出异常码\n"
+        "串口设置：\n"
+        "  detect                       查找串口的设置：以串口对话框的每种波特率和格式\n"
+        "                               发送身份查询，常用的在前（最多 %5 次，约 %6 秒），\n"
+        "                               应答经读取站点号确认；按 --line 的写法打印\n"
+        "                               串口设置和单片机版本（不用 --line）\n"
+        "诊断：\n"
+        "  bundle FILE.zip              为开发人员写一个 zip：版本和系统、\n"
+        "                               “%24”、最新的备份、上次的 --trace\n"
+        "                               文件和所用的设置，附 README 说明每个文件\n"
+        "                               （不用 --port；不向任何地方发送）\n"
         "\n"
-        "Options:\n"
-        "  --port PATH       serial port: with a slash a path from the current folder\n"
-        "                    (s1/tty, /dev/pts/3), else a device name (ttyUSB0 is\n"
-        "                    /dev/ttyUSB0; COM3 on Windows); or a serial device server:\n"
-        "                    tcp://HOST:PORT (raw: the server's line settings decide, --line\n"
-        "                    gives the far line's speed for the timing only) or\n"
-        "                    rfc2217://HOST:PORT (--line sets the far line)\n"
-        "  --line SETTINGS   baud,parity,data bits,stop bits; parity N, O, E or M\n"
-        "                    (default %7)\n"
-        "  --json            stdout holds exactly one JSON document, {\"ok\": true, ...} or\n"
-        "                    {\"ok\": false, \"exit\": N, \"error\": TEXT}; messages go to stderr\n"
-        "  --timeout SECONDS identification gives up after this long (identify, dump, diff,\n"
-        "                    apply: default %8; provision: default %9 per unit)\n"
-        "  --deadline SECONDS the whole run ends by then, whatever the line does, as an\n"
-        "                    interrupt ends it (exit 6; default %23)\n"
-        "  --station N       Modbus commands: address station N (1..%10) directly, with no\n"
-        "                    handshake; without it the station is the one the device reports\n"
-        "  --trace FILE      every frame sent, every reply with its verdict, and no reply,\n"
-        "                    resend and give-up, as JSON Lines to FILE (- for stderr);\n"
-        "                    provision adds each unit's \"port\"\n"
-        "  AREA              1, 2 or 3\n"
-        "  OFFSET, LENGTH    decimal or 0x-hex; LENGTH 1..%11\n"
-        "  HEX               payload bytes in hex, with or without spaces (one argument)\n"
-        "  --lang en|zh      the language of the device's and the checks' messages (default:\n"
-        "                    English for an English locale, Chinese otherwise); --json keys,\n"
-        "                    profiles and backups are the same in either\n"
-        "  --help, -h        print this text and exit\n"
-        "  --version         print the version and exit\n"
+        "选项：\n"
+        "  --port PATH       串口：含斜杠时为从当前文件夹起的路径\n"
+        "                    （s1/tty、/dev/pts/3），否则为设备名（ttyUSB0 即\n"
+        "                    /dev/ttyUSB0；Windows 上为 COM3）；或串口服务器：\n"
+        "                    tcp://HOST:PORT（原始：由服务器的串口设置决定，--line\n"
+        "                    只给出远端线路的速率用于计时）或\n"
+        "                    rfc2217://HOST:PORT（--line 设置远端线路）\n"
+        "  --line SETTINGS   波特率,校验,数据位,停止位；校验为 N、O、E 或 M\n"
+        "                    （默认 %7）\n"
+        "  --json            标准输出恰好是一个 JSON 文档，{\"ok\": true, ...} 或\n"
+        "                    {\"ok\": false, \"exit\": N, \"error\": TEXT}；消息写到标准错误\n"
+        "  --timeout SECONDS 识别在这么长时间后放弃（identify、dump、diff、\n"
+        "                    apply：默认 %8；provision：每台设备默认 %9）\n"
+        "  --deadline SECONDS 整个运行到此时结束，无论线路如何，如同被中断\n"
+        "                    （退出码 6；默认 %23）\n"
+        "  --station N       Modbus 命令：直接访问站号 N（1..%10），不握手；\n"
+        "                    不给出时为设备报告的站号\n"
+        "  --trace FILE      发送的每一帧、每个应答及其判定，以及无应答、\n"
+        "                    重发和放弃，以 JSON Lines 写入 FILE（- 表示标准错误）；\n"
+        "                    provision 加上每台设备的“port”\n"
+        "  AREA              1、2 或 3\n"
+        "  OFFSET, LENGTH    十进制或 0x 十六进制；LENGTH 1..%11\n"
+        "  HEX               十六进制的数据字节，可带或不带空格（一个参数）\n"
+        "  --lang en|zh      运行时打印的每一行所用的语言（默认：英文区域设置或\n"
+        "                    C 区域设置为英文，其他为中文）；--json 的键、\n"
+        "                    配置文件和备份在两种语言下相同\n"
+        "  --help, -h        打印本说明并退出\n"
+        "  --version         打印版本并退出\n"
         "\n"
-        "  --net-latency MS  over tcp:// and rfc2217://, the time a request and its reply may\n"
-        "                    spend on the network, added to their time on the line\n"
-        "                    (default 100, 0..60000)\n"
-        "  --spec-timing     the tool's fixed timers: first send %12 ms after start, a poll\n"
-        "                    every %13 ms, %14 ms per handshake step (for a device that needs\n"
-        "                    them; by default a reply is taken as soon as it is whole)\n"
+        "  --net-latency MS  经 tcp:// 和 rfc2217:// 时，请求及其应答在网络上可用的\n"
+        "                    时间，加在它们在线路上的时间之上\n"
+        "                    （默认 100，0..60000）\n"
+        "  --spec-timing     本工具的固定计时：启动后 %12 ms 第一次发送，每 %13 ms\n"
+        "                    轮询一次，每个握手步骤 %14 ms（用于需要它们的设备；\n"
+        "                    默认应答一完整即被接受）\n"
         "\n"
-        "Every exchange keeps the tool's rules: a request goes at least %15 ms after the last\n"
-        "reply, a resend when no good reply came within %16 ms of the request leaving the\n"
-        "port; a read or Modbus request is sent at most %17 times, a write at most %18 times.\n"
-        "No command reads stdin.\n"
+        "每次通信都遵守本工具的规则：请求在上一个应答后至少 %15 ms 发出，\n"
+        "请求离开串口后 %16 ms 内没有正确应答则重发；读取或 Modbus 请求最多\n"
+        "发送 %17 次，写入最多 %18 次。\n"
+        "没有命令读取标准输入。\n"
         "\n"
-        "Backups: apply and provision save the device's profile before their first write to\n"
-        "$XDG_DATA_HOME/velqo/backups (default ~/.local/share/velqo/backups), one file per\n"
-        "device and time; apply such a file to undo.\n"
+        "备份：apply 和 provision 在第一次写入前把设备的配置保存到\n"
+        "$XDG_DATA_HOME/velqo/backups（默认 ~/.local/share/velqo/backups），每台\n"
+        "设备每次一个文件；apply 该文件即可撤销。\n"
         "\n"
-        "Exit codes:\n"
-        "  0  done (diff: the device equals the profile)\n"
-        "  1  diff: differences found; apply: a field not verified on read-back;\n"
-        "     provision: at least one unit failed\n"
-        "  2  bad arguments, a bad profile or CSV (nothing was sent), or a profile that\n"
-        "     does not fit the device (nothing was written)\n"
-        "  3  the port could not be opened (missing, or busy: \"串口被占用\")\n"
-        "  4  the port failed while in use\n"
-        "  5  the device did not answer, refused the request (Modbus exception) or failed\n"
-        "     identification\n"
-        "  6  interrupted (SIGINT, SIGTERM, --deadline): stopped between exchanges; what was\n"
-        "     written, what was not and the backup are named\n"
-        "  7  stdout, the report or the trace could not be written\n")
+        "退出码：\n"
+        "  0  完成（diff：设备与配置文件相同）\n"
+        "  1  diff：有差异；apply：有字段读回校验未通过；\n"
+        "     provision：至少一台设备失败\n"
+        "  2  参数错误、配置文件或 CSV 有误（未发送任何内容），或配置文件\n"
+        "     不适合该设备（未写入任何内容）\n"
+        "  3  无法打开串口（不存在，或被占用：“串口被占用”）\n"
+        "  4  使用中串口出错\n"
+        "  5  设备无应答、拒绝了请求（Modbus 异常）或识别失败\n"
+        "  6  被中断（SIGINT、SIGTERM、--deadline）：在两次通信之间停止；\n"
+        "     指明已写入、未写入的内容和备份\n"
+        "  7  无法写入标准输出、报告或跟踪文件\n")
         .arg(n(kRelayCount - 1), n(kDigitalInputCount - 1), n(kAnalogueCount - 1),
              QStringLiteral("%0.02f"), n(qint64(order.size())), n((scanMs + 999) / 1000),
              Command{}.line, n(kDefaultTimeoutSeconds), n(kProvisionTimeoutSeconds),
@@ -528,7 +519,8 @@ QString usage() {
              // a placeholder by a second.
              n(modbusQuantityLimit(kReadCoils)), n(modbusQuantityLimit(kReadHoldingRegisters)),
              n(modbusQuantityLimit(kWriteMultipleCoils)),
-             n(modbusQuantityLimit(kWriteMultipleRegisters)), n(kDefaultDeadlineSeconds));
+             n(modbusQuantityLimit(kWriteMultipleRegisters)), n(kDefaultDeadlineSeconds),
+             kSettingsFileName);
 }
 
 Parsed parseArgs(const QStringList& args) {
@@ -546,28 +538,28 @@ Parsed parseArgs(const QStringList& args) {
         const QString name = eq < 0 ? a : a.left(eq);
         const Option* o = optionNamed(name);
         if (!o)
-            return fail(QStringLiteral("unknown option '%1'").arg(a));
+            return fail(Tr::tr("未知选项“%1”").arg(a));
         if (std::any_of(given.begin(), given.end(), [o](const auto& g) { return g.first == o; }))
-            return fail(QStringLiteral("%1 is given twice").arg(name));
+            return fail(Tr::tr("%1 给出了两次").arg(name));
         QString value;
         if (!o->takesValue) {
             if (eq >= 0)
-                return fail(QStringLiteral("%1 takes no value").arg(name));
+                return fail(Tr::tr("%1 不带值").arg(name));
         } else if (eq >= 0) {
             value = a.mid(eq + 1);
         } else if (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--"))) {
             value = args[++i];
         } else {
-            return fail(QStringLiteral("%1 needs a value").arg(name));
+            return fail(Tr::tr("%1 需要一个值").arg(name));
         }
         given.emplace_back(o, value);
     }
     if (operands.isEmpty())
-        return fail(QStringLiteral("no command given (try --help)"));
+        return fail(Tr::tr("没有给出命令（请看 --help）"));
     const QString word = operands.takeFirst();
     const Verb* verb = verbNamed(word);
     if (!verb)
-        return fail(QStringLiteral("unknown command '%1' (try --help)").arg(word));
+        return fail(Tr::tr("未知命令“%1”（请看 --help）").arg(word));
 
     Command c;
     c.kind = verb->kind;
@@ -576,7 +568,7 @@ Parsed parseArgs(const QStringList& args) {
     for (const auto& [o, value] : given) {
         if (!applies(*o, c.kind))
             return fail(
-                QStringLiteral("%1 does not apply to %2").arg(QLatin1String(o->name), word));
+                Tr::tr("%1 不适用于 %2").arg(QLatin1String(o->name), word));
         if (const auto why = o->parse(c, value))
             return fail(*why);
     }
@@ -587,8 +579,8 @@ Parsed parseArgs(const QStringList& args) {
         if (const auto why = parseModbus(c, operands))
             return fail(*why);
     } else if (operands.size() != count)
-        return fail(count == 0 ? QStringLiteral("%1 takes no operands").arg(word)
-                               : QStringLiteral("%1 needs %2").arg(word, wanted));
+        return fail(count == 0 ? Tr::tr("%1 不带操作数").arg(word)
+                               : Tr::tr("%1 需要 %2").arg(word, wanted));
     std::optional<QString> why;
     switch (c.kind) {
     case Kind::Read:
@@ -610,9 +602,9 @@ Parsed parseArgs(const QStringList& args) {
     if (why)
         return fail(*why);
     if (c.kind == Kind::Provision && c.units.isEmpty())
-        return fail(QStringLiteral("provision needs --units CSV"));
+        return fail(Tr::tr("provision 需要 --units CSV"));
     if (c.kind != Kind::Provision && c.kind != Kind::Bundle && c.port.isEmpty())
-        return fail(QStringLiteral("--port is required"));
+        return fail(Tr::tr("必须给出 --port"));
     return {c, {}};
 }
 

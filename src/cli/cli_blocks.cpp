@@ -1,6 +1,7 @@
 // read, write and identify: parameter blocks and the handshake, on the GUI's engine.
 
 #include "commands.h"
+#include "tr.h"
 #include "debug_modbus.h"
 #include "exit_codes.h"
 #include "modbus_map.h"
@@ -68,13 +69,13 @@ namespace {
 QString stageText(Identifier::Stage stage) {
     switch (stage) {
     case Identifier::Stage::StationNumber:
-        return QStringLiteral("the station number read");
+        return Tr::tr("读取站点号");
     case Identifier::Stage::ModbusWrite:
-        return QStringLiteral("the Modbus write to register 0x2CDD");
+        return Tr::tr("向寄存器 0x2CDD 的 Modbus 写入");
     case Identifier::Stage::Identity:
-        return QStringLiteral("the identity query (MCU version)");
+        return Tr::tr("身份查询（单片机版本）");
     case Identifier::Stage::UserProgramVersion:
-        return QStringLiteral("the user-program version read");
+        return Tr::tr("读取用户程序版本");
     }
     return {};
 }
@@ -105,15 +106,14 @@ identifyOn(Engine& engine, int seconds,
         // A device that refuses the handshake register's write answers it with a Modbus
         // exception, named by its code as the debug requests name theirs.
         QString why = stage == Identifier::Stage::ModbusWrite && refused
-                          ? QStringLiteral("%1 refused%2").arg(stageText(stage),
+                          ? Tr::tr("%1被拒绝%2").arg(stageText(stage),
                                                                exceptionNote(*refused))
-                          : QStringLiteral("no answer to %1").arg(stageText(stage));
+                          : Tr::tr("%1无应答").arg(stageText(stage));
         // After five refusals the handshake reads the station again: the refusal still counts.
         if (refused && stage != Identifier::Stage::ModbusWrite)
-            why += QStringLiteral("; %1 refused%2")
+            why += Tr::tr("；%1被拒绝%2")
                        .arg(stageText(Identifier::Stage::ModbusWrite), exceptionNote(*refused));
-        done(nullptr, QStringLiteral("the device did not complete identification within %1 s "
-                                     "(%2)")
+        done(nullptr, Tr::tr("设备未在 %1 秒内完成识别（%2）")
                           .arg(seconds)
                           .arg(why));
     });
@@ -129,8 +129,8 @@ void identifyDevice(Session& s, std::function<void(const IdentifyResult&)> ident
             if (!failure.isEmpty()) {
                 // What the handshake read before it failed.
                 if (r && r->status != IdentifyResult::Status::LineBusy) {
-                    s.output().note(QStringLiteral("station: %1").arg(r->station));
-                    s.output().note(QStringLiteral("mcu: %1").arg(r->mcuVersion));
+                    s.output().note(Tr::tr("站点号：%1").arg(r->station));
+                    s.output().note(Tr::tr("单片机版本：%1").arg(r->mcuVersion));
                 }
                 s.output().failure(NoAnswer,
                                    r ? failure : QStringLiteral("velqo-cli: %1").arg(failure));
@@ -146,9 +146,9 @@ void identifyDevice(Session& s, std::function<void(const IdentifyResult&)> ident
 void runIdentify(Session& s) {
     s.open([&s] {
     identifyDevice(s, [&s](const IdentifyResult& r) {
-        s.output().result({QStringLiteral("station: %1").arg(r.station),
-                           QStringLiteral("mcu: %1").arg(r.mcuVersion),
-                           QStringLiteral("user program: %1").arg(r.userProgramVersion)},
+        s.output().result({Tr::tr("站点号：%1").arg(r.station),
+                           Tr::tr("单片机版本：%1").arg(r.mcuVersion),
+                           Tr::tr("用户程序版本：%1").arg(r.userProgramVersion)},
                           {{QStringLiteral("station"), int(r.station)},
                            {QStringLiteral("mcu"), r.mcuVersion},
                            {QStringLiteral("user_program"), r.userProgramVersion}});

@@ -1,6 +1,8 @@
 // velqo-cli bundle FILE.zip: the diagnostics bundle of the command line, with its last trace.
 
 #include "commands.h"
+#include "translation.h"
+#include "tr.h"
 
 #include "backup_store.h"
 #include "diagnostics_bundle.h"
@@ -51,8 +53,8 @@ void runBundle(Session& s) {
     const std::optional<LastTrace> trace = lastTrace();
 
     const QStringList refused = outputRefusals(
-        {{QStringLiteral("the settings file"), settingsFile},
-         {QStringLiteral("the last trace"), trace ? trace->path : QString()}},
+        {{Tr::tr("设置文件"), settingsFile},
+         {Tr::tr("上次的跟踪文件"), trace ? trace->path : QString()}},
         {{QStringLiteral("FILE"), c.file}});
     if (!refused.isEmpty()) {
         s.output().failure(BadArgs,
@@ -99,16 +101,16 @@ void runBundle(Session& s) {
     const Bundle bundle = buildDiagnosticsBundle(src, QDateTime::currentDateTime());
     if (const QString why = writeDiagnosticsBundle(c.file, bundle.zip); !why.isEmpty()) {
         s.output().failure(OutputFailed,
-                           QStringLiteral("velqo-cli: cannot write %1: %2").arg(c.file, why));
+                           Tr::tr("velqo-cli: 无法写入 %1：%2").arg(c.file, systemErrorText(why)));
         s.finish(OutputFailed);
         return;
     }
-    QStringList lines = {QStringLiteral("bundle: %1 (%2 bytes)")
+    QStringList lines = {Tr::tr("诊断包：%1（%2 字节）")
                              .arg(QDir::toNativeSeparators(c.file))
                              .arg(bundle.zip.size())};
     OrderedJson entries = OrderedJson::array();
     for (const BundleEntry& e : bundle.entries) {
-        lines << QStringLiteral("  %1 (%2 bytes)").arg(e.name).arg(e.bytes);
+        lines << Tr::tr("  %1（%2 字节）").arg(e.name).arg(e.bytes);
         entries.append(OrderedJson{{QStringLiteral("name"), e.name},
                                    {QStringLiteral("bytes"), e.bytes},
                                    {QStringLiteral("what"), e.what}});

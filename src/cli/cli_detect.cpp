@@ -2,6 +2,7 @@
 // The port is opened for the scan and closed after it, its own settings restored.
 
 #include "commands.h"
+#include "tr.h"
 #include "exit_codes.h"
 #include "line_scan.h"
 #include "outcome_texts.h"
@@ -25,8 +26,7 @@ QString parityLetter(const LineSettings& line) {
 
 // What the scan went through, for the message when nothing answered.
 QString triedText(const ScanResult& r, int count) {
-    QString text = QStringLiteral("%1 of %2 line settings tried (baud rates %3, formats %4), "
-                                  "%5 s")
+    QString text = Tr::tr("已尝试 %2 种串口设置中的 %1 种（波特率 %3，格式 %4），%5 秒")
                        .arg(r.tried)
                        .arg(count)
                        .arg(kBaudItems.join(u' '), kFormatItems.join(u' '))
@@ -35,7 +35,7 @@ QString triedText(const ScanResult& r, int count) {
         QStringList refused;
         for (const LineSettings& l : r.refused)
             refused << l.text();
-        text += QStringLiteral("; the port refused %1").arg(refused.join(u' '));
+        text += Tr::tr("；串口不接受 %1").arg(refused.join(u' '));
     }
     return text;
 }
@@ -56,9 +56,7 @@ public:
         const auto spec = parsePortSpec(s.command().port);
         if (spec && spec->kind == PortSpec::Kind::Tcp) {
             s.output().failure(BadArgs,
-                               QStringLiteral("velqo-cli: detect cannot set the line over raw TCP "
-                                              "(%1): the server's line settings decide; set "
-                                              "them there, or use rfc2217://")
+                               Tr::tr("velqo-cli: detect 无法经原始 TCP（%1）设置线路：由服务器的串口设置决定；请在服务器上设置，或使用 rfc2217://")
                                    .arg(s.command().port));
             s.finish(BadArgs);
             return;
@@ -66,7 +64,7 @@ public:
         link_.setOptions({s.command().netLatencyMs});
         connect(&link_, &DeviceLink::openFailed, this, [this] {
             Session& s = session_;
-            s.output().failure(OpenFailed, QStringLiteral("velqo-cli: cannot open %1: %2")
+            s.output().failure(OpenFailed, Tr::tr("velqo-cli: 无法打开 %1：%2")
                                                .arg(s.command().port, openFailureText(link_)));
             s.finish(OpenFailed);
         });
@@ -104,15 +102,15 @@ private:
         }
         if (r.status != ScanResult::Status::Found) {
             s.output().failure(NoAnswer,
-                               QStringLiteral("velqo-cli: no device answered on %1: %2")
+                               Tr::tr("velqo-cli: %1 上没有设备应答：%2")
                                    .arg(s.command().port, triedText(r, scanner_->count())));
             s.finish(NoAnswer);
             return;
         }
         const QString line = r.line.text();
-        s.output().result({QStringLiteral("line: %1").arg(line),
-                           QStringLiteral("mcu: %1").arg(r.mcuVersion),
-                           QStringLiteral("station: %1").arg(r.station)},
+        s.output().result({Tr::tr("串口设置：%1").arg(line),
+                           Tr::tr("单片机版本：%1").arg(r.mcuVersion),
+                           Tr::tr("站点号：%1").arg(r.station)},
                           {{QStringLiteral("baud"), r.line.baud},
                            {QStringLiteral("parity"), parityLetter(r.line)},
                            {QStringLiteral("data_bits"), r.line.dataBits},

@@ -2,6 +2,7 @@
 // same engine, to the station --station names or, without it, the one the device reports.
 
 #include "commands.h"
+#include "tr.h"
 #include "debug_modbus.h"
 #include "exit_codes.h"
 #include "outcome_texts.h"
@@ -31,8 +32,7 @@ void withStation(Session& s, std::function<void(quint8)> then) {
         if (*station == 0) {
             // 0 is the broadcast address: every device on the bus would act, none would reply.
             s.output().failure(NoAnswer,
-                               QStringLiteral("velqo-cli: the device reports station 0, the "
-                                              "broadcast address; give --station N"));
+                               Tr::tr("velqo-cli: 设备报告的站点号为 0，即广播地址；请给出 --station N"));
             s.finish(NoAnswer);
             return;
         }
@@ -66,7 +66,7 @@ void printStates(Session& s, quint8 station, const char* prefix, const QString& 
     OrderedJson states = OrderedJson::object(); // in channel order
     for (size_t i = 0; i < N; ++i) {
         const QString name = QLatin1String(prefix) + QString::number(i);
-        lines << name + (on[i] ? QStringLiteral(" on") : QStringLiteral(" off"));
+        lines << name + (on[i] ? Tr::tr(" 通") : Tr::tr(" 断"));
         states.insert(name, on[i]);
     }
     data.insert(QStringLiteral("station"), int(station));
@@ -153,8 +153,7 @@ void readClock(Session& s, quint8 station, OrderedJson data) {
                   data.insert(QStringLiteral("registers"), raw);
                   s.output().failure(
                       NoAnswer,
-                      QStringLiteral("velqo-cli: the device clock holds no valid time (%1): "
-                                     "registers 0x%2..0x%3 hold %4")
+                      Tr::tr("velqo-cli: 设备时钟没有有效时间（%1）：寄存器 0x%2..0x%3 的值为 %4")
                           .arg(text)
                           .arg(kClockReadRegisters.start, 4, 16, QLatin1Char('0'))
                           .arg(kClockReadRegisters.start + kClockReadRegisters.quantity - 1, 4, 16,
@@ -186,8 +185,7 @@ void runClock(Session& s) {
     }
     const auto first = c.clockSet == Command::ClockSet::Now ? pcClock() : c.clockTime;
     if (!first) {
-        s.output().failure(BadArgs, QStringLiteral("velqo-cli: the PC clock (%1) is outside "
-                                                   "the device's years 2000..2255")
+        s.output().failure(BadArgs, Tr::tr("velqo-cli: 电脑时钟（%1）超出设备的年份范围 2000..2255")
                                         .arg(isoClockText(localClock())));
         s.finish(BadArgs);
         return;

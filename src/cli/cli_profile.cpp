@@ -2,6 +2,8 @@
 // engine as the window.
 
 #include "commands.h"
+#include "translation.h"
+#include "tr.h"
 #include "exit_codes.h"
 #include "input_file.h"
 #include "line_follow.h"
@@ -26,7 +28,7 @@ std::optional<Profile> loadProfile(Session& s) {
     if (!f.error.isEmpty()) {
         s.output().failure(
             BadArgs,
-            QStringLiteral("velqo-cli: cannot read %1: %2").arg(s.command().file, f.error));
+            Tr::tr("velqo-cli: 无法读取 %1：%2").arg(s.command().file, systemErrorText(f.error)));
         s.finish(BadArgs);
         return std::nullopt;
     }
@@ -74,7 +76,7 @@ OrderedJson differenceJson(const std::vector<FieldDifference>& d) {
 QStringList differenceLines(const std::vector<FieldDifference>& d) {
     QStringList out;
     for (const FieldDifference& f : d)
-        out << QStringLiteral("%1: device %2, file %3")
+        out << Tr::tr("%1：设备 %2，文件 %3")
                    .arg(f.path, jsonText(f.device), jsonText(f.file));
     return out;
 }
@@ -84,18 +86,18 @@ QStringList applyLines(const ApplyReport& r, bool dryRun) {
     QStringList lines;
     if (dryRun)
         for (const WriteRange& w : r.ranges)
-            lines << QStringLiteral("would write %1").arg(rangeText(w));
+            lines << Tr::tr("将写入 %1").arg(rangeText(w));
     if (r.ranges.empty())
-        lines << QStringLiteral("nothing to write: the device holds the profile");
+        lines << Tr::tr("无需写入：设备已保存该配置");
     for (const FieldCheck& c : r.checks)
         if (!c.held)
-            lines << QStringLiteral("NOT verified %1: device %2, file %3")
+            lines << Tr::tr("未校验通过 %1：设备 %2，文件 %3")
                          .arg(c.path, jsonText(c.device), jsonText(c.file));
     // Where the device is now, as --line takes it, after a write that moved the line.
     if (r.followedTo)
-        lines << QStringLiteral("line: %1").arg(r.followedTo->text());
+        lines << Tr::tr("串口设置：%1").arg(r.followedTo->text());
     if (!r.checks.empty())
-        lines << QStringLiteral("verified %1 of %2 fields")
+        lines << Tr::tr("已校验 %2 项中的 %1 项")
                      .arg(std::count_if(r.checks.begin(), r.checks.end(),
                                         [](const FieldCheck& c) { return c.held; }))
                      .arg(r.checks.size());
@@ -119,7 +121,7 @@ OrderedJson applyData(const ApplyReport& r, bool dryRun) {
 } // namespace
 
 QString rangeText(const WriteRange& w) {
-    return QStringLiteral("%1 (area %2, offset 0x%3, %4 bytes)")
+    return Tr::tr("%1（区%2，偏移0x%3，%4 字节）")
         .arg(QLatin1String(w.page))
         .arg(int(w.area))
         .arg(w.offset, 4, 16, QLatin1Char('0'))
@@ -148,8 +150,7 @@ OrderedJson rangesJson(const std::vector<WriteRange>& ranges, size_t from, size_
 QStringList lineMoveWarnings(const QString& port, const ApplyReport& report) {
     QStringList out;
     for (const LineMove& m : report.moves)
-        out << QStringLiteral("warning: the device's port %1, which %2 talks to at %3, gets "
-                              "%4: written last, then velqo-cli follows the device to %4")
+        out << Tr::tr("警告：%2 以 %3 连接的设备串口%1将改为 %4：最后写入，然后 velqo-cli 跟随设备到 %4")
                    .arg(m.port)
                    .arg(port, m.from.text(), m.to.text());
     return out;
@@ -174,7 +175,7 @@ followOn(Engine& engine, DeviceLink& link, QObject* owner, std::function<void(co
                 QObject::connect(&link, &DeviceLink::openFailed, once,
                                  [once, done](const QString& why) {
                                      once->deleteLater();
-                                     done(why.isEmpty() ? QStringLiteral("not opened") : why);
+                                     done(why.isEmpty() ? Tr::tr("未打开") : why);
                                  });
                 link.open(l.text());
             },
@@ -190,17 +191,16 @@ followOn(Engine& engine, DeviceLink& link, QObject* owner, std::function<void(co
                     tried << l.text();
                 switch (r.status) {
                 case FollowResult::Status::NotFound:
-                    say(QStringLiteral("the device answered on none of %1 (%2 rounds)")
+                    say(Tr::tr("设备在 %1 上都没有应答（%2 轮）")
                             .arg(tried.join(QStringLiteral(", ")))
                             .arg(kFollowRounds));
                     break;
                 case FollowResult::Status::ReopenFailed:
-                    say(QStringLiteral("cannot open the port again at %1: %2")
-                            .arg(r.line.text(), r.error));
+                    say(Tr::tr("无法以 %1 重新打开串口：%2")
+                            .arg(r.line.text(), systemErrorText(r.error)));
                     break;
                 default:
-                    say(QStringLiteral("the device answered at %1 but was not identified there "
-                                       "within %2 s")
+                    say(Tr::tr("设备在 %1 上应答，但未在 %2 秒内完成识别")
                             .arg(r.line.text())
                             .arg(kFollowIdentifyMs / 1000));
                     break;
@@ -215,9 +215,7 @@ followOn(Engine& engine, DeviceLink& link, QObject* owner, std::function<void(co
 }
 
 QString broadcastWarning(const QString& station) {
-    return QStringLiteral("warning: station %1 gives the Modbus address 0, the broadcast "
-                          "address: the debug functions and velqo-cli's Modbus commands cannot "
-                          "reach the device there (the device takes the number)")
+    return Tr::tr("警告：站点号 %1 的 Modbus 地址为 0，即广播地址：调试功能和 velqo-cli 的 Modbus 命令无法访问该设备（设备接受此站点号）")
         .arg(station);
 }
 
@@ -286,11 +284,11 @@ void endApply(Session& s, const ApplyState& st, int code, const QString& headlin
     if (!headline.isEmpty())
         lines << headline;
     for (size_t i = 0; i < r.ranges.size(); ++i)
-        lines << QStringLiteral("  %1 %2").arg(i < r.written ? QStringLiteral("written:    ")
-                                                             : QStringLiteral("not written:"),
+        lines << QStringLiteral("  %1 %2").arg(i < r.written ? Tr::tr("已写入：  ")
+                                                             : Tr::tr("未写入：  "),
                                                rangeText(r.ranges[i]));
     if (r.ranges.empty())
-        lines << QStringLiteral("  nothing was written");
+        lines << Tr::tr("  未写入任何内容");
     const auto fields = changesWritten(r, st.profile, st.pages);
     OrderedJson fieldsJson = OrderedJson::array();
     QStringList paths;
@@ -299,10 +297,10 @@ void endApply(Session& s, const ApplyState& st, int code, const QString& headlin
         paths << f.path;
     }
     if (!r.ranges.empty())
-        lines << QStringLiteral("  fields written: %1")
-                     .arg(paths.isEmpty() ? QStringLiteral("none") : paths.join(u' '));
+        lines << Tr::tr("  已写入的字段：%1")
+                     .arg(paths.isEmpty() ? Tr::tr("无", "an empty list") : paths.join(u' '));
     if (!r.backupPath.isEmpty())
-        lines << QStringLiteral("  backup: %1 (apply it to undo)").arg(r.backupPath);
+        lines << Tr::tr("  备份：%1（apply 此文件即可撤销）").arg(r.backupPath);
     const OrderedJson data{{"backup", r.backupPath.isEmpty() ? QJsonValue(QJsonValue::Null)
                                                              : QJsonValue(r.backupPath)},
                            {"written", rangesJson(r.ranges, 0, r.written)},
@@ -354,7 +352,7 @@ void runApply(Session& s) {
             switch (step.kind) {
             case ApplyStep::Kind::Planned:
                 for (const FieldDifference& f : step.report.changes)
-                    out.step(QStringLiteral("change %1: %2 -> %3")
+                    out.step(Tr::tr("修改 %1：%2 -> %3")
                                  .arg(f.path, jsonText(f.device), jsonText(f.file)));
                 if (const auto station = broadcastStationWritten(step.report))
                     out.note(broadcastWarning(*station));
@@ -362,23 +360,23 @@ void runApply(Session& s) {
                     out.note(w);
                 return;
             case ApplyStep::Kind::Following:
-                out.note(QStringLiteral("reaching the device: at %1 first, then at %2")
+                out.note(Tr::tr("正在连接设备：先用 %1，再用 %2")
                              .arg(step.report.moves.front().from.text(),
                                   step.report.moves.front().to.text()));
                 return;
             case ApplyStep::Kind::Followed:
                 if (step.report.followedTo)
-                    out.step(QStringLiteral("device now at %1 on %2")
+                    out.step(Tr::tr("设备现在在 %2 上以 %1 应答")
                                  .arg(step.report.followedTo->text(), s.link().location()));
                 return;
             case ApplyStep::Kind::BackedUp:
-                out.step(QStringLiteral("backup: %1").arg(step.report.backupPath));
+                out.step(Tr::tr("备份：%1").arg(step.report.backupPath));
                 return;
             case ApplyStep::Kind::Sending:
                 state->writing = true;
                 return;
             case ApplyStep::Kind::Wrote:
-                out.step(QStringLiteral("wrote %1").arg(rangeText(step.report.ranges[step.range])));
+                out.step(Tr::tr("已写入 %1").arg(rangeText(step.report.ranges[step.range])));
                 state->writing = false;
                 // The engine is inside its reply handling: the stop comes right after it, before
                 // the next write is due (100 ms after this reply).
@@ -386,7 +384,7 @@ void runApply(Session& s) {
                     QTimer::singleShot(0, &s.engine(), [&s, state] { stopApply(s, *state); });
                 return;
             case ApplyStep::Kind::Verifying:
-                out.note(QStringLiteral("reading back to verify"));
+                out.note(Tr::tr("正在读回校验"));
                 return;
             }
         };
@@ -415,7 +413,7 @@ void runApply(Session& s) {
                 state->report = report;
                 if (!report.moves.empty() && !report.followedTo && !followFailure->isEmpty())
                     endApply(s, *state, NoAnswer,
-                             QStringLiteral("velqo-cli: after moving the line: %1")
+                             Tr::tr("velqo-cli: 改变串口设置后：%1")
                                  .arg(*followFailure));
                 else
                     endApply(s, *state, NoAnswer, {});

@@ -7,5 +7,8 @@
 namespace velqo::cli {
 
 void useUtf8Console();
+// System error texts (strerror's, and Qt's that carry it) in the C locale's English whatever
+// the locale, for systemErrorText to show in the run's language.
+void useCMessages();
 
 } // namespace velqo::cli

@@ -34,4 +34,7 @@ void useUtf8Console() {
     std::atexit(restore);
 }
 
+// The C runtime's strerror texts are English in every Windows language.
+void useCMessages() {}
+
 } // namespace velqo::cli

@@ -1,6 +1,7 @@
 // velqo-cli: parameter blocks and live I/O of a device from scripts, on the GUI's engine.
 
 #include "cli_args.h"
+#include "tr.h"
 #include "commands.h"
 #include "console.h"
 #include "exit_codes.h"
@@ -41,7 +42,7 @@ int ended(int code) {
     const bool traced = traceFailure().isEmpty(); // its message is on stderr already
     if (closeOutput())
         return traced || (code != Done && code != Differs) ? code : int(OutputFailed);
-    printLine(stderr, QStringLiteral("velqo-cli: cannot write the output: %1").arg(outputFailed()));
+    printLine(stderr, velqo::Tr::tr("velqo-cli: 无法写入输出：%1").arg(outputFailed()));
     return code == Done || code == Differs ? int(OutputFailed) : code;
 }
 
@@ -50,22 +51,26 @@ int ended(int code) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     useUtf8Console();
+    // System errors (strerror, Qt's file and port errors) come in the C locale's English and
+    // are shown in the run's language by systemErrorText.
+    useCMessages();
     QStringList args = app.arguments().mid(1);
     // --lang is the program's, not a command's: taken out before the command line is read.
-    velqo::Language language = velqo::systemLanguage();
-    if (const qsizetype at = args.indexOf(QLatin1String("--lang")); at >= 0) {
-        const auto chosen =
-            at + 1 < args.size() ? velqo::parseLanguage(args[at + 1]) : std::nullopt;
-        if (!chosen) {
-            Output out(args.contains(QStringLiteral("--json")), QString());
-            out.failure(BadArgs, QStringLiteral("velqo-cli: --lang takes en or zh, not '%1'")
-                                     .arg(at + 1 < args.size() ? args[at + 1] : QString()));
-            return BadArgs;
-        }
+    velqo::Language language = velqo::commandLineLanguage();
+    const qsizetype at = args.indexOf(QLatin1String("--lang"));
+    const auto chosen = at >= 0 && at + 1 < args.size() ? velqo::parseLanguage(args[at + 1])
+                                                        : std::nullopt;
+    if (chosen)
         language = *chosen;
-        args.remove(at, 2);
-    }
     velqo::installTranslators(language);
+    if (at >= 0 && !chosen) {
+        Output out(args.contains(QStringLiteral("--json")), QString());
+        out.failure(BadArgs, velqo::Tr::tr("velqo-cli: --lang 取 en 或 zh，而不是“%1”")
+                                 .arg(at + 1 < args.size() ? args[at + 1] : QString()));
+        return BadArgs;
+    }
+    if (at >= 0)
+        args.remove(at, 2);
     if (args.contains(QLatin1String("--version"))) {
         std::fputs("velqo-cli " VELQO_VERSION "\n", stdout);
         return Done;
@@ -75,7 +80,7 @@ int main(int argc, char** argv) {
         // A bad command line still owes a --json caller its one document.
         Output out(args.contains(QStringLiteral("--json")), QString());
         out.failure(BadArgs, QStringLiteral("velqo-cli: %1").arg(parsed.error));
-        out.note(QStringLiteral("Try 'velqo-cli --help'."));
+        out.note(velqo::Tr::tr("请看“velqo-cli --help”。"));
         return ended(BadArgs);
     }
     const Command& cmd = *parsed.command;
@@ -97,7 +102,7 @@ int main(int argc, char** argv) {
     }
     if (QString why; !openTrace(cmd.trace, &why)) {
         out.failure(BadArgs,
-                    QStringLiteral("velqo-cli: --trace: cannot write %1: %2").arg(cmd.trace, why));
+                    velqo::Tr::tr("velqo-cli: --trace：无法写入 %1：%2").arg(cmd.trace, why));
         return BadArgs;
     }
     Session session(cmd, out);

@@ -1,4 +1,5 @@
 #include "output.h"
+#include "translation.h"
 
 #include "tr.h"
 #include "trace.h"
@@ -19,7 +20,7 @@ bool put(FILE* stream, const QByteArray& bytes) {
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size()) &&
         std::fflush(stream) == 0;
     if (!ok && stream == stdout && stdoutError.isEmpty())
-        stdoutError = QString::fromLocal8Bit(std::strerror(errno ? errno : EIO));
+        stdoutError = systemErrorText(QString::fromLocal8Bit(std::strerror(errno ? errno : EIO)));
     return ok;
 }
 
@@ -40,9 +41,9 @@ bool closeOutput() {
     errno = 0;
     const bool closed = std::fclose(stdout) == 0;
     if ((!flushed || !closed) && stdoutError.isEmpty())
-        stdoutError = QString::fromLocal8Bit(std::strerror(!flushed ? flushErrno
+        stdoutError = systemErrorText(QString::fromLocal8Bit(std::strerror(!flushed ? flushErrno
                                                            : errno  ? errno
-                                                                    : EIO));
+                                                                    : EIO)));
     return stdoutError.isEmpty();
 }
 

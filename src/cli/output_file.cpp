@@ -1,4 +1,5 @@
 #include "output_file.h"
+#include "tr.h"
 
 namespace velqo::cli {
 
@@ -10,13 +11,13 @@ QString notAnOutput(FileIdentity::Kind kind) {
     case Kind::Discard:
         return {};
     case Kind::CharDevice:
-        return QStringLiteral("a character device (a terminal, a serial port), not a regular file");
+        return Tr::tr("是字符设备（终端、串口），不是普通文件");
     case Kind::Fifo:
-        return QStringLiteral("a named pipe (FIFO), not a regular file");
+        return Tr::tr("是命名管道（FIFO），不是普通文件");
     case Kind::Directory:
-        return QStringLiteral("a folder, not a regular file");
+        return Tr::tr("是文件夹，不是普通文件");
     case Kind::Other:
-        return QStringLiteral("not a regular file");
+        return Tr::tr("不是普通文件");
     }
     return {};
 }
@@ -42,10 +43,10 @@ QStringList outputRefusals(const std::vector<NamedFile>& inputs,
             for (size_t i = 0; i < seen.size(); ++i) {
                 if (seen[i].second.key != id.key)
                     continue;
-                why << QStringLiteral("%1 %2 is the same file as %3 %4, which the run %5")
+                why << Tr::tr("%1 %2 与 %3 %4 是同一个文件，本次运行%5该文件")
                            .arg(out.role, out.path, seen[i].first->role, seen[i].first->path,
-                                i < inputCount ? QStringLiteral("reads")
-                                               : QStringLiteral("also writes"));
+                                i < inputCount ? Tr::tr("读取")
+                                               : Tr::tr("也写入"));
                 break;
             }
         }

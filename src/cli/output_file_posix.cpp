@@ -1,4 +1,5 @@
 #include "output_file.h"
+#include "translation.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,7 +15,7 @@ namespace velqo::cli {
 namespace {
 
 QString systemError() {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return systemErrorText(QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 bool isNullDevice(const struct stat& st) {
@@ -80,7 +81,7 @@ bool openOutputFile(QFile& file, const QString& path, QString* error) {
     }
     if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
                    QFileDevice::AutoCloseHandle)) {
-        *error = file.errorString();
+        *error = systemErrorText(file.errorString());
         ::close(fd);
         return false;
     }

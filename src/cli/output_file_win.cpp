@@ -1,4 +1,5 @@
 #include "output_file.h"
+#include "translation.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,7 +29,7 @@ bool openOutputFile(QFile& file, const QString& path, QString* error) {
     }
     file.setFileName(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        *error = file.errorString();
+        *error = systemErrorText(file.errorString());
         return false;
     }
     return true;

@@ -1,6 +1,8 @@
 // provision: one template, many units, each on its own port and engine, all at once.
 
 #include "commands.h"
+#include "translation.h"
+#include "tr.h"
 #include "exit_codes.h"
 #include "outcome_texts.h"
 #include "output_file.h"
@@ -53,12 +55,12 @@ public:
 
     void start() {
         clock_.start();
-        progress(QStringLiteral("identifying"));
+        progress(Tr::tr("正在识别"));
         link_.setOptions({cmd_.netLatencyMs});
         // The first open's answers only: a reopen on the line the unit moved to is the
         // follower's.
         refused_ = connect(&link_, &DeviceLink::openFailed, this, [this] {
-            fail(QStringLiteral("cannot open %1: %2").arg(link_.location(), openFailureText(link_)));
+            fail(Tr::tr("无法打开 %1：%2").arg(link_.location(), openFailureText(link_)));
         });
         connect(
             &link_, &DeviceLink::opened, this,
@@ -111,7 +113,7 @@ private:
         pages_ = PageSet::of(device);
         if (const QStringList why = profileMismatch(profile_, device, true); !why.isEmpty())
             return fail(why.join(QStringLiteral("; ")));
-        progress(QStringLiteral("%1, station %2: reading").arg(id.mcuVersion).arg(id.station));
+        progress(Tr::tr("%1，站点号 %2：正在读取").arg(id.mcuVersion).arg(id.station));
         ApplyOptions options;
         options.dryRun = cmd_.dryRun;
         options.verify = !cmd_.noVerify;
@@ -137,7 +139,7 @@ private:
                 for (const FieldCheck& c : report.checks)
                     if (!c.held)
                         fields << c.path;
-                return fail(QStringLiteral("not verified: %1").arg(fields.join(u' ')));
+                return fail(Tr::tr("未校验通过：%1").arg(fields.join(u' ')));
             }
             case ApplyReport::Result::Refused:
             case ApplyReport::Result::BackupFailed:
@@ -147,8 +149,8 @@ private:
                     return stop();
                 if (!report.moves.empty() && !report.followedTo && !followFailure_.isEmpty())
                     return failPartWay(
-                        QStringLiteral("after moving the line: %1").arg(followFailure_));
-                return failPartWay(notifier_.last.isEmpty() ? QStringLiteral("no answer")
+                        Tr::tr("改变串口设置后：%1").arg(followFailure_));
+                return failPartWay(notifier_.last.isEmpty() ? Tr::tr("无应答")
                                                             : notifier_.last);
             }
         });
@@ -158,7 +160,7 @@ private:
         last_ = step.report;
         switch (step.kind) {
         case ApplyStep::Kind::Planned:
-            progress(QStringLiteral("%1 fields to change, %2 ranges to write")
+            progress(Tr::tr("要修改 %1 项，要写入 %2 段")
                          .arg(step.report.changes.size())
                          .arg(step.report.ranges.size()));
             if (const auto station = broadcastStationWritten(step.report))
@@ -167,25 +169,25 @@ private:
                 progress(w);
             return;
         case ApplyStep::Kind::Following:
-            progress(QStringLiteral("reaching the device: at %1 first, then at %2")
+            progress(Tr::tr("正在连接设备：先用 %1，再用 %2")
                          .arg(step.report.moves.front().from.text(),
                               step.report.moves.front().to.text()));
             return;
         case ApplyStep::Kind::Followed:
             if (step.report.followedTo) {
                 r.line = step.report.followedTo->text();
-                progress(QStringLiteral("device now at %1").arg(r.line));
+                progress(Tr::tr("设备现在以 %1 应答").arg(r.line));
             }
             return;
         case ApplyStep::Kind::BackedUp:
             r.backup = step.report.backupPath;
-            progress(QStringLiteral("backup: %1").arg(step.report.backupPath));
+            progress(Tr::tr("备份：%1").arg(step.report.backupPath));
             return;
         case ApplyStep::Kind::Sending:
             writing_ = true;
             return;
         case ApplyStep::Kind::Wrote:
-            progress(QStringLiteral("wrote %1")
+            progress(Tr::tr("已写入 %1")
                          .arg(rangeText(step.report.ranges[step.range])));
             writing_ = false;
             // Inside the engine's reply handling: stopped right after it, before the next
@@ -194,7 +196,7 @@ private:
                 QTimer::singleShot(0, this, [this] { stop(); });
             return;
         case ApplyStep::Kind::Verifying:
-            progress(QStringLiteral("verifying"));
+            progress(Tr::tr("正在校验"));
             return;
         }
     }
@@ -204,7 +206,7 @@ private:
             return;
         if (engine_)
             engine_->abort();
-        failPartWay(QStringLiteral("interrupted"));
+        failPartWay(Tr::tr("已中断"));
     }
 
     // A failure after the plan: what was written and what was not, with the fields written
@@ -213,33 +215,33 @@ private:
         const size_t done = last_.written;
         QString why = what;
         if (!last_.ranges.empty() && !cmd_.dryRun) {
-            why += QStringLiteral("; written: %1")
-                       .arg(done ? rangesText(last_.ranges, 0, done) : QStringLiteral("none"));
+            why += Tr::tr("；已写入：%1")
+                       .arg(done ? rangesText(last_.ranges, 0, done) : Tr::tr("无", "an empty list"));
             if (done < last_.ranges.size())
-                why += QStringLiteral("; not written: %1")
+                why += Tr::tr("；未写入：%1")
                            .arg(rangesText(last_.ranges, done, last_.ranges.size()));
             r.fieldsChanged = int(changesWritten(last_, profile_, pages_).size());
         } else {
-            why += QStringLiteral("; nothing written");
+            why += Tr::tr("；未写入任何内容");
         }
         fail(why);
     }
 
     void succeed() {
         r.ok = true;
-        end(QStringLiteral("done, %1 fields changed").arg(r.fieldsChanged));
+        end(Tr::tr("完成，修改了 %1 项").arg(r.fieldsChanged));
     }
     void fail(const QString& why) {
         if (ended_)
             return;
         r.error = why;
-        end(QStringLiteral("FAILED: %1").arg(why));
+        end(Tr::tr("失败：%1").arg(why));
     }
     void end(const QString& what) {
         if (std::exchange(ended_, true))
             return;
         r.seconds = clock_.elapsed() / 1000.0;
-        progress(QStringLiteral("%1 (%2 s)").arg(what).arg(r.seconds, 0, 'f', 1));
+        progress(Tr::tr("%1（%2 秒）").arg(what).arg(r.seconds, 0, 'f', 1));
         if (engine_)
             engine_->abort();
         identification_.reset();
@@ -277,7 +279,7 @@ void refuse(Session& s, const QString& why) {
 std::optional<QByteArray> readOrRefuse(Session& s, const QString& path) {
     const InputFile f = readInputFile(path);
     if (!f.error.isEmpty()) {
-        refuse(s, QStringLiteral("cannot read %1: %2").arg(path, f.error));
+        refuse(s, Tr::tr("无法读取 %1：%2").arg(path, systemErrorText(f.error)));
         return std::nullopt;
     }
     return f.bytes;
@@ -292,18 +294,18 @@ public:
     explicit ReportFile(const QString& path) : path_(path) {}
     QString open() {
         if (QString why; !openOutputFile(file_, path_, &why))
-            return why;
+            return systemErrorText(why);
         return write({csvLine(kReportColumns)});
     }
     QString write(const QStringList& lines) {
         const QByteArray bytes = (lines.join(u'\n') + u'\n').toUtf8();
         if (file_.write(bytes) != bytes.size() || !file_.flush())
-            return file_.errorString();
+            return systemErrorText(file_.errorString());
         return {};
     }
     QString close() {
         file_.close();
-        return file_.error() == QFileDevice::NoError ? QString() : file_.errorString();
+        return file_.error() == QFileDevice::NoError ? QString() : systemErrorText(file_.errorString());
     }
     QString path() const { return path_; }
 
@@ -325,13 +327,13 @@ void report(Session& s, const std::vector<std::unique_ptr<Unit>>& units, ReportF
         const QString result = r.ok ? QStringLiteral("succeeded") : QStringLiteral("failed");
         csvOut << csvLine({r.port, station, r.mcu, result, r.error,
                            QString::number(r.fieldsChanged), seconds, r.backup});
-        lines << QStringLiteral("%1: %2%3 (station %4, %5, %6 fields changed, %7 s)")
-                     .arg(r.port, result, r.ok ? QString() : QStringLiteral(": ") + r.error,
+        lines << Tr::tr("%1：%2%3（站点号 %4，%5，修改了 %6 项，%7 秒）")
+                     .arg(r.port, r.ok ? Tr::tr("成功") : Tr::tr("失败"), r.ok ? QString() : Tr::tr("：%1").arg(r.error),
                           station.isEmpty() ? "-" : station, r.mcu.isEmpty() ? "-" : r.mcu)
                      .arg(r.fieldsChanged)
                      .arg(seconds);
         if (!r.line.isEmpty())
-            lines.back() += QStringLiteral(", now at %1").arg(r.line);
+            lines.back() += Tr::tr("，现在以 %1 应答").arg(r.line);
         list.append(
             {{"port", r.port},
              {"ok", r.ok},
@@ -353,7 +355,7 @@ void report(Session& s, const std::vector<std::unique_ptr<Unit>>& units, ReportF
         if (const QString closed = file->close(); reportError.isEmpty())
             reportError = closed;
     }
-    lines << QStringLiteral("%1 of %2 units provisioned")
+    lines << Tr::tr("%2 台设备中 %1 台配置完成")
                  .arg(units.size() - failed)
                  .arg(units.size());
     const OrderedJson data{{"units", list}, {"failed", failed}};
@@ -367,7 +369,7 @@ void report(Session& s, const std::vector<std::unique_ptr<Unit>>& units, ReportF
         if (s.interrupted())
             why << s.interruptText();
         if (!reportError.isEmpty())
-            why << QStringLiteral("velqo-cli: cannot write %1: %2").arg(file->path(), reportError);
+            why << Tr::tr("velqo-cli: 无法写入 %1：%2").arg(file->path(), reportError);
         s.output().failure(code, why.join(u'\n'), data);
     } else {
         s.output().result(lines, data);
@@ -409,7 +411,7 @@ void runProvision(Session& s) {
                                : identifyFile(portLocation(list[i].port)).key);
             for (size_t j = 0; j < i; ++j)
                 if (keys[j] == keys[i]) {
-                    why << QStringLiteral("line %1: port %2 is the port of line %3 (%4)")
+                    why << Tr::tr("第%1行：串口 %2 就是第%3行的串口（%4）")
                                .arg(list[i].line)
                                .arg(quoted(list[i].port))
                                .arg(list[j].line)
@@ -427,7 +429,7 @@ void runProvision(Session& s) {
     for (const UnitRow& row : std::get<std::vector<UnitRow>>(rows)) {
         auto unit = withValues(std::get<Profile>(base), row.values);
         if (auto* errors = std::get_if<QStringList>(&unit))
-            return refuse(s, QStringLiteral("%1 line %2 (unit %3): %4")
+            return refuse(s, Tr::tr("%1 第%2行（设备 %3）：%4")
                                  .arg(cmd.units)
                                  .arg(row.line)
                                  .arg(row.port, errors->join(QStringLiteral("\n  "))));
@@ -439,7 +441,7 @@ void runProvision(Session& s) {
     if (!cmd.report.isEmpty()) {
         file = std::make_shared<ReportFile>(cmd.report);
         if (const QString error = file->open(); !error.isEmpty())
-            return refuse(s, QStringLiteral("cannot write %1: %2").arg(cmd.report, error));
+            return refuse(s, Tr::tr("无法写入 %1：%2").arg(cmd.report, error));
     }
     auto remaining = std::make_shared<int>(int(units->size()));
     *oneDone = [&s, units, remaining, file] {

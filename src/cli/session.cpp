@@ -1,4 +1,5 @@
 #include "session.h"
+#include "translation.h"
 
 #include "exit_codes.h"
 #include "outcome_texts.h"
@@ -29,9 +30,9 @@ Session::Session(const Command& command, Output& output) : command_(command), ou
 
 QString Session::interruptText() const {
     return deadlinePassed_
-               ? QStringLiteral("velqo-cli: stopped: the run's deadline of %1 s passed (--deadline)")
+               ? Tr::tr("velqo-cli: 已停止：本次运行的 %1 秒期限已过（--deadline）")
                      .arg(command_.deadlineSeconds)
-               : QStringLiteral("velqo-cli: interrupted");
+               : Tr::tr("velqo-cli: 已中断");
 }
 
 Session::~Session() {
@@ -53,7 +54,7 @@ void Session::interrupt() {
 QString openFailureText(const DeviceLink& link) {
     return portOpenFailureText(link.openError() == DeviceLink::OpenError::HeldElsewhere,
                                link.openError() == DeviceLink::OpenError::NoPermission,
-                               link.accessGroup(), link.errorString());
+                               link.accessGroup(), systemErrorText(link.errorString()));
 }
 
 void Session::open(std::function<void()> then) {
@@ -63,7 +64,7 @@ void Session::open(std::function<void()> then) {
     auto refused = std::make_shared<QMetaObject::Connection>();
     *refused = QObject::connect(&link_, &DeviceLink::openFailed, &link_, [this, refused] {
         QObject::disconnect(*refused);
-        output_.failure(OpenFailed, QStringLiteral("velqo-cli: cannot open %1: %2")
+        output_.failure(OpenFailed, Tr::tr("velqo-cli: 无法打开 %1：%2")
                                         .arg(link_.location(), openFailureText(link_)));
         finish(OpenFailed);
     });

@@ -1,4 +1,6 @@
 #include "trace.h"
+#include "translation.h"
+#include "tr.h"
 
 #include "engine.h"
 #include "last_trace.h"
@@ -48,10 +50,10 @@ void write(const QByteArray& line) {
     }
     if (written == line.size())
         return;
-    const QString why = file.errorString();
+    const QString why = systemErrorText(file.errorString());
     if (at >= 0)
         file.resize(at);
-    t.failure = QStringLiteral("velqo-cli: cannot write the trace %1: %2").arg(t.path, why);
+    t.failure = Tr::tr("velqo-cli: 无法写入跟踪文件 %1：%2").arg(t.path, why);
     t.file.reset();
     printLine(stderr, t.failure);
 }
@@ -64,7 +66,7 @@ bool openTrace(const QString& path, QString* error) {
     auto file = std::make_unique<QFile>();
     if (path == QLatin1String("-")) {
         if (!file->open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-            *error = file->errorString();
+            *error = systemErrorText(file->errorString());
             return false;
         }
     } else if (!openOutputFile(*file, path, error)) {

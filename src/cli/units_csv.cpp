@@ -1,4 +1,5 @@
 #include "units_csv.h"
+#include "tr.h"
 
 #include "device_link.h"
 
@@ -72,16 +73,16 @@ QString csvLine(const QStringList& cells) {
 
 std::variant<std::vector<UnitRow>, QString> parseUnits(const QByteArray& csv) {
     if (looksUtf16(csv))
-        return QStringLiteral("the units file is UTF-16; UTF-8 is expected");
+        return Tr::tr("设备清单文件是 UTF-16 编码；应为 UTF-8");
     QString text = QString::fromUtf8(csv);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1); // a spreadsheet's byte order mark
     int openQuote = 0;
     const std::vector<QStringList> rows = csvRows(text, &openQuote);
     if (openQuote)
-        return QStringLiteral("line %1: a quote is opened and never closed").arg(openQuote);
+        return Tr::tr("第%1行：引号未闭合").arg(openQuote);
     if (rows.empty())
-        return QStringLiteral("the units file is empty");
+        return Tr::tr("设备清单文件为空");
     const QStringList header = rows[0];
     int portColumn = -1;
     std::vector<const ProfileField*> fields(header.size(), nullptr);
@@ -89,7 +90,7 @@ std::variant<std::vector<UnitRow>, QString> parseUnits(const QByteArray& csv) {
     for (int c = 0; c < header.size(); ++c) {
         const QString name = header[c].trimmed();
         if (seen.contains(name))
-            return QStringLiteral("column %1 appears twice").arg(quoted(name));
+            return Tr::tr("列 %1 出现了两次").arg(quoted(name));
         seen.insert(name);
         if (name == u"port") {
             portColumn = c;
@@ -97,16 +98,16 @@ std::variant<std::vector<UnitRow>, QString> parseUnits(const QByteArray& csv) {
         }
         fields[c] = findProfileField(name);
         if (!fields[c] || fields[c]->representation)
-            return QStringLiteral("column %1: not a profile field").arg(quoted(name));
+            return Tr::tr("列 %1：不是配置字段").arg(quoted(name));
     }
     if (portColumn < 0)
-        return QStringLiteral("the header has no column \"port\"");
+        return Tr::tr("表头没有“port”列");
     std::vector<UnitRow> units;
     QSet<QString> ports;
     for (size_t r = 1; r < rows.size(); ++r) {
         const QStringList& row = rows[r];
         if (row.size() != header.size())
-            return QStringLiteral("line %1: %2 cells, the header has %3")
+            return Tr::tr("第%1行：%2 个单元格，表头有 %3 个")
                 .arg(r + 1)
                 .arg(row.size())
                 .arg(header.size());
@@ -114,16 +115,16 @@ std::variant<std::vector<UnitRow>, QString> parseUnits(const QByteArray& csv) {
         u.line = int(r) + 1;
         for (int c = 0; c < row.size(); ++c)
             if (row[c].contains(QChar(0)))
-                return QStringLiteral("line %1, column %2: the cell holds a NUL character")
+                return Tr::tr("第%1行，列 %2：单元格含有 NUL 字符")
                     .arg(r + 1)
                     .arg(quoted(header[c].trimmed()));
         u.port = row[portColumn].trimmed();
         if (u.port.isEmpty())
-            return QStringLiteral("line %1: no port").arg(r + 1);
+            return Tr::tr("第%1行：没有串口").arg(r + 1);
         if (QString why; !parsePortSpec(u.port, &why))
-            return QStringLiteral("line %1: column \"port\": %2").arg(r + 1).arg(why);
+            return Tr::tr("第%1行：“port”列：%2").arg(r + 1).arg(why);
         if (ports.contains(u.port))
-            return QStringLiteral("line %1: port %2 is named twice").arg(r + 1).arg(quoted(u.port));
+            return Tr::tr("第%1行：串口 %2 出现了两次").arg(r + 1).arg(quoted(u.port));
         ports.insert(u.port);
         for (int c = 0; c < row.size(); ++c)
             if (c != portColumn && !row[c].isEmpty())
@@ -131,7 +132,7 @@ std::variant<std::vector<UnitRow>, QString> parseUnits(const QByteArray& csv) {
         units.push_back(std::move(u));
     }
     if (units.empty())
-        return QStringLiteral("the units file names no unit");
+        return Tr::tr("设备清单文件没有列出任何设备");
     return units;
 }
 

@@ -15,6 +15,8 @@ void PageView::fromSnapshot(const DeviceSnapshot&) {}
 
 void PageView::intoSnapshot(DeviceSnapshot&) const {}
 
+void PageView::follow(QWidget*) {}
+
 void PageView::keyPressEvent(QKeyEvent* event) {
     // Left unhandled, Escape would reach the main dialog, whose keyPressEvent rejects it on the
     // same key sequence.

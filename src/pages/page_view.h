@@ -20,6 +20,10 @@ public:
     // Shows the snapshot's fields this page shows (offline editing: a profile's values); a
     // page with no parameters does nothing.
     virtual void fromSnapshot(const DeviceSnapshot& snapshot);
+    // The controls that follow changed take up the value it was given with its signals
+    // blocked, as they do when the user changes it (the RTU grid and its named controls); a
+    // page whose controls follow none does nothing.
+    virtual void follow(QWidget* changed);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

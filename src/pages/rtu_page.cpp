@@ -94,6 +94,7 @@ CDLG4::CDLG4(Notifier& notifier, QWidget* parent)
         makeNumericEdit(e.edit, e.max, notifier);
         connect(e.edit, &QLineEdit::textChanged, this,
                 [this, c = e.control] { controlChanged(c); });
+        friendly_.emplace_back(e.edit, e.control);
     }
     // Any change but display()'s is the user's: a click, a key, or a screen reader's toggle
     // action (which toggles without a click).
@@ -103,6 +104,9 @@ CDLG4::CDLG4(Notifier& notifier, QWidget* parent)
             [this] { controlChanged(RtuControl::Upload); });
     connect(ui_->channelCombo, &QComboBox::currentIndexChanged, this,
             [this] { controlChanged(RtuControl::Channel); });
+    friendly_.emplace_back(ui_->ioExpansionCheck, RtuControl::IoExpansion);
+    friendly_.emplace_back(ui_->uploadCheck, RtuControl::Upload);
+    friendly_.emplace_back(ui_->channelCombo, RtuControl::Channel);
 }
 
 CDLG4::~CDLG4() = default;
@@ -159,6 +163,15 @@ void CDLG4::ApplyVersionLock() {
 void CDLG4::cellChanged(int cell) {
     if (!displaying_)
         display(mirrorCell(controls(), cell));
+}
+
+void CDLG4::follow(QWidget* changed) {
+    for (int i = 0; i < kRtuLength; ++i)
+        if (cells_[i] == changed)
+            return cellChanged(i);
+    for (const auto& [widget, control] : friendly_)
+        if (widget == changed)
+            return controlChanged(control);
 }
 
 void CDLG4::controlChanged(RtuControl control) {

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QLineEdit;
 
@@ -28,6 +30,7 @@ public:
 
     void intoSnapshot(DeviceSnapshot& s) const override;
     void fromSnapshot(const DeviceSnapshot& s) override;
+    void follow(QWidget* changed) override;
 
     // The grid's texts, from which a set builds the block.
     RtuCells cells() const;
@@ -54,6 +57,8 @@ private:
 
     std::unique_ptr<Ui::CDLG4> ui_;
     std::array<QLineEdit*, kRtuLength> cells_{};
+    // Each friendly control and what it is to the mirroring.
+    std::vector<std::pair<QWidget*, RtuControl>> friendly_;
     QString userProgramVersion_;
     bool displaying_ = false;
 };

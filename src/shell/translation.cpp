@@ -1,9 +1,14 @@
 #include "translation.h"
 
+#include "tr.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+
+#include <cerrno>
+#include <cstring>
 
 namespace velqo {
 
@@ -19,9 +24,77 @@ Language systemLanguage() {
     return QLocale::system().language() == QLocale::English ? Language::English : Language::Chinese;
 }
 
+Language commandLineLanguage() {
+    const QLocale::Language system = QLocale::system().language();
+    return system == QLocale::English || system == QLocale::C ? Language::English
+                                                              : Language::Chinese;
+}
+
 namespace {
 Language installed = Language::Chinese;
+
+struct ErrnoText {
+    int number;
+    const char* name;
+    const char* text; // marked for translation; its English is glibc's C-locale text
+};
+
+const ErrnoText kErrnoTexts[] = {
+    {ENOENT, "ENOENT", QT_TRANSLATE_NOOP("velqo", "没有那个文件或目录")},
+    {EACCES, "EACCES", QT_TRANSLATE_NOOP("velqo", "权限不够")},
+    {EPERM, "EPERM", QT_TRANSLATE_NOOP("velqo", "不允许的操作")},
+    {EBUSY, "EBUSY", QT_TRANSLATE_NOOP("velqo", "设备或资源忙")},
+    {EISDIR, "EISDIR", QT_TRANSLATE_NOOP("velqo", "是一个目录")},
+    {ENOTDIR, "ENOTDIR", QT_TRANSLATE_NOOP("velqo", "不是目录")},
+    {ENOSPC, "ENOSPC", QT_TRANSLATE_NOOP("velqo", "设备上没有空间")},
+    {EEXIST, "EEXIST", QT_TRANSLATE_NOOP("velqo", "文件已存在")},
+    {EROFS, "EROFS", QT_TRANSLATE_NOOP("velqo", "只读文件系统")},
+    {ELOOP, "ELOOP", QT_TRANSLATE_NOOP("velqo", "符号链接的层数过多")},
+    {ENAMETOOLONG, "ENAMETOOLONG", QT_TRANSLATE_NOOP("velqo", "文件名过长")},
+    {EIO, "EIO", QT_TRANSLATE_NOOP("velqo", "输入/输出错误")},
+    {ENXIO, "ENXIO", QT_TRANSLATE_NOOP("velqo", "没有那个设备或地址")},
+    {ENODEV, "ENODEV", QT_TRANSLATE_NOOP("velqo", "没有那个设备")},
+    {EMFILE, "EMFILE", QT_TRANSLATE_NOOP("velqo", "打开的文件过多")},
+    {EPIPE, "EPIPE", QT_TRANSLATE_NOOP("velqo", "断开的管道")},
+    {EFBIG, "EFBIG", QT_TRANSLATE_NOOP("velqo", "文件过大")},
+    {EAGAIN, "EAGAIN", QT_TRANSLATE_NOOP("velqo", "资源暂时不可用")},
+    {EINVAL, "EINVAL", QT_TRANSLATE_NOOP("velqo", "无效的参数")},
+    {ETXTBSY, "ETXTBSY", QT_TRANSLATE_NOOP("velqo", "文本文件忙")},
+    {ECONNREFUSED, "ECONNREFUSED", QT_TRANSLATE_NOOP("velqo", "拒绝连接")},
+    {ETIMEDOUT, "ETIMEDOUT", QT_TRANSLATE_NOOP("velqo", "连接超时")},
+};
+
+// The errno values strerror is asked about: glibc's last is 133 (EHWPOISON), the C runtime
+// of Windows stops below 150.
+constexpr int kLastErrno = 150;
+
+QString errnoName(int number) {
+    for (const ErrnoText& e : kErrnoTexts)
+        if (e.number == number)
+            return QLatin1String(e.name);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 32))
+    if (const char* name = strerrorname_np(number))
+        return QLatin1String(name);
+#endif
+    return QStringLiteral("errno %1").arg(number);
+}
+
 } // namespace
+
+QString systemErrorText(const QString& systemText) {
+    if (systemText.isEmpty())
+        return systemText;
+    for (int number = 1; number <= kLastErrno; ++number) {
+        if (QString::fromLocal8Bit(std::strerror(number)) != systemText)
+            continue;
+        for (const ErrnoText& e : kErrnoTexts)
+            if (e.number == number)
+                return trShown(QString::fromUtf8(e.text));
+        return installed == Language::English ? systemText
+                                              : Tr::tr("系统错误 %1").arg(errnoName(number));
+    }
+    return systemText;
+}
 
 Language installedLanguage() {
     return installed;
@@ -41,6 +114,11 @@ bool installTranslators(Language language) {
     if (qt->load(qtLocale, QStringLiteral("qtbase"), QStringLiteral("_"),
                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(qt);
+    // Qt SerialPort's own errors ("Permission error while locking the device").
+    auto* serial = new QTranslator(app);
+    if (serial->load(qtLocale, QStringLiteral("qtserialport"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(serial);
     if (language == Language::Chinese)
         return true; // Velqo's texts are Chinese in the source
     auto* own = new QTranslator(app);

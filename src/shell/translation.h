@@ -17,6 +17,9 @@ std::optional<Language> parseLanguage(const QString& name);
 
 // The system locale's: English for an English locale, Chinese for any other.
 Language systemLanguage();
+// velqo-cli's without --lang: English for an English locale and for the C (POSIX) locale of
+// scripts and services, Chinese for any other.
+Language commandLineLanguage();
 
 // Installs on the application the translators of language: Qt's (qtbase_zh_CN.qm or
 // qtbase_en.qm from Qt's translations folder, for the texts of Qt's own dialogs and menus) and,
@@ -25,5 +28,11 @@ Language systemLanguage();
 bool installTranslators(Language language);
 // The language installTranslators was last given (Chinese before it is called).
 Language installedLanguage();
+
+// A system error's text (strerror's, as Qt's file, socket and port errors carry it) in the
+// installed language: the common errno values have texts of their own; another errno's text
+// stays as the system gave it in English and becomes "系统错误 ENAMETOOLONG" in Chinese. A text
+// that is no errno's comes back as it is.
+QString systemErrorText(const QString& systemText);
 
 } // namespace velqo

@@ -1,8 +1,13 @@
 #include "cli_args.h"
+#include "english_texts.h"
 
 #include <functional>
 
 #include <gtest/gtest.h>
+
+namespace {
+const auto* kEnglish = ::testing::AddGlobalTestEnvironment(new velqo::test::EnglishTexts);
+} // namespace
 
 using namespace velqo::cli;
 

@@ -217,10 +217,10 @@ TEST_F(CliProfileTest, ApplyRefusalsAndDryRun) {
         const char* message;
     } cases[] = {
         {R"({"format": "velqo-profile", "version": 1, "comm": {"group": -5}})", 2,
-         "comm.group：超出范围 0..2147483647"},
+         "comm.group: out of range 0..2147483647"},
         {R"({"format": "velqo-profile", "version": 9})", 2, "version"},
         {R"({"format": "velqo-profile", "version": 1, "comm": {"colour": 5}})", 2,
-         "未知字段：comm.colour"},
+         "unknown fields: comm.colour"},
         {R"({"format": "velqo-profile", "version": 1, "comm": {"group": 1001}})", 0, ""},
     };
     for (const Case& c : cases) {
@@ -248,10 +248,10 @@ TEST_F(CliProfileTest, ApplyRefusalsAndDryRun) {
         QStringList messages;
     } files[] = {
         {write("null.json", nulls),
-         {"comm.port1.baud：应为以下之一", "comm.port1.format：", "comm.channel1.protocol："}},
-        {fifo, {"不是普通文件"}},
-        {large, {"超过4 MiB"}},
-        {utf16, {"文件是UTF-16编码，应为UTF-8"}},
+         {"comm.port1.baud: expected one of", "comm.port1.format: ", "comm.channel1.protocol: "}},
+        {fifo, {"not a regular file"}},
+        {large, {"over the limit of 4 MiB"}},
+        {utf16, {"the file is UTF-16, expected UTF-8"}},
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.path.toStdString());
@@ -269,7 +269,7 @@ TEST_F(CliProfileTest, ApplyRefusalsAndDryRun) {
              write("l.json",
                    R"({"format": "velqo-profile", "version": 1, "lan": {"mask": "255.0.0.0"}})")});
     EXPECT_EQ(lan.code, 2);
-    EXPECT_TRUE(lan.err.contains("lan：此设备（M11V10）没有LAN网口")) << lan.err.toStdString();
+    EXPECT_TRUE(lan.err.contains("lan: this device (M11V10) has no LAN port")) << lan.err.toStdString();
 }
 
 // A station whose low byte is 0 gives the Modbus address 0, the broadcast address: apply and
@@ -300,7 +300,7 @@ TEST_F(CliProfileTest, AStationWithModbusAddressZeroIsWarnedAboutAndWritten) {
     const CliRun again = cli({"--port", a.portPath(), "apply", write("t.json", R"(
         {"format": "velqo-profile", "version": 1, "comm": {"station": 512}})")});
     EXPECT_EQ(again.code, 0);
-    EXPECT_FALSE(again.err.contains("broadcast")) << again.err.toStdString();
+    EXPECT_FALSE(again.err.contains("warning: station")) << again.err.toStdString();
 
     SimThread& u = device();
     const QString tmpl = write("tp.json", R"({"format": "velqo-profile", "version": 1,
@@ -447,7 +447,7 @@ TEST_F(CliProfileTest, ProvisionManyUnitsOneSilent) {
         write("bad.csv", ("port,comm.station\n" + u1.portPath() + ",70000\n").toUtf8());
     const CliRun refused = cli({"provision", tmpl, "--units", bad});
     EXPECT_EQ(refused.code, 2);
-    EXPECT_TRUE(refused.err.contains("comm.station：超出范围 0..65535"))
+    EXPECT_TRUE(refused.err.contains("comm.station: out of range 0..65535"))
         << refused.err.toStdString();
 }
 
@@ -479,7 +479,7 @@ TEST_F(CliProfileTest, ProvisionFromADump) {
         write("broken.json", R"({"format": "velqo-profile", "version": 1, "comm": {"group": []}})");
     const CliRun blamed = cli({"provision", broken, "--units", units});
     EXPECT_EQ(blamed.code, 2);
-    EXPECT_TRUE(blamed.err.contains(broken + ": comm.group：应为数字，文件中为数组"))
+    EXPECT_TRUE(blamed.err.contains(broken + ": comm.group: expected a number, the file has an array"))
         << blamed.err.toStdString();
     EXPECT_FALSE(blamed.err.contains(units)) << blamed.err.toStdString();
 
@@ -488,7 +488,7 @@ TEST_F(CliProfileTest, ProvisionFromADump) {
     const CliRun both = cli({"provision", tmpl, "--units", twice});
     EXPECT_EQ(both.code, 2);
     EXPECT_TRUE(both.err.contains(twice + " line 2 (unit " + u1.portPath() +
-                                  "): comm.station：与文件中写同一处的 server.station 不一致"))
+                                  "): comm.station: disagrees with server.station"))
         << both.err.toStdString();
 
     // The backup folder cannot be made (a file stands where it goes): nothing is written.
@@ -501,11 +501,11 @@ TEST_F(CliProfileTest, ProvisionFromADump) {
         cli({"provision", tmpl, "--units", change, "--report", report, "--json"});
     EXPECT_EQ(noBackup.code, 1);
     EXPECT_EQ(memory(u1, 1), before);
-    EXPECT_TRUE(noBackup.err.contains("无法创建备份文件夹")) << noBackup.err.toStdString();
+    EXPECT_TRUE(noBackup.err.contains("Cannot create the backup folder")) << noBackup.err.toStdString();
     const QJsonObject unit = json(noBackup.out)["units"].toArray()[0].toObject();
     EXPECT_EQ(unit["result"].toString(), "failed");
     EXPECT_EQ(unit["fields_changed"].toInt(), 0);
-    EXPECT_TRUE(unit["error"].toString().contains("无法创建备份文件夹"));
+    EXPECT_TRUE(unit["error"].toString().contains("Cannot create the backup folder"));
     EXPECT_TRUE(noBackup.out.startsWith(R"({"ok":true,"command":"provision","units":[{"port":)"))
         << noBackup.out.toStdString();
 }
@@ -639,8 +639,8 @@ TEST_F(CliProfileTest, AFailureMidApplySaysWhatWasWritten) {
         int code;
         const char* error;
     } cases[] = {
-        {"silent on", 5, "设置参数失败！\n  written:     comm (area 1, offset 0x000f, 4 bytes)"},
-        {"hangup", 4, "velqo-cli: 通信串口已断开："},
+        {"silent on", 5, "Writing the parameters failed!\n  written:     comm (area 1, offset 0x000f, 4 bytes)"},
+        {"hangup", 4, "velqo-cli: Serial port disconnected: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.control);

@@ -229,7 +229,7 @@ TEST_F(CliSer2netTest, ServerStoppedMidDumpIsTheLostPort) {
         EXPECT_LT(ms, 1000) << "exit " << ms << " ms after the server stopped";
         std::printf("server stopped: velqo-cli ended %lld ms later\n", static_cast<long long>(ms));
         // The lost port in the one wording a serial port's loss has.
-        EXPECT_TRUE(QString::fromUtf8(cli.readAllStandardError()).contains("velqo-cli: 通信串口已断开："));
+        EXPECT_TRUE(QString::fromUtf8(cli.readAllStandardError()).contains("velqo-cli: Serial port disconnected: "));
     }
 }
 

@@ -60,7 +60,9 @@ TEST(CliTrace, AReadWithADamagedFirstReplyThenTheResendAccepted) {
         s.device().damageCrc(1);
     }));
     const QString trace = dir.filePath("trace.jsonl");
-    const CliRun r = cli({"--port", sim.portPath(), "read", "1", "0x0126", "3", "--trace", trace});
+    // decoded and result are the window's texts, in the run's language.
+    const CliRun r = cli({"--lang", "zh", "--port", sim.portPath(), "read", "1", "0x0126", "3",
+                          "--trace", trace});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "0A 0B 0C");
     const auto recs = records(readFile(trace));
@@ -88,7 +90,8 @@ TEST(CliTrace, ToStderrWithAModbusCommandAndAnUnwritableFileRefused) {
     SimThread sim;
     ASSERT_TRUE(sim.start());
     const CliRun relay =
-        cli({"--port", sim.portPath(), "--station", "1", "relay", "2", "on", "--trace", "-"});
+        cli({"--lang", "zh", "--port", sim.portPath(), "--station", "1", "relay", "2", "on",
+             "--trace", "-"});
     ASSERT_EQ(relay.code, 0) << relay.err.toStdString();
     const auto recs = records(relay.err.toUtf8());
     std::vector<QString> decoded;

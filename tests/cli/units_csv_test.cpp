@@ -1,7 +1,12 @@
 #include "qt_print.h"
 #include "units_csv.h"
+#include "english_texts.h"
 
 #include <gtest/gtest.h>
+
+namespace {
+const auto* kEnglish = ::testing::AddGlobalTestEnvironment(new velqo::test::EnglishTexts);
+} // namespace
 
 using namespace velqo;
 using namespace velqo::cli;

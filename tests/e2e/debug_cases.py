@@ -6,11 +6,10 @@ import time
 
 import pyatspi
 
-from e2e import Failure, case, check, check_equal, keys, type_text, wait_for, _walk
+from e2e import (DEBUG, INPUTS, Failure, case, check, check_equal, check_heard_only, keys,
+                 press_and_settle, program_second, type_text, wait_for, _walk)
 
-DEBUG = "调试功能"
 RELAYS = "开关量输出"
-INPUTS = "开关量输入（前8路与模拟量共用）"
 ANALOGUE = "模拟量输入（电流档单位为mA，电压档单位为V）"
 CLOCK = "时钟"
 CLOCK_EDITS = ("年", "月", "日", "时", "分", "秒")
@@ -155,8 +154,11 @@ def debug_clock(s):
     win.press(f"{CLOCK} 查询")
     wait_for("the device's time", lambda: clock_texts(win)[:4] == ["2024", "12", "31", "23"], 5)
     check(not win.find("系统时间").checked, "系统时间 still checked after the clock query")
-    time.sleep(0.5)
-    check_equal(clock_texts(win)[:4], ["2024", "12", "31", "23"], "the edits 0.5 s later")
+    # The next exchange goes out at least 100 ms after the clock's reply (the gap between
+    # exchanges), a period of the PC clock's timer: had the timer gone on, the edits would
+    # show the PC's time by the end of that read.
+    press_and_settle(win, dev, f"{INPUTS} 查询")
+    check_equal(clock_texts(win)[:4], ["2024", "12", "31", "23"], "the edits after the next read")
     check(not read_only(win.find("秒")), "the clock edits are read-only after the clock query")
 
     # A typed time lands in the device's clock.
@@ -213,10 +215,14 @@ def debug_no_station(s):
     # Station number 0: the broadcast address, which the page never sends to.
     dev, v, win = s.connected({(1, 0x0008): bytes([0x00, 0x00])}, DEBUG)
     check_equal(win.find("站点号").text, "0", "the station edit (the communication page shows 0)")
+    mark = dev.log_mark()
     win.press("DO0 通")
     v.dismiss("警告", NO_STATION)
     check_equal(state(win, "DO0(Q0)"), "未知", "DO0 after the refused 通")
-    time.sleep(1.5)
+    # The communication page's query after it is all the device hears.
+    win.select_tab("通讯参数")
+    press_and_settle(win, dev, "查询")
+    check_heard_only(dev, mark, "read ", "通 without a station")
     check_equal(relays(dev), 0, "the device's relays")
 
 
@@ -322,15 +328,18 @@ def debug_modbus_request(s):
     wait_idle(win)
 
     # Past the protocol's 125 registers: refused with the limit named, nothing sent.
-    sent = dev.requests()
+    mark = dev.log_mark()
     win.set_text(f"{MODBUS} 数量", "126")
     win.press(f"{MODBUS} 发送")
     box = v.box("警告")
     said = " ".join(box.labels())
     check("数量：应为1～125（协议一次最多读125个寄存器），而不是“126”" in said, f"the warning says {said!r}")
     box.press("确定")
-    time.sleep(0.5)
-    check_equal(dev.requests(), sent, "requests after the refused count")
+    wait_for("the warning to go", lambda: not v.boxes(), 3)
+    # Two registers again: that read is all the device hears.
+    win.set_text(f"{MODBUS} 数量", "2")
+    press_and_settle(win, dev, f"{MODBUS} 发送")
+    check_heard_only(dev, mark, "modbus 03 0x2710 x2", "the refused count")
 
     # The device answers no single-coil write: its refusal is named by its code.
     win.pick(f"{MODBUS} 功能码", "05 写单线圈")
@@ -382,6 +391,6 @@ def debug_auto_refresh(s):
     box.press("确定")
     check(not win.find("自动刷新").checked, "自动刷新 still on after the give-up")
     dev.control("silent off")
-    after = dev.requests()
-    time.sleep(1.5)
-    check_equal(dev.requests(), after, "requests after the refresh stopped")
+    mark = dev.log_mark()
+    program_second(win)  # two refresh periods of the program's own time
+    check_equal(dev.heard_since(mark), [], "what the device heard after the refresh stopped")

@@ -60,6 +60,61 @@ def press_and_settle(win, dev, action, button=None, timeout=10.0):
     wait_for(f"{action!r} to end", lambda: node.enabled, timeout)
 
 
+DEBUG = "调试功能"
+INPUTS = "开关量输入（前8路与模拟量共用）"
+
+
+def marker_exchange(win, dev, timeout=10.0):
+    """A harmless exchange the program sends after everything it was given before: the debug
+    page's read of its inputs, pressed on the debug tab, then the tab shown before shown again.
+    Returns once the read has reached the device and ended. Whatever an earlier action made
+    the program send or show has then been sent or shown: the program runs one exchange at a
+    time, in order, and its 查询 buttons stay disabled while one runs."""
+    tabs = win.controls("page tab list")
+    check(len(tabs) == 1, f"{len(tabs)} tab lists in the window")
+    back = tabs[0].name
+    if back != DEBUG:
+        win.select_tab(DEBUG)
+    press_and_settle(win, dev, f"{INPUTS} 查询", timeout=timeout)
+    if back != DEBUG:
+        win.select_tab(back)
+
+
+def check_heard_only(dev, mark, expected, what):
+    """After what (an action that must send nothing), then an exchange the program does send:
+    the device heard that exchange (its requests' notes start with expected: "modbus 02",
+    "read ") and nothing else since mark."""
+    heard = dev.heard_since(mark)
+    check(heard, f"the device heard nothing after {what}, not even the exchange after it")
+    others = [f"{kind} {note}" for kind, note in heard
+              if kind != "RX" or not note.startswith(expected)]
+    check(not others, f"the device heard {others} after {what}")
+
+
+def program_second(win):
+    """Returns once the program's own timers have run for a second after the call: the debug
+    page's 系统时间 shows the PC clock from a 100 ms timer, and its 秒 has turned over twice.
+    The wait for something the program must not do on a timer of its own (a periodic read
+    once stopped, a box a period): a loaded machine delays those timers as it delays this one,
+    and a fixed sleep ends regardless. 系统时间 is left as it was."""
+    box = win.find("系统时间")
+    was = box.checked
+    if not was:
+        box._action(("Toggle", "toggle", "Press", "press", "click"))
+        wait_for("系统时间 checked", lambda: box.checked, 3)
+    # Two turnovers: the second comes a second after the first, both after the call. The
+    # first change after checking it may be the PC clock taking the edits over.
+    seconds = win.find("秒")
+    shown = seconds.text
+    for n in range(2 if was else 3):
+        last = shown
+        shown = wait_for(f"the PC clock's {n + 1}. change", lambda: seconds.text != last and
+                         seconds.text, 5)
+    if not was and box.checked:  # a clock read meanwhile unchecks it
+        box._action(("Toggle", "toggle", "Press", "press", "click"))
+        wait_for("系统时间 unchecked", lambda: not box.checked, 3)
+
+
 # The accept button of the system's file dialog (Qt's own under Xvfb), in either language.
 FILE_ACCEPT = ("保存(S)", "打开(O)", "Save", "Open")
 
@@ -188,6 +243,40 @@ class Device:
     def requests(self):
         """How many requests the device has heard and answered so far."""
         return int(self.control("requests").split()[-1])
+
+    def _log(self):
+        """The device's log as (kind, note) per whole line: RX a request it took, IGN bytes it
+        ignored (silent, garbage, another station), MISS a request a replayed trace lacks, CTL
+        a control command, -- the port's events."""
+        try:
+            with open(self.log, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+        except FileNotFoundError:
+            return []
+        out = []
+        for line in text.split("\n")[:-1]:  # a line still being written has no newline yet
+            parts = line.split(None, 2)
+            if len(parts) < 2:
+                continue
+            rest = parts[2] if len(parts) > 2 else ""
+            out.append((parts[1], rest.split(" | ", 1)[1] if " | " in rest else rest))
+        return out
+
+    def log_mark(self):
+        """A place in the device's log for heard_since and wait_heard."""
+        return len(self._log())
+
+    def heard_since(self, mark):
+        """What reached the device from the line after mark, one (kind, note) each: a request
+        answered or not ("read 01 0x0000+12", "modbus 01 0x0000 x8"), ignored bytes."""
+        return [e for e in self._log()[mark:] if e[0] in ("RX", "IGN", "MISS")]
+
+    def wait_heard(self, mark, what, n=1, timeout=10.0):
+        """Waits until n things have reached the device from the line after mark (a silent
+        device hears them too); returns them."""
+        return wait_for(f"the device to hear {what}",
+                        lambda: len(self.heard_since(mark)) >= n and self.heard_since(mark),
+                        timeout)
 
     def memory(self):
         with open(self.save_file) as f:
@@ -419,6 +508,21 @@ class Node:
         check(target.enabled, f"button {target.name!r} is disabled")
         target._action(("Press", "press", "click"))
 
+    def press_handled(self, name=None, timeout=5.0):
+        """Presses as press does and returns once the program has run the click. Qt's
+        accessible Press animates it: the button is held down 100 ms and clicks as it comes up
+        (a modal box its handler opens shows with the button up)."""
+        target = self.find(name, "push button") if name else self
+        target.press()
+
+        def up():
+            try:
+                return not target.states().contains(pyatspi.STATE_PRESSED)
+            except Exception:  # the button went with its window
+                return True
+
+        wait_for(f"{target.name!r} to come up", up, timeout)
+
     def toggle(self, name):
         box = self.find(name)
         box._action(("Toggle", "toggle", "Press", "press", "click"))
@@ -475,7 +579,10 @@ class Node:
         check(item in items, f"{self.text!r} list has no item {item!r} (items: {items})")
         check(self.enabled, f"the list showing {self.text!r} is disabled")
         self._action(("ShowMenu", "showMenu", "Press"))
-        time.sleep(0.15)
+        # The keys go to the popup once it shows (Qt gives an open popup every key).
+        popup = [c for c in _walk(self.acc, only_showing=False) if _role(c) == "list"]
+        check(popup, f"the list showing {self.text!r} has no popup list")
+        wait_for("the list's popup to show", lambda: _showing(popup[0]), 3)
         keys("Home", *["Down"] * items.index(item), "Return")
         wait_for(f"the list to show {item!r}", lambda: self.text == item, 3)
 

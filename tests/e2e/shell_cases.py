@@ -3,25 +3,31 @@
 import os
 import time
 
-from e2e import case, check, check_equal, hex_bytes, keys, press_and_settle, wait_for, Failure, _showing
+from e2e import (case, check, check_equal, hex_bytes, keys, marker_exchange, press_and_settle,
+                 wait_for, Failure, _showing)
 from lan_cases import LAN, LAN_MEMORY, check_lan_page
 
 
 @case
 def startup_chain(s):
     dev, v, win = s.connected(LAN_MEMORY)
-    # The window stays once the chain is done and its box is gone.
-    time.sleep(1.0)
-    check(v.running(), "velqo ended after the start-up chain")
+    # The window stays once the chain is done and its box is gone: a query after it is heard.
     win.select_tab("LAN网口参数")
+    press_and_settle(win, dev, "查询")
+    check(v.running(), "velqo ended after the start-up chain")
     check_lan_page(win)
 
 
 @case
 def demo(s):
     v = s.velqo("--demo")
-    v.connect()
-    time.sleep(0.5)
+    win = v.connect()
+    # Its device is inside the program: a query after the chain runs (查询 goes and comes
+    # back, three reads 100 ms apart) while the window stays.
+    query = win.find("查询", "push button")
+    win.press("查询")
+    wait_for("the query to start", lambda: not query.enabled, 5)
+    wait_for("the query to end", lambda: query.enabled, 10)
     check(v.running(), "velqo --demo ended after the start-up chain")
     # Started where no 系统配置.ini is (a clone of the project, the desktop menu's home), it
     # keeps its choice in the user's config folder and leaves the current directory as it was.
@@ -69,18 +75,19 @@ def close_question(s):
     question = v.box("关闭软件")
     check("是否关闭软件？" in question.labels(), f"close question says {question.labels()}")
     question.press("取消")
-    time.sleep(1.0)
-    check(v.running(), "取消 in the close question ended the program")
+    wait_for("the close question to go", lambda: gone(question), 3)
     check(not v.boxes(), "a box is still up after 取消")
-    # The About box comes and goes without ending the program.
+    # The About box comes and goes without ending the program: the next window it opens after
+    # each shows that it went on past them.
     win.press("关于")
     about = wait_for("the About box", lambda: [w for w in v.windows() if "关于" in w.name], 5)[0]
+    check(v.running(), "取消 in the close question ended the program")
     about.press("确定")
-    time.sleep(0.5)
-    check(v.running(), "closing the About box ended the program")
+    wait_for("the About box to go", lambda: gone(about), 3)
     win.find("通讯参数", "page tab").focus()  # Escape inside a page does nothing
     keys("Escape")
     question = v.box("关闭软件")
+    check(v.running(), "closing the About box ended the program")
     question.press("确定")
     t0 = time.monotonic()
     rc = v.wait_exit(1.0)
@@ -115,7 +122,8 @@ def lost_port(v, dev, win, since):
     text = " ".join(box.labels())
     check("通信串口已断开" in text and dev.path in text, f"the warning says {box.labels()}")
     # Measured while nothing polls the window (reading the tree costs velqo CPU time too);
-    # long enough for a query that was running to have given up, had it gone on.
+    # long enough for a query that was running to have given up, had it gone on. A measurement
+    # window, not a wait for an event.
     cpu0 = v.cpu_seconds()
     time.sleep(6.0)
     used = v.cpu_seconds() - cpu0
@@ -134,7 +142,7 @@ def lost_port(v, dev, win, since):
     check(not v.boxes(), "a box came up after the warning")
 
 
-def reconnect(v, win, path):
+def reconnect(v, win, path, dev):
     """重新连接, then 确定 in the port dialog with path selected: connected again, no page
     read (no 完成 box)."""
     win.press("重新连接")
@@ -146,7 +154,8 @@ def reconnect(v, win, path):
     check(not win.has("重新连接", "push button"), "重新连接 still shown")
     wait_for("the status bar connected again",
              lambda: not any(t.startswith("已断开：") for t in win.labels()), 3)
-    time.sleep(0.5)
+    # A read of the pages would have run, and its box come, before an exchange after it.
+    marker_exchange(win, dev)
     check(not v.boxes(), f"a box came up after reconnecting: {[b.name for b in v.boxes()]}")
 
 
@@ -215,13 +224,14 @@ def hangup_mid_exchange(s):
     and the same port chosen again with 重新连接 once the device is back."""
     dev, v, win = s.connected(LAN_MEMORY, "LAN网口参数")
     dev.control("silent on")  # the query is still waiting when the port goes
+    mark = dev.log_mark()
     win.press("查询")
-    time.sleep(0.3)
+    dev.wait_heard(mark, "the query")
     dev.control("hangup")
     lost_port(v, dev, win, time.monotonic())
     dev.control("reopen")
     dev.control("clear")
-    reconnect(v, win, dev.path)
+    reconnect(v, win, dev.path, dev)
     press_and_settle(win, dev, "查询")
     check(not v.boxes(), f"a box came up: {[b.name for b in v.boxes()]}")
     check(v.running(), "velqo ended")
@@ -274,7 +284,7 @@ def reconnect_keeps_typed_value(s):
     dev.stop()
     again = s.device(LAN_MEMORY, name="dev0")  # the device restarted on the same link path
     check_equal(again.path, dev.path, "the link path")
-    reconnect(v, win, again.path)
+    reconnect(v, win, again.path, again)
     check_equal(win.find("LAN网络通道1 端口").text, "1234", "the typed port after reconnecting")
     win.press("设置")
     v.dismiss("设置完成", "设置参数完成！", 10)
@@ -417,8 +427,7 @@ def disconnect_and_connect(s):
     dialog = v.window("选择串口号")
     check_equal(dialog.find("串口号", "combo box").text, dev.path, "the port selected")
     # 刷新 lists the machine's ports again and keeps the one selected.
-    dialog.press("刷新")
-    time.sleep(0.6)  # past one automatic refresh too
+    dialog.press_handled("刷新")
     check_equal(dialog.find("串口号", "combo box").text, dev.path, "the port after 刷新")
     dialog.press("确定")
     wait_for("the window connected again", lambda: win.name == "RK20/RK60参数设置软件", 15)

@@ -15,6 +15,7 @@
 #include "recording_notifier.h"
 #include "rtu_page.h"
 #include "server_page.h"
+#include "tr.h"
 #include "view_snapshot.h"
 
 #include <QComboBox>
@@ -26,6 +27,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -81,7 +83,7 @@ TEST(ChangedMarkerTest, CountsWhatTheUserChangedOnceAndForgetsItWhenRead) {
     EXPECT_EQ(marker.changedCount(), 1);
 }
 
-// The views in their tabs, as the window holds them.
+// The views in their tabs, as the window holds them, in the language installed when it is made.
 struct Window {
     test::RecordingNotifier notifier;
     QTabWidget tabs;
@@ -90,28 +92,58 @@ struct Window {
     CDLG4* rtu = new CDLG4(notifier);
     CDLG6* lan = new CDLG6(notifier);
     Window() {
-        tabs.addTab(comm, QStringLiteral("通讯参数"));
-        tabs.addTab(server, QStringLiteral("服务器参数"));
-        tabs.addTab(rtu, QStringLiteral("RTU参数"));
-        tabs.addTab(lan, QStringLiteral("LAN网口参数"));
+        tabs.addTab(comm, Tr::tr("通讯参数"));
+        tabs.addTab(server, Tr::tr("服务器参数"));
+        tabs.addTab(rtu, Tr::tr("RTU参数"));
+        tabs.addTab(lan, Tr::tr("LAN网口参数"));
         comm->showCloud(CloudRecord{}); // one of TCP and UDP checked, as after a query
+        // The RTU block as a device holds it: period 300 (×0.1 s) in cells 19 (low) and 18
+        // (high), master address 0x0201 in cells 3 (low) and 4, upload on, channel 2.
+        RtuCells cells;
+        cells.fill(QStringLiteral("0"));
+        cells[kRtuUpload] = QStringLiteral("1");
+        cells[kRtuChannel] = QStringLiteral("2");
+        cells[kRtuMasterLow] = QStringLiteral("1");
+        cells[kRtuMasterHigh] = QStringLiteral("2");
+        cells[kRtuPeriodLow] = QStringLiteral("44");
+        cells[kRtuPeriodHigh] = QStringLiteral("1");
+        rtu->show(cells);
     }
     std::vector<QWidget*> views() { return {comm, server, rtu, lan}; }
 };
 
+// Each field is named by its page and control in the window's language. A named RTU field is
+// named by its friendly control, not by the grid cells it is kept in (a change of either moves
+// it); a cell of the grid by the cell.
 TEST(FieldLabelsTest, EachFieldIsNamedByItsPageAndControlAndNothingShownChanges) {
-    Window w;
-    const DeviceSnapshot before = snapshotFromViews(w.views());
     const struct {
         const char* path;
-        const char* label;
+        const char* chinese;
+        const char* english;
     } cases[] = {
-        {"comm.port2.baud", "通讯参数 · 串口2（TTL/485） · 波特率"},
-        {"comm.station", "通讯参数 · 澜序云 · 站点号"},
-        {"comm.lan_port.mask", "通讯参数 · 网口 · 子网掩码"},
-        {"comm.protocol", "通讯参数 · 网络协议 · TCP/UDP"},
-        {"server.main.port", "服务器参数 · 服务器参数 · 主服务器 端口"},
-        {"lan.own_ip", "LAN网口参数 · LAN网口自身参数 · 本机IP"},
+        {"comm.port2.baud", "通讯参数 · 串口2（TTL/485） · 波特率",
+         "Communication · Serial port 2 (TTL/485) · Baud rate"},
+        {"comm.station", "通讯参数 · 澜序云 · 站点号",
+         "Communication · Lanxu Cloud · Station number"},
+        {"comm.lan_port.mask", "通讯参数 · 网口 · 子网掩码",
+         "Communication · Ethernet port · Subnet mask"},
+        {"comm.protocol", "通讯参数 · 网络协议 · TCP/UDP",
+         "Communication · Network protocol · TCP/UDP"},
+        {"server.main.port", "服务器参数 · 服务器参数 · 主服务器 端口",
+         "Server · Server · Main server Port"},
+        {"lan.own_ip", "LAN网口参数 · LAN网口自身参数 · 本机IP",
+         "LAN port · LAN port (device) · Device IP"},
+        {"rtu.period", "RTU参数 · 主动上传 · 上传周期", "RTU · Active upload · Upload period"},
+        {"rtu.master", "RTU参数 · 主动上传 · 主站地址", "RTU · Active upload · Master address"},
+        {"rtu.upload", "RTU参数 · 主动上传 · 开启主动上传",
+         "RTU · Active upload · Enable active upload"},
+        {"rtu.channel", "RTU参数 · 主动上传 · 上传通道", "RTU · Active upload · Upload channel"},
+        {"rtu.io_expansion", "RTU参数 · 自动IO扩展 · 激活IO扩展",
+         "RTU · Automatic IO expansion · Activate IO expansion"},
+        {"rtu.grid.19", "RTU参数 · 自定义参数 · 19", "RTU · Custom parameters · 19"},
+        {"rtu.grid.18", "RTU参数 · 自定义参数 · 18", "RTU · Custom parameters · 18"},
+        {"rtu.grid.4", "RTU参数 · 自定义参数 · 4", "RTU · Custom parameters · 4"},
+        {"rtu.grid.2", "RTU参数 · 自定义参数 · 2", "RTU · Custom parameters · 2"},
     };
     std::vector<const ProfileField*> fields;
     for (const auto& c : cases) {
@@ -119,12 +151,24 @@ TEST(FieldLabelsTest, EachFieldIsNamedByItsPageAndControlAndNothingShownChanges)
         ASSERT_NE(f, nullptr) << c.path;
         fields.push_back(f);
     }
-    const QHash<QString, QString> labels = fieldLabels(w.views(), fields);
-    for (const auto& c : cases)
-        EXPECT_EQ(labels.value(QString::fromUtf8(c.path)).toStdString(), c.label) << c.path;
-    // Every control was put back, and no rule or bound warning ran.
-    EXPECT_EQ(snapshotFromViews(w.views()), before);
-    EXPECT_TRUE(w.notifier.messages.empty());
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral(":/i18n/velqo_en.qm")));
+    for (const bool inEnglish : {false, true}) {
+        if (inEnglish)
+            QCoreApplication::installTranslator(&english);
+        Window w;
+        const DeviceSnapshot before = snapshotFromViews(w.views());
+        const QHash<QString, QString> labels = fieldLabels(w.views(), fields);
+        for (const auto& c : cases)
+            EXPECT_EQ(labels.value(QString::fromUtf8(c.path)).toStdString(),
+                      inEnglish ? c.english : c.chinese)
+                << c.path;
+        // Every control was put back, and no rule or bound warning ran.
+        EXPECT_EQ(snapshotFromViews(w.views()), before);
+        EXPECT_EQ(w.rtu->controls().period, QStringLiteral("300"));
+        EXPECT_TRUE(w.notifier.messages.empty());
+    }
+    QCoreApplication::removeTranslator(&english);
 }
 
 TEST(FileErrorsTest, SaysWhatIsWrongInTheWindowsWords) {

@@ -103,7 +103,7 @@ TEST(Cli, BlocksReadBackWhatACliSetWroteAndTheSaveFileShowsExactlyThoseBytes) {
         SCOPED_TRACE(
             QStringLiteral("area %1 offset 0x%2").arg(b.area).arg(b.offset, 0, 16).toStdString());
         EXPECT_EQ(wrote[i].code, 0) << wrote[i].err.toStdString();
-        EXPECT_EQ(wrote[i].out, QStringLiteral("设置参数完成！"));
+        EXPECT_EQ(wrote[i].out, QStringLiteral("Parameters written!"));
         EXPECT_EQ(read[i].code, 0) << read[i].err.toStdString();
         EXPECT_EQ(read[i].out, hexText(payloads[i]));
         // The save file differs from the start exactly where the payload differs.
@@ -132,7 +132,7 @@ TEST(Cli, PacedAt1200BaudTheLongestWriteAndItsReadBackNeedNoResend) {
 
     const auto wrote = runAll({line + QStringList{"write", "1", "0x0018", hexText(payload)}});
     EXPECT_EQ(wrote[0].code, 0) << wrote[0].err.toStdString();
-    EXPECT_EQ(wrote[0].out, QStringLiteral("设置参数完成！"));
+    EXPECT_EQ(wrote[0].out, QStringLiteral("Parameters written!"));
     const auto read = runAll({line + QStringList{"read", "1", "0x18", "134"}});
     EXPECT_EQ(read[0].code, 0) << read[0].err.toStdString();
     EXPECT_EQ(read[0].out, hexText(payload));
@@ -202,7 +202,7 @@ TEST(Cli, SilentDeviceGetsTheSpecifiedSendsThenTheMessageAndExitCode) {
     const auto runs = runAll({port + QStringList{"read", "1", "0x0126", "26"}});
     EXPECT_EQ(runs[0].code, 5);
     EXPECT_TRUE(runs[0].out.isEmpty());
-    EXPECT_TRUE(runs[0].err.contains(QStringLiteral("无法查询参数！")))
+    EXPECT_TRUE(runs[0].err.contains(QStringLiteral("Cannot read the parameters!")))
         << runs[0].err.toStdString();
     const auto reads = loggedTimes(
         log, QRegularExpression(QStringLiteral("4F 3F 2F 1F 5F 6F FF FE 01 02 26 01 1A 00 E2 BF")));
@@ -212,7 +212,7 @@ TEST(Cli, SilentDeviceGetsTheSpecifiedSendsThenTheMessageAndExitCode) {
 
     const auto writes = runAll({port + QStringList{"write", "1", "0x0126", "0101"}});
     EXPECT_EQ(writes[0].code, 5);
-    EXPECT_TRUE(writes[0].err.contains(QStringLiteral("设置参数失败！")));
+    EXPECT_TRUE(writes[0].err.contains(QStringLiteral("Writing the parameters failed!")));
     const auto sets = loggedTimes(
         log, QRegularExpression(QStringLiteral("4F 3F 2F 1F 5F 6F FF FE 01 01 26 01 02 00 ")));
     ASSERT_EQ(sets.size(), 3u);
@@ -240,7 +240,7 @@ TEST(Cli, TwoRunsOnOnePortByTwoPathsTheSecondFindsItBusyAndTheFirstIsUndisturbed
     QThread::msleep(400);
     const auto second = runAll({{"--port", byId, "read", "1", "0x0126", "26"}});
     EXPECT_EQ(second[0].code, 3);
-    EXPECT_TRUE(second[0].err.contains(QStringLiteral("串口被占用")))
+    EXPECT_TRUE(second[0].err.contains(QStringLiteral("port in use")))
         << second[0].err.toStdString();
     ASSERT_TRUE(first.waitForFinished(15000));
     EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
@@ -264,7 +264,7 @@ TEST(Cli, IdentifyTimeoutIsNeverCutShort) {
         EXPECT_EQ(runs[0].code, 5);
         // The step the device left unanswered, in the words of the port dialog.
         EXPECT_TRUE(runs[0].err.contains(
-            QStringLiteral("within %1 s (no answer to the station number read)").arg(seconds)))
+            QStringLiteral("within %1 s (no answer to reading the station number)").arg(seconds)))
             << runs[0].err.toStdString();
         EXPECT_GE(elapsed, seconds) << seconds;
         EXPECT_LE(elapsed, seconds + 0.6) << seconds;
@@ -505,13 +505,13 @@ TEST(Cli, RefusedRequestsEndInExit5AndBadArgumentsSendNothing) {
     });
     // The refusal names its exception code, as the debug page's message does.
     EXPECT_EQ(runs[0].code, 5);
-    EXPECT_TRUE(runs[0].err.contains(QStringLiteral("无法控制继电器输出！ (异常码 02)")))
+    EXPECT_TRUE(runs[0].err.contains(QStringLiteral("Cannot switch the relay output! (exception code 02)")))
         << runs[0].err.toStdString();
     EXPECT_TRUE(runs[0].out.isEmpty());
     EXPECT_EQ(runs[1].code, 5);
     EXPECT_EQ(jsonOf(runs[1])["error"].toString(),
-              QStringLiteral("无法查询开关量输入！ (异常码 02)"));
-    EXPECT_TRUE(runs[1].err.contains(QStringLiteral("无法查询开关量输入！ (异常码 02)")));
+              QStringLiteral("Cannot read the digital inputs! (exception code 02)"));
+    EXPECT_TRUE(runs[1].err.contains(QStringLiteral("Cannot read the digital inputs! (exception code 02)")));
     refusing.with([](sim::Simulator& s) { EXPECT_EQ(s.device().io().relays(), 0); });
 
     for (int i : {2, 3, 4}) {
@@ -528,7 +528,7 @@ TEST(Cli, RefusedRequestsEndInExit5AndBadArgumentsSendNothing) {
 
     // Station 7 is not this device: no answer.
     EXPECT_EQ(runs[6].code, 5);
-    EXPECT_TRUE(runs[6].err.contains(QStringLiteral("无法查询开关量输入！")));
+    EXPECT_TRUE(runs[6].err.contains(QStringLiteral("Cannot read the digital inputs!")));
 }
 
 TEST(Cli, AHandshakeWhoseRegisterWriteIsRefusedNamesTheExceptionCode) {
@@ -538,7 +538,7 @@ TEST(Cli, AHandshakeWhoseRegisterWriteIsRefusedNamesTheExceptionCode) {
                                        {{"--port", sim.portPath(), "identify", "--timeout", "3"}})
                        .front();
     EXPECT_EQ(r.code, 5) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("register 0x2CDD refused (异常码 02)")))
+    EXPECT_TRUE(r.err.contains(QStringLiteral("register 0x2CDD refused (exception code 02)")))
         << r.err.toStdString();
 }
 
@@ -561,10 +561,10 @@ TEST(Cli, APortThatHangsUpMidRunEndsInExit4WithOneDocument) {
     const QJsonObject o = jsonOf(r);
     EXPECT_EQ(o["exit"].toInt(), 4);
     // One wording whatever the system said, and no log line of the link's beside it.
-    EXPECT_TRUE(o["error"].toString().startsWith(QStringLiteral("velqo-cli: 通信串口已断开：")))
+    EXPECT_TRUE(o["error"].toString().startsWith(QStringLiteral("velqo-cli: Serial port disconnected: ")))
         << o["error"].toString().toStdString();
     const QString err = QString::fromUtf8(p.readAllStandardError());
-    EXPECT_EQ(err.count(QStringLiteral("已断开")), 1) << err.toStdString();
+    EXPECT_EQ(err.count(QStringLiteral("disconnected")), 1) << err.toStdString();
     EXPECT_FALSE(err.contains(QStringLiteral("velqo.link"))) << err.toStdString();
 }
 
@@ -639,7 +639,9 @@ TEST(Cli, APortWithoutPermissionNamesTheGroupThatGivesIt) {
         ASSERT_TRUE(QFile::setPermissions(port, {}));
         group = QFileInfo(port).group();
     }
-    args << QStringLiteral("--port") << port << QStringLiteral("read") << QStringLiteral("1")
+    // The group's advice is checked in Chinese, the window's words.
+    args << QStringLiteral("--lang") << QStringLiteral("zh") << QStringLiteral("--port") << port
+         << QStringLiteral("read") << QStringLiteral("1")
          << QStringLiteral("0x0126") << QStringLiteral("26");
     QProcess run;
     run.start(program, args);
@@ -648,8 +650,8 @@ TEST(Cli, APortWithoutPermissionNamesTheGroupThatGivesIt) {
     EXPECT_EQ(run.exitCode(), 3) << err.toStdString();
     const QString expected =
         group == QLatin1String("root")
-            ? QStringLiteral("cannot open %1: 没有使用该串口的权限。").arg(port)
-            : QStringLiteral("cannot open %1: 没有使用该串口的权限：%2 组的用户才能打开它。执行 "
+            ? QStringLiteral("无法打开 %1：没有使用该串口的权限。").arg(port)
+            : QStringLiteral("无法打开 %1：没有使用该串口的权限：%2 组的用户才能打开它。执行 "
                              "sudo usermod -aG %2 $USER 加入该组，然后注销并重新登录。")
                   .arg(port, group);
     EXPECT_TRUE(err.contains(expected)) << err.toStdString();
@@ -661,7 +663,7 @@ TEST(Cli, RejectedMcuVersionNamesTheVersionTheCodesAndWhereTheyAreSet) {
     SimThread sim;
     sim.with([](sim::Simulator& s) { s.device().setMcuVersion("M99V1"); });
     ASSERT_TRUE(sim.start());
-    const auto runs = runAll({{"--port", sim.portPath(), "identify"}});
+    const auto runs = runAll({{"--lang", "zh", "--port", sim.portPath(), "identify"}});
     EXPECT_EQ(runs[0].code, 5);
     const QString& err = runs[0].err;
     EXPECT_TRUE(err.contains(QStringLiteral("连接PLC失败！\n设备的单片机版本为“M99V1”，不是可接受的"
