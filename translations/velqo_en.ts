@@ -3453,5 +3453,281 @@
         <comment>an empty list</comment>
         <translation>none</translation>
     </message>
+    <message>
+        <source>用法：velqo-cli 命令 [操作数] [选项]   （选项可在命令之前或之后）
+
+参数块，经设备自己的帧：
+  read AREA OFFSET LENGTH      以十六进制打印 AREA 中从 OFFSET 起的 LENGTH 个字节
+  write AREA OFFSET HEX        写入这些字节；打印“设置参数完成！”
+  identify                     握手：站点号、单片机版本和用户程序版本
+  dump                         每页的字段，每行一个“路径: 值”；加 --json 时
+                               输出配置文件本身，可直接用于 diff 和 apply
+  diff FILE                    列出配置文件中设备未保存的字段，按点分路径，
+                               并给出两边的值
+  apply FILE [--dry-run] [--no-verify]
+                               备份设备，只写入含有修改的区段，读回并校验
+                               每个字段
+  provision TEMPLATE.json --units CSV [--report CSV]   （报告列：port、station、
+                               mcu、result（succeeded|failed）、error、fields_changed、
+                               seconds、backup）
+                               把模板应用到 CSV 列出的每台设备（CSV 给出串口；
+                               不用 --port）：每台设备都经识别、按模板的型号
+                               检查、备份、写入和校验，同时进行
+实时输入输出，经 Modbus RTU：
+  relay K on|off               切换继电器 DOK（K 0..%1），然后打印 DO0..DO%1
+  inputs                       打印开关量输入 DI0..DI%2
+  analog                       打印模拟量输入 AI0..AI%3（“%4”）
+  clock [--set now|YYYY-MM-DDTHH:MM:SS]
+                               设置设备时钟（now：电脑的本地时间），
+                               然后打印设备时钟
+  modbus FC ADDRESS COUNT      任意读取：FC 1 线圈、2 离散输入（COUNT 1..%19），
+                               3 保持寄存器、4 输入寄存器（COUNT 1..%20）
+  modbus 5 ADDRESS on|off      写一个线圈
+  modbus 6 ADDRESS VALUE       写一个寄存器
+  modbus 15 ADDRESS BIT...     写多个线圈（每个 0 或 1，最多 %21 个）
+  modbus 16 ADDRESS VALUE...   写多个寄存器（最多 %22 个）
+                               每个地址打印一行：地址、其值的十进制和十六进制
+                               （写入时为发送的值）；被拒绝时给出异常码
+串口设置：
+  detect                       查找串口的设置：以串口对话框的每种波特率和格式
+                               发送身份查询，常用的在前（最多 %5 次，约 %6 秒），
+                               应答经读取站点号确认；按 --line 的写法打印
+                               串口设置和单片机版本（不用 --line）
+诊断：
+  bundle FILE.zip              为开发人员写一个 zip：版本和系统、
+                               “%24”、最新的备份、上次的 --trace
+                               文件和所用的设置，附 README 说明每个文件
+                               （不用 --port；不向任何地方发送）
+
+选项：
+  --port PATH       串口：含斜杠时为从当前文件夹起的路径
+                    （s1/tty、/dev/pts/3），否则为设备名（ttyUSB0 即
+                    /dev/ttyUSB0；Windows 上为 COM3）；或串口服务器：
+                    tcp://HOST:PORT（原始：由服务器的串口设置决定，--line
+                    只给出远端线路的速率用于计时）或
+                    rfc2217://HOST:PORT（--line 设置远端线路）
+  --line SETTINGS   波特率,校验,数据位,停止位；校验为 N、O、E 或 M
+                    （默认 %7）
+  --json            标准输出恰好是一个 JSON 文档，{&quot;ok&quot;: true, ...} 或
+                    {&quot;ok&quot;: false, &quot;exit&quot;: N, &quot;error&quot;: TEXT}；消息写到标准错误
+  --timeout SECONDS 识别在这么长时间后放弃（identify、dump、diff、
+                    apply：默认 %8；provision：每台设备默认 %9）
+  --deadline SECONDS 整个运行到此时结束，无论线路如何，如同被中断
+                    （退出码 6；默认 %23）
+  --station N       Modbus 命令：直接访问站号 N（1..%10），不握手；
+                    不给出时为设备报告的站号
+  --trace FILE      发送的每一帧、每个应答及其判定，以及无应答、
+                    重发和放弃，以 JSON Lines 写入 FILE（- 表示标准错误）；
+                    provision 加上每台设备的“port”
+  AREA              1、2 或 3
+  OFFSET, LENGTH    十进制或 0x 十六进制；LENGTH 1..%11
+  HEX               十六进制的数据字节，可带或不带空格（一个参数）
+  --lang en|zh      运行时打印的每一行所用的语言（默认：英文区域设置或
+                    C 区域设置为英文，其他为中文）；--json 的键、
+                    配置文件和备份在两种语言下相同
+  --help, -h        打印本说明并退出
+  --version         打印版本并退出
+
+  --net-latency MS  经 tcp:// 和 rfc2217:// 时，请求及其应答在网络上可用的
+                    时间，加在它们在线路上的时间之上
+                    （默认 100，0..60000）
+  --spec-timing     本工具的固定计时：启动后 %12 ms 第一次发送，每 %13 ms
+                    轮询一次，每个握手步骤 %14 ms（用于需要它们的设备；
+                    默认应答一完整即被接受）
+
+每次通信都遵守本工具的规则：请求在上一个应答后至少 %15 ms 发出，
+请求离开串口后 %16 ms 内没有正确应答则重发；读取或 Modbus 请求最多
+发送 %17 次，写入最多 %18 次。
+没有命令读取标准输入。
+
+备份：apply 和 provision 在第一次写入前把设备的配置保存到
+$XDG_DATA_HOME/velqo/backups（默认 ~/.local/share/velqo/backups），每台
+设备每次一个文件；apply 该文件即可撤销。
+
+退出码：
+  0  完成（diff：设备与配置文件相同）
+  1  diff：有差异；apply：有字段读回校验未通过；
+     provision：至少一台设备失败
+  2  参数错误、配置文件或 CSV 有误（未发送任何内容），或配置文件
+     不适合该设备（未写入任何内容）
+  3  无法打开串口（不存在，或被占用：“串口被占用”）
+  4  使用中串口出错
+  5  设备无应答、拒绝了请求（Modbus 异常）或识别失败
+  6  被中断（SIGINT、SIGTERM、--deadline）：在两次通信之间停止；
+     指明已写入、未写入的内容和备份
+  7  无法写入标准输出、报告或跟踪文件
+</source>
+        <translation>Usage: velqo-cli COMMAND [OPERANDS] [OPTIONS]   (options before or after the command)
+
+Parameter blocks, over the device&apos;s own frames:
+  read AREA OFFSET LENGTH      print LENGTH bytes of AREA from OFFSET, in hex
+  write AREA OFFSET HEX        write the bytes; prints &quot;Parameters written!&quot;
+  identify                     the handshake: station, MCU and user-program versions
+  dump                         every page&apos;s fields, one &quot;path: value&quot; a line; with
+                               --json the profile itself, ready for diff and apply
+  diff FILE                    list the fields of the profile the device does not
+                               hold, by dotted path with both values
+  apply FILE [--dry-run] [--no-verify]
+                               back up the device, write only the ranges that
+                               hold a change, read back and verify every field
+  provision TEMPLATE.json --units CSV [--report CSV]   (report columns: port, station,
+                               mcu, result (succeeded|failed), error, fields_changed,
+                               seconds, backup)
+                               apply a template to every unit the CSV lists (the CSV
+                               names the ports; no --port): each unit is
+                               identified, checked against the template&apos;s model,
+                               backed up, written and verified, all at once
+Live I/O, over Modbus RTU:
+  relay K on|off               switch relay DOK (K 0..%1), then print DO0..DO%1
+  inputs                       print the digital inputs DI0..DI%2
+  analog                       print the analogue inputs AI0..AI%3 (&quot;%4&quot;)
+  clock [--set now|YYYY-MM-DDTHH:MM:SS]
+                               set the device clock (now: the PC&apos;s local time),
+                               then print the device clock
+  modbus FC ADDRESS COUNT      any read: FC 1 coils, 2 discrete inputs (COUNT 1..%19),
+                               3 holding, 4 input registers (COUNT 1..%20)
+  modbus 5 ADDRESS on|off      write one coil
+  modbus 6 ADDRESS VALUE       write one register
+  modbus 15 ADDRESS BIT...     write coils (0 or 1 each, at most %21)
+  modbus 16 ADDRESS VALUE...   write registers (at most %22)
+                               prints one line per address: the address, its value
+                               in decimal and in hex (for a write, what was sent);
+                               a refusal names the exception code
+Line settings:
+  detect                       find the port&apos;s line settings: the identity query at
+                               every baud rate and format of the port dialog, most
+                               common first (at most %5 tries, about %6 s), the
+                               answer confirmed by the station read; prints the line
+                               as --line takes it and the MCU version (no --line)
+Diagnostics:
+  bundle FILE.zip              write a zip for a developer: the version and system,
+                               &quot;%24&quot;, the newest backup, the last --trace
+                               file and the settings in use, with a README saying
+                               what each is (no --port; nothing is sent anywhere)
+
+Options:
+  --port PATH       serial port: with a slash a path from the current folder
+                    (s1/tty, /dev/pts/3), else a device name (ttyUSB0 is
+                    /dev/ttyUSB0; COM3 on Windows); or a serial device server:
+                    tcp://HOST:PORT (raw: the server&apos;s line settings decide, --line
+                    gives the far line&apos;s speed for the timing only) or
+                    rfc2217://HOST:PORT (--line sets the far line)
+  --line SETTINGS   baud,parity,data bits,stop bits; parity N, O, E or M
+                    (default %7)
+  --json            stdout holds exactly one JSON document, {&quot;ok&quot;: true, ...} or
+                    {&quot;ok&quot;: false, &quot;exit&quot;: N, &quot;error&quot;: TEXT}; messages go to stderr
+  --timeout SECONDS identification gives up after this long (identify, dump, diff,
+                    apply: default %8; provision: default %9 per unit)
+  --deadline SECONDS the whole run ends by then, whatever the line does, as an
+                    interrupt ends it (exit 6; default %23)
+  --station N       Modbus commands: address station N (1..%10) directly, with no
+                    handshake; without it the station is the one the device reports
+  --trace FILE      every frame sent, every reply with its verdict, and no reply,
+                    resend and give-up, as JSON Lines to FILE (- for stderr);
+                    provision adds each unit&apos;s &quot;port&quot;
+  AREA              1, 2 or 3
+  OFFSET, LENGTH    decimal or 0x-hex; LENGTH 1..%11
+  HEX               payload bytes in hex, with or without spaces (one argument)
+  --lang en|zh      the language of every line a run prints (default: English for
+                    an English or the C locale, Chinese otherwise); --json keys,
+                    profiles and backups are the same in either
+  --help, -h        print this text and exit
+  --version         print the version and exit
+
+  --net-latency MS  over tcp:// and rfc2217://, the time a request and its reply may
+                    spend on the network, added to their time on the line
+                    (default 100, 0..60000)
+  --spec-timing     the tool&apos;s fixed timers: first send %12 ms after start, a poll
+                    every %13 ms, %14 ms per handshake step (for a device that needs
+                    them; by default a reply is taken as soon as it is whole)
+
+Every exchange keeps the tool&apos;s rules: a request goes at least %15 ms after the last
+reply, a resend when no good reply came within %16 ms of the request leaving the
+port; a read or Modbus request is sent at most %17 times, a write at most %18 times.
+No command reads stdin.
+
+Backups: apply and provision save the device&apos;s profile before their first write to
+$XDG_DATA_HOME/velqo/backups (default ~/.local/share/velqo/backups), one file per
+device and time; apply such a file to undo.
+
+Exit codes:
+  0  done (diff: the device equals the profile)
+  1  diff: differences found; apply: a field not verified on read-back;
+     provision: at least one unit failed
+  2  bad arguments, a bad profile or CSV (nothing was sent), or a profile that
+     does not fit the device (nothing was written)
+  3  the port could not be opened (missing, or busy: &quot;port in use&quot;)
+  4  the port failed while in use
+  5  the device did not answer, refused the request (Modbus exception) or failed
+     identification
+  6  interrupted (SIGINT, SIGTERM, --deadline): stopped between exchanges; what was
+     written, what was not and the backup are named
+  7  stdout, the report or the trace could not be written
+</translation>
+    </message>
+    <message>
+        <source>%1:%2 在 %3 秒内无应答</source>
+        <translation>no answer from %1:%2 within %3 s</translation>
+    </message>
+    <message>
+        <source>服务器关闭了连接</source>
+        <translation>the server closed the connection</translation>
+    </message>
+    <message>
+        <source>无效的串口设置：%1</source>
+        <translation>invalid line settings: %1</translation>
+    </message>
+    <message>
+        <source>找不到主机 %1</source>
+        <translation>host %1 not found</translation>
+    </message>
+    <message>
+        <source>%1:%2 拒绝了连接</source>
+        <translation>%1:%2 refused the connection</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>not connected</translation>
+    </message>
+    <message>
+        <source>%1 不接受 telnet %2（RFC 2217）</source>
+        <translation>%1 does not take telnet %2 (RFC 2217)</translation>
+    </message>
+    <message>
+        <source>没有串口句柄</source>
+        <translation>no port handle</translation>
+    </message>
+    <message>
+        <source>应为 host:port，没有端口</source>
+        <translation>expected host:port, found no port</translation>
+    </message>
+    <message>
+        <source>IPv6 地址要放在方括号中（[::1]:4001）</source>
+        <translation>an IPv6 address goes in brackets ([::1]:4001)</translation>
+    </message>
+    <message>
+        <source>端口前应有主机，没有找到</source>
+        <translation>expected a host before the port, found none</translation>
+    </message>
+    <message>
+        <source>应为主机名或地址，而不是“%1”</source>
+        <translation>expected a host name or address, found &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>应为端口 1..65535，而不是“%1”</source>
+        <translation>expected a port 1..65535, found &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>没有串口</source>
+        <translation>no port</translation>
+    </message>
+    <message>
+        <source>被其他程序占用</source>
+        <translation>held by another program</translation>
+    </message>
+    <message>
+        <source>串口未打开</source>
+        <translation>port not open</translation>
+    </message>
 </context>
 </TS>

@@ -1,4 +1,5 @@
 #include "net_link.h"
+#include "tr.h"
 
 #include "port_os.h"
 
@@ -15,7 +16,7 @@ NetLink::NetLink(PortSpec spec, LinkOptions options, QObject* parent)
     holdTimer_.setTimerType(Qt::PreciseTimer);
     connect(&connectTimer_, &QTimer::timeout, this, [this] {
         openFailedWith(OpenError::NoAnswer,
-                       QStringLiteral("no answer from %1:%2 within %3 s")
+                       Tr::tr("%1:%2 在 %3 秒内无应答")
                            .arg(spec_.host)
                            .arg(spec_.port)
                            .arg(kConnectTimeoutMs / 1000));
@@ -39,7 +40,7 @@ NetLink::NetLink(PortSpec spec, LinkOptions options, QObject* parent)
     });
     connect(&socket_, &QAbstractSocket::errorOccurred, this, &NetLink::onSocketError);
     connect(&socket_, &QAbstractSocket::disconnected, this,
-            [this] { lost(QStringLiteral("the server closed the connection")); });
+            [this] { lost(Tr::tr("服务器关闭了连接")); });
 }
 
 NetLink::~NetLink() {
@@ -58,7 +59,7 @@ void NetLink::open(const QString& settings) {
             [this, serial, settings] {
                 if (serial == serial_)
                     openFailedWith(OpenError::Other,
-                                   QStringLiteral("invalid line settings: %1").arg(settings));
+                                   Tr::tr("无效的串口设置：%1").arg(settings));
             },
             Qt::QueuedConnection);
         return;
@@ -106,10 +107,10 @@ void NetLink::onSocketError(QAbstractSocket::SocketError error) {
         switch (error) {
         case QAbstractSocket::HostNotFoundError:
             return openFailedWith(OpenError::NoAnswer,
-                                  QStringLiteral("host %1 not found").arg(spec_.host));
+                                  Tr::tr("找不到主机 %1").arg(spec_.host));
         case QAbstractSocket::ConnectionRefusedError:
             return openFailedWith(OpenError::Refused,
-                                  QStringLiteral("%1:%2 refused the connection")
+                                  Tr::tr("%1:%2 拒绝了连接")
                                       .arg(spec_.host)
                                       .arg(spec_.port));
         default:
@@ -120,7 +121,7 @@ void NetLink::onSocketError(QAbstractSocket::SocketError error) {
         }
     }
     if (error == QAbstractSocket::RemoteHostClosedError)
-        lost(QStringLiteral("the server closed the connection"));
+        lost(Tr::tr("服务器关闭了连接"));
     else
         lost(socket_.errorString());
 }
@@ -200,7 +201,7 @@ int NetLink::quietGapMs() const {
 bool NetLink::setLine(const LineSettings& s) {
     error_.clear();
     if (!isOpen()) {
-        error_ = QStringLiteral("not connected");
+        error_ = Tr::tr("未连接");
         return false;
     }
     clearData();
@@ -248,7 +249,7 @@ void Rfc2217Link::handle(const telnet::Event& e) {
             const QString what = e.option == kBinary ? QStringLiteral("BINARY")
                                                      : QStringLiteral("COM-PORT-OPTION");
             const QString reason =
-                QStringLiteral("%1 does not take telnet %2 (RFC 2217)").arg(spec_.text, what);
+                Tr::tr("%1 不接受 telnet %2（RFC 2217）").arg(spec_.text, what);
             if (opening())
                 openFailedWith(OpenError::Other, reason);
             else

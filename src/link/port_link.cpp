@@ -1,4 +1,5 @@
 #include "port_link.h"
+#include "tr.h"
 
 #include "net_link.h"
 #include "serial_link.h"
@@ -97,7 +98,7 @@ bool PortLink::isOpen() const {
 
 bool PortLink::setLine(const LineSettings& s) {
     if (!link_) {
-        error_ = QStringLiteral("not open");
+        error_ = Tr::tr("未打开");
         return false;
     }
     const bool ok = link_->setLine(s);

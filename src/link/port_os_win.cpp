@@ -1,4 +1,5 @@
 #include "port_os.h"
+#include "tr.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -60,7 +61,7 @@ bool applyLine(qintptr, const LineSettings&, QString*) {
 // other CreateFile on the port, so the hold is already taken and nothing more is needed.
 Hold holdExclusive(qintptr handle) {
     if (handle == 0 || handle == qintptr(-1)) // INVALID_HANDLE_VALUE
-        return {false, false, QStringLiteral("no port handle")};
+        return {false, false, Tr::tr("没有串口句柄")};
     return {true, false, {}};
 }
 

@@ -1,4 +1,5 @@
 #include "port_spec.h"
+#include "tr.h"
 
 namespace velqo {
 
@@ -37,23 +38,23 @@ std::optional<PortSpec> parsePortSpec(const QString& text, QString* why) {
         // host:port, the host a name, an IPv4 address or an IPv6 one in brackets.
         const qsizetype colon = rest.lastIndexOf(u':');
         if (colon < 0)
-            return refuse(QStringLiteral("expected host:port, found no port"));
+            return refuse(Tr::tr("应为 host:port，没有端口"));
         QString host = rest.left(colon);
         const QString portText = rest.mid(colon + 1);
         if (host.startsWith(u'[') && host.endsWith(u']'))
             host = host.mid(1, host.size() - 2);
         else if (host.contains(u':'))
-            return refuse(QStringLiteral("an IPv6 address goes in brackets ([::1]:4001)"));
+            return refuse(Tr::tr("IPv6 地址要放在方括号中（[::1]:4001）"));
         if (host.isEmpty())
-            return refuse(QStringLiteral("expected a host before the port, found none"));
+            return refuse(Tr::tr("端口前应有主机，没有找到"));
         for (const QChar c : host)
             if (!(c.isLetterOrNumber() || c == u'.' || c == u'-' || c == u'_' || c == u':'))
-                return refuse(QStringLiteral("expected a host name or address, found \"%1\"")
+                return refuse(Tr::tr("应为主机名或地址，而不是“%1”")
                                   .arg(host));
         bool ok = false;
         const uint port = portText.toUInt(&ok);
         if (!ok || port < 1 || port > 65535 || portText.startsWith(u'+'))
-            return refuse(QStringLiteral("expected a port 1..65535, found \"%1\"").arg(portText));
+            return refuse(Tr::tr("应为端口 1..65535，而不是“%1”").arg(portText));
         spec.host = host;
         spec.port = quint16(port);
         return spec;

@@ -1,4 +1,5 @@
 #include "serial_link.h"
+#include "tr.h"
 
 #include "port_os.h"
 
@@ -61,11 +62,11 @@ bool SerialLink::openNow(const QString& settings) {
     accessGroup_.clear();
     const auto parsed = parseLineSettings(settings);
     if (!parsed) {
-        error_ = QStringLiteral("invalid line settings: %1").arg(settings);
+        error_ = Tr::tr("无效的串口设置：%1").arg(settings);
         return false;
     }
     if (name_.isEmpty()) {
-        error_ = QStringLiteral("no port");
+        error_ = Tr::tr("没有串口");
         return false;
     }
 #ifdef Q_OS_WIN
@@ -89,7 +90,7 @@ bool SerialLink::openNow(const QString& settings) {
     if (!hold.ok) {
         if (hold.busy)
             openError_ = OpenError::HeldElsewhere;
-        error_ = hold.busy ? QStringLiteral("held by another program") : hold.reason;
+        error_ = hold.busy ? Tr::tr("被其他程序占用") : hold.reason;
         port_.close();
         return false;
     }
@@ -131,7 +132,7 @@ bool SerialLink::applySettings(const LineSettings& s, QString* why) {
 bool SerialLink::setLine(const LineSettings& s) {
     error_.clear();
     if (!port_.isOpen()) {
-        error_ = QStringLiteral("port not open");
+        error_ = Tr::tr("串口未打开");
         return false;
     }
     port_.clear();

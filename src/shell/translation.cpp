@@ -9,6 +9,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace velqo {
 
@@ -64,6 +69,47 @@ const ErrnoText kErrnoTexts[] = {
     {ETIMEDOUT, "ETIMEDOUT", QT_TRANSLATE_NOOP("velqo", "连接超时")},
 };
 
+#ifdef Q_OS_WIN
+// Windows gives a file's or a port's error as its system error code's message
+// (FormatMessage, in the system's language): the codes that mean one of the errno values
+// above.
+const std::pair<int, int> kWindowsCodes[] = {
+    {2, ENOENT},   // ERROR_FILE_NOT_FOUND
+    {3, ENOENT},   // ERROR_PATH_NOT_FOUND
+    {4, EMFILE},   // ERROR_TOO_MANY_OPEN_FILES
+    {5, EACCES},   // ERROR_ACCESS_DENIED
+    {19, EROFS},   // ERROR_WRITE_PROTECT
+    {32, EBUSY},   // ERROR_SHARING_VIOLATION
+    {80, EEXIST},  // ERROR_FILE_EXISTS
+    {109, EPIPE},  // ERROR_BROKEN_PIPE
+    {112, ENOSPC}, // ERROR_DISK_FULL
+    {183, EEXIST}, // ERROR_ALREADY_EXISTS
+    {206, ENAMETOOLONG}, // ERROR_FILENAME_EXCED_RANGE
+    {267, ENOTDIR}, // ERROR_DIRECTORY
+};
+
+// A system error code's message as Qt gives it (FormatMessage, the line break cut off).
+QString windowsMessage(int code) {
+    wchar_t* buffer = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, DWORD(code), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+                   reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+    QString text = buffer ? QString::fromWCharArray(buffer) : QString();
+    LocalFree(buffer);
+    if (text.endsWith(QLatin1String("\r\n")))
+        text.chop(2);
+    return text;
+}
+#endif
+
+QString errnoText(int number) {
+    for (const ErrnoText& e : kErrnoTexts)
+        if (e.number == number)
+            return trShown(QString::fromUtf8(e.text));
+    return {};
+}
+
 // The errno values strerror is asked about: glibc's last is 133 (EHWPOISON), the C runtime
 // of Windows stops below 150.
 constexpr int kLastErrno = 150;
@@ -84,12 +130,16 @@ QString errnoName(int number) {
 QString systemErrorText(const QString& systemText) {
     if (systemText.isEmpty())
         return systemText;
+#ifdef Q_OS_WIN
+    for (const auto& [code, number] : kWindowsCodes)
+        if (windowsMessage(code) == systemText)
+            return errnoText(number);
+#endif
     for (int number = 1; number <= kLastErrno; ++number) {
         if (QString::fromLocal8Bit(std::strerror(number)) != systemText)
             continue;
-        for (const ErrnoText& e : kErrnoTexts)
-            if (e.number == number)
-                return trShown(QString::fromUtf8(e.text));
+        if (const QString text = errnoText(number); !text.isEmpty())
+            return text;
         return installed == Language::English ? systemText
                                               : Tr::tr("系统错误 %1").arg(errnoName(number));
     }

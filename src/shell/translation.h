@@ -30,7 +30,8 @@ bool installTranslators(Language language);
 Language installedLanguage();
 
 // A system error's text (strerror's, as Qt's file, socket and port errors carry it) in the
-// installed language: the common errno values have texts of their own; another errno's text
+// installed language: the common errno values (and on Windows the system error codes that
+// mean them, in FormatMessage's words) have texts of their own; another errno's text
 // stays as the system gave it in English and becomes "系统错误 ENAMETOOLONG" in Chinese. A text
 // that is no errno's comes back as it is.
 QString systemErrorText(const QString& systemText);

@@ -250,6 +250,8 @@ TEST(CliLanguage, EveryLineOfARunIsInItsOneLanguage) {
         {"silent device", {"--port", silent.portPath(), "identify", "--timeout", "1"}, 5},
         {"usage", {"read", "9", "0", "1", "--port", port}, 2},
         {"unknown option", {"--colour", "identify"}, 2},
+        {"bad port address", {"--port", "tcp://127.0.0.1", "identify"}, 2},
+        {"help", {"--help"}, 0},
     };
     if (!deniedArgs.isEmpty())
         runs.push_back({"no permission", deniedArgs, 2});
@@ -298,6 +300,15 @@ TEST(CliLanguage, EveryLineOfARunIsInItsOneLanguage) {
                 QString::fromUtf8(p.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
             EXPECT_FALSE(out.isEmpty() && err.isEmpty());
             const bool dump = QLatin1String(run.what) == QLatin1String("dump");
+            if (QLatin1String(run.what) == QLatin1String("help")) {
+                // A text with blank and option-only lines: English names no more than the
+                // settings file's own name in Chinese, Chinese starts with its own heading.
+                for (const QString& line : out)
+                    if (setting.english && !line.contains(QStringLiteral("系统配置.ini")))
+                        EXPECT_FALSE(kChinese.match(line).hasMatch()) << line.toStdString();
+                EXPECT_EQ(out.value(0).startsWith(QStringLiteral("用法：")), !setting.english);
+                continue;
+            }
             for (const QString& line : err) {
                 if (setting.english)
                     EXPECT_FALSE(kChinese.match(line).hasMatch()) << line.toStdString();

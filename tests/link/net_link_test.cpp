@@ -3,6 +3,7 @@
 // line-state notification, a server that closes or refuses.
 
 #include "engine.h"
+#include "english_texts.h"
 #include "hex.h"
 #include "net_link.h"
 #include "port_link.h"
@@ -23,7 +24,7 @@ using velqo::test::hex;
 
 namespace {
 
-const auto* kQtEnv = ::testing::AddGlobalTestEnvironment(new velqo::test::QtEnvironment);
+const auto* kQtEnv = ::testing::AddGlobalTestEnvironment(new velqo::test::EnglishTexts);
 
 // Runs the event loop until done() or the deadline; false on timeout.
 template <class F> bool runUntil(F done, int timeoutMs = 5000) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// The grammar's and the units file's reasons are shown in the run's language; these cases
-// read them in English, as velqo-cli gives them under the C locale.
+// Texts are shown in the run's language (Chinese is the source); cases that read them in
+// English, as velqo-cli gives them under the C locale, install the English translation.
 
 #include "qt_environment.h"
 #include "translation.h"
