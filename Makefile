@@ -85,7 +85,8 @@ screenshots: build
 
 # Each fuzz target for FUZZ_RUNS executions (at most FUZZ_SECONDS) under ASan + UBSan (clang,
 # libFuzzer); prints executions, their rate and findings. New inputs are merged into fuzz/corpus.
-fuzz: deps
+fuzz:
+	@scripts/install-deps fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DVELQO_SANITIZE=ON -DVELQO_FUZZ=ON $(CMAKE_FLAGS)
 	cmake --build $(FUZZ) -j $(JOBS) --target fuzz_all

@@ -1,7 +1,9 @@
 // Reply checks: whatever comes over the line, a read or Modbus reply that is accepted is exactly
 // the reply the request's device would send (it re-encodes to the same bytes), and an accepted
 // write reply begins with the device's header. Half the inputs get their header, size and CRC
-// fixed up, so that mutants reach past the cheap checks.
+// fixed up, so that mutants reach past the cheap checks, with the input's bytes after the reply
+// or (mode bit 1) before it. The reply found among bytes of more than one frame is held to the
+// same, is accepted on its own and lies within them; bytes accepted whole give it at their start.
 //   input: [mode] [kind] [offset lo] [length] bytes...
 
 #include "crc.h"
@@ -51,12 +53,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (fixUp) {
         // A write reply states no size: its header and a CRC.
         const int whole = request.replySize ? request.replySize : kHeaderSize + kCrcSize;
-        rx.resize(whole - kCrcSize, '\0');
-        rx.replace(0, request.replyPrefix.size(), request.replyPrefix);
-        rx = withCrc(rx);
+        QByteArray reply = rx.left(whole - kCrcSize);
+        reply.resize(whole - kCrcSize, '\0');
+        reply.replace(0, request.replyPrefix.size(), request.replyPrefix);
+        const QByteArray around = rx.mid(whole - kCrcSize).left(kRxFrameSize - whole);
+        rx = data[0] & 2 ? around + withCrc(reply) : withCrc(reply) + around;
     }
-    if (!acceptReply(request, buffer(rx), rx.size()))
+    const std::optional<ReplySpan> found = findReply(request, rx);
+    if (acceptReply(request, buffer(rx), rx.size()))
+        FUZZ_CHECK(found && found->at == 0);
+    if (!found)
         return 0;
+    FUZZ_CHECK(found->at >= 0 && found->size > 0 && found->at + found->size <= rx.size());
+    rx = rx.mid(found->at, found->size);
+    FUZZ_CHECK(acceptReply(request, buffer(rx), rx.size()));
 
     // A write reply is judged on its header alone: that must be the device's, whatever follows.
     if (kind == 1) {

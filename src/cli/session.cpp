@@ -5,7 +5,7 @@
 #include "outcome_texts.h"
 #include "trace.h"
 
-#include "interrupt_signals.h"
+#include "stop_requests.h"
 #include "tr.h"
 
 #include <QCoreApplication>
@@ -14,7 +14,9 @@
 namespace velqo::cli {
 
 Session::Session(const Command& command, Output& output) : command_(command), output_(output) {
-    signals_ = watchInterrupts([this] { interrupt(); });
+    // Between exchanges, so that the run can say what it wrote; a second request while the
+    // first is handled ends the program at once.
+    signals_ = watchStopRequests([this] { interrupt(); }, {.secondEndsProgram = true});
     // However the line behaves, the run ends: as an interrupt does, between exchanges.
     deadline_ = std::make_unique<QTimer>();
     deadline_->setSingleShot(true);

@@ -229,8 +229,8 @@ Exchange exchangeOf(std::vector<Step> steps, int resendLimit) {
 }
 
 Engine::Engine(Link& link, Scheduler& scheduler, QObject* parent)
-    : QObject(parent), link_(link), scheduler_(scheduler), rules_(&kFastRules),
-      txFrame_(kTxFrameSize, '\0'), rxFrame_(kRxFrameSize, '\0') {
+    : QObject(parent), link_(link), scheduler_(scheduler), txFrame_(kTxFrameSize, '\0'),
+      rxFrame_(kRxFrameSize, '\0'), rules_(&kFastRules) {
     link_.onBytesArrived([this] { onArrived(); });
     // The far line's errors, as they are reported, between the frames they spoiled.
     link_.onLineState([this](quint8 state) {

@@ -109,17 +109,27 @@ namespace {
 // The shape of the fields' paths: an object of named members, an array of numbered ones (the
 // RTU grid), or a field.
 struct Shape {
+    // A named struct, not a std::pair: clang with libstdc++ cannot instantiate the pair's
+    // default constructor while Shape, inside it, is still being defined.
+    struct Member;
     const ProfileField* field = nullptr;
     bool array = false;
-    std::vector<std::pair<QString, Shape>> members;
+    std::vector<Member> members;
 
-    const Shape* member(const QString& name) const {
-        for (const auto& [k, v] : members)
-            if (k == name)
-                return &v;
-        return nullptr;
-    }
+    const Shape* member(const QString& name) const;
 };
+
+struct Shape::Member {
+    QString name;
+    Shape shape;
+};
+
+const Shape* Shape::member(const QString& name) const {
+    for (const auto& [k, v] : members)
+        if (k == name)
+            return &v;
+    return nullptr;
+}
 
 const Shape& fieldShape() {
     static const Shape root = [] {
@@ -131,12 +141,12 @@ const Shape& fieldShape() {
                 segment.toUInt(&index);
                 node->array = index;
                 auto it = std::find_if(node->members.begin(), node->members.end(),
-                                       [&](const auto& m) { return m.first == segment; });
+                                       [&](const auto& m) { return m.name == segment; });
                 if (it == node->members.end()) {
-                    node->members.emplace_back(segment, Shape());
+                    node->members.push_back({segment, Shape()});
                     it = node->members.end() - 1;
                 }
-                node = &it->second;
+                node = &it->shape;
             }
             node->field = &f;
         }
@@ -178,7 +188,7 @@ void walk(const QString& path, const QJsonValue& v, const QJsonObject& parent, c
             return;
         }
         for (qsizetype i = 0; i < a.size(); ++i)
-            walk(path + u'.' + QString::number(i), a.at(i), parent, shape.members[i].second, found,
+            walk(path + u'.' + QString::number(i), a.at(i), parent, shape.members[i].shape, found,
                  unknown, errors);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "file_writer.h"
 #include "outcome_texts.h"
+#include "question_box.h"
 #include "settings_file.h"
 #include "tr.h"
 
@@ -64,21 +65,13 @@ void LineGuard::ask(const std::vector<LineMove>& moves, std::function<void()> ye
         lines << Tr::tr("设备的串口%1（本软件正在%2上使用的通信口）将从 %3 改为 %4。")
                      .arg(m.port)
                      .arg(link_.description(), shown(m.from), shown(m.to));
-    auto* box = new QMessageBox(
-        QMessageBox::Warning, Tr::tr("警告"),
-        lines.join(u'\n') + u'\n' +
-            Tr::tr("这些设置将最后写入；写入后本软件先在原设置、再在新设置上查找设备，并跟随设备。"
-                   "是否写入？"),
-        QMessageBox::Ok | QMessageBox::Cancel, window_);
-    box->setButtonText(QMessageBox::Ok, Tr::tr("确定"));
-    box->setButtonText(QMessageBox::Cancel, Tr::tr("取消"));
-    box->setDefaultButton(QMessageBox::Cancel);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QMessageBox::finished, this, [box, yes = std::move(yes)](int) {
-        if (box->clickedButton() == box->button(QMessageBox::Ok))
-            yes();
-    });
-    box->open();
+    velqo::ask(window_,
+               {QMessageBox::Warning, Tr::tr("警告"),
+                lines.join(u'\n') + u'\n' +
+                    Tr::tr("这些设置将最后写入；写入后本软件先在原设置、再在新设置上查找设备，"
+                           "并跟随设备。是否写入？"),
+                {}, true},
+               std::move(yes));
 }
 
 void LineGuard::guard(Exchange& e, const std::vector<LineMove>& moves) {

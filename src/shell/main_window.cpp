@@ -8,6 +8,7 @@
 #include "backup_store.h"
 #include "bundle_export.h"
 #include "line_guard.h"
+#include "question_box.h"
 #include "settings_file.h"
 #include "translation.h"
 #include "changed_marker.h"
@@ -429,25 +430,16 @@ void CVelqoDlg::anotherDevice(const DeviceIdentity& device) {
         readAfresh();
         return;
     }
-    auto* ask = new QMessageBox(QMessageBox::Question, Tr::tr("另一台设备"),
-                                text + Tr::tr("重新读取参数将丢失页面上尚未设置的值，"
-                                              "是否重新读取？"),
-                                QMessageBox::Ok | QMessageBox::Cancel, this);
-    ask->setButtonText(QMessageBox::Ok, Tr::tr("确定"));
-    ask->setButtonText(QMessageBox::Cancel, Tr::tr("取消"));
-    ask->setAttribute(Qt::WA_DeleteOnClose);
-    connect(ask, &QMessageBox::finished, this, [this, ask, device, readAfresh](int) {
-        if (ask->clickedButton() == ask->button(QMessageBox::Ok)) {
-            readAfresh();
-            return;
-        }
-        // The pages keep what they show; 设置 writes it to this device.
-        connection_->setConnected();
-        backup_->reset();
-        backup_->setDevice(device);
-        showVersions(device);
-    });
-    ask->open();
+    velqo::ask(this,
+               {QMessageBox::Question, Tr::tr("另一台设备"),
+                text + Tr::tr("重新读取参数将丢失页面上尚未设置的值，是否重新读取？"), {}, false},
+               readAfresh, [this, device] {
+                   // The pages keep what they show; 设置 writes it to this device.
+                   connection_->setConnected();
+                   backup_->reset();
+                   backup_->setDevice(device);
+                   showVersions(device);
+               });
 }
 
 void CVelqoDlg::restoreTabs() {
@@ -669,27 +661,19 @@ bool CVelqoDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr*
 void CVelqoDlg::askToClose() {
     if (closeQuestion_)
         return;
-    closeQuestion_ =
-        new QMessageBox(QMessageBox::Warning, Tr::tr("关闭软件"), Tr::tr("是否关闭软件？"),
-                        QMessageBox::Ok | QMessageBox::Cancel, this);
-    closeQuestion_->setButtonText(QMessageBox::Ok, Tr::tr("确定"));
-    closeQuestion_->setButtonText(QMessageBox::Cancel, Tr::tr("取消"));
-    if (const int unsaved = changed_->changedCount())
-        closeQuestion_->setInformativeText(Tr::tr("有%1项修改尚未写入设备。").arg(unsaved));
-    closeQuestion_->setAttribute(Qt::WA_DeleteOnClose);
-    connect(closeQuestion_, &QMessageBox::finished, this, [this](int) {
-        const bool ok = closeQuestion_ &&
-                        closeQuestion_->clickedButton() == closeQuestion_->button(QMessageBox::Ok);
-        if (!ok)
-            return;
-        closeConfirmed_ = true;
-        chain_->stop();
-        syncTimer_.stop();
-        engine_->abort();
-        hide();
-        emit ended();
-    });
-    closeQuestion_->open();
+    const int unsaved = changed_->changedCount();
+    closeQuestion_ = velqo::ask(
+        this,
+        {QMessageBox::Warning, Tr::tr("关闭软件"), Tr::tr("是否关闭软件？"),
+         unsaved ? Tr::tr("有%1项修改尚未写入设备。").arg(unsaved) : QString(), false},
+        [this] {
+            closeConfirmed_ = true;
+            chain_->stop();
+            syncTimer_.stop();
+            engine_->abort();
+            hide();
+            emit ended();
+        });
 }
 
 void CVelqoDlg::closeEvent(QCloseEvent* event) {

@@ -7,6 +7,7 @@
 #include "input_file.h"
 #include "line_guard.h"
 #include "path_dialog.h"
+#include "question_box.h"
 #include "profile_job.h"
 #include "text.h"
 #include "tr.h"
@@ -108,20 +109,10 @@ void ProfileActions::load() {
         openLoadDialog();
         return;
     }
-    auto* question = new QMessageBox(QMessageBox::Warning, Tr::tr("加载配置"),
-                                     Tr::tr("有%1项修改尚未写入设备。").arg(unsaved),
-                                     QMessageBox::Ok | QMessageBox::Cancel, window_);
-    question->setInformativeText(
-        Tr::tr("加载配置后各页面将重新读取设备，这些修改将被丢弃。是否继续？"));
-    question->button(QMessageBox::Ok)->setText(Tr::tr("确定"));
-    question->button(QMessageBox::Cancel)->setText(Tr::tr("取消"));
-    question->setDefaultButton(QMessageBox::Cancel);
-    question->setAttribute(Qt::WA_DeleteOnClose);
-    connect(question, &QMessageBox::finished, this, [this, question] {
-        if (question->clickedButton() == question->button(QMessageBox::Ok))
-            openLoadDialog();
-    });
-    question->open();
+    ask(window_,
+        {QMessageBox::Warning, Tr::tr("加载配置"), Tr::tr("有%1项修改尚未写入设备。").arg(unsaved),
+         Tr::tr("加载配置后各页面将重新读取设备，这些修改将被丢弃。是否继续？"), true},
+        [this] { openLoadDialog(); });
 }
 
 void ProfileActions::openLoadDialog() {

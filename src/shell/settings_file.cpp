@@ -246,13 +246,15 @@ void ProfileFile::readBytes(QByteArray bytes) {
     // A stray byte after the last whole UTF-16 unit belongs to the last line, as a reader that
     // shows it sees it ("x=yZ"). That line is written back as it was while it stays last; once
     // a line follows it, the byte is completed to the unit it stands for (high byte 0), so the
-    // line survives and what is written after it stays in step.
+    // line survives and what is written after it stays in step. A stray 0x0A or 0x0D completes
+    // to a line break: it ends the line, and is no part of its text.
     if (whole < bytes.size()) {
         const char stray = bytes[whole];
         if (profile.lines_.isEmpty() || !profile.lines_.back().eol.isEmpty())
             profile.lines_.append(Line{QString(), QString(), QByteArray()});
         Line& last = profile.lines_.back();
-        last.text += QChar(char16_t(static_cast<unsigned char>(stray)));
+        if (stray != '\n' && stray != '\r')
+            last.text += QChar(char16_t(static_cast<unsigned char>(stray)));
         last.bytes = last.bytes.value_or(QByteArray()) + stray;
     }
 }

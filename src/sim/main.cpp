@@ -7,7 +7,7 @@
 
 #include "replay.h"
 #include "simulator.h"
-#include "stop_signals.h"
+#include "stop_requests.h"
 
 #include "line_settings.h"
 #include "velqo_version.h"
@@ -223,12 +223,13 @@ int main(int argc, char** argv) {
     if (p.isSet(listen) && !sim.setListen(p.value(listen), &why))
         return fail(QStringLiteral("--listen: %1").arg(why));
 
-    const auto stopWatch = velqo::sim::watchStopRequests(
+    // Every request stops it (a hang-up too): stopping takes no time.
+    const auto stopWatch = velqo::watchStopRequests(
         [&] {
             sim.stop();
             app.quit();
         },
-        &why);
+        {.secondEndsProgram = false, .hangUp = true}, &why);
     if (!stopWatch)
         return fail(why);
 

@@ -86,8 +86,9 @@ TEST(TrendStore, PlotKeepsEveryRowWhileTheyFitAndSpikesWhenTheyDoNot) {
     ASSERT_GE(points.size(), 50u);
     bool spike = false, dip = false;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        if (i)
+        if (i) {
             EXPECT_LT(points[i - 1].timeMs, points[i].timeMs);
+        }
         spike |= points[i] == TrendPoint{4'321'000, 50.0f};
         dip |= points[i] == TrendPoint{8'765'000, -3.0f};
     }

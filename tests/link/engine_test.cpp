@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <tuple>
 
 using namespace velqo;
 using velqo::test::ManualScheduler;
@@ -18,7 +17,8 @@ using velqo::test::ScriptedLink;
 
 namespace {
 
-// One engine for one case of a table, fast timing unless set.
+// One engine for one case of a table, fast timing unless set. Cases name its members by plain
+// references: clang 14 cannot capture a structured binding in a lambda.
 struct Fresh {
     ManualScheduler clock;
     ScriptedLink link{clock};
@@ -313,7 +313,10 @@ TEST_F(EngineTest, WriteReplyIsJudgedOnItsFourteenHeaderBytes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         withEachTiming([&](Fresh& fresh) {
-            auto& [clock, link, notifier, engine] = fresh;
+            auto& clock = fresh.clock;
+            auto& link = fresh.link;
+            auto& notifier = fresh.notifier;
+            auto& engine = fresh.engine;
             int sends = 0;
             link.responder = [&](const QByteArray&) {
                 link.deliver(++sends == 1 ? c.reply : writeReply(Area::Params, 0x0126, 26), 10);
@@ -539,7 +542,10 @@ TEST_F(FastEngineTest, SilentDeviceGetsTheSameResendsAndGiveUpTimes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fresh fresh;
-        auto& [clock, link, notifier, engine] = fresh;
+        auto& clock = fresh.clock;
+        auto& link = fresh.link;
+        auto& notifier = fresh.notifier;
+        auto& engine = fresh.engine;
         link.wireMs = c.wireMs;
         quint64 endedAt = 0;
         const Step step{[] { return readBlock(Area::Params, 0x0126, 26); }, nullptr};
@@ -593,7 +599,10 @@ TEST_F(FastEngineTest, ASplitReplyIsTakenOnlyWhenWhole) {
     for (quint64 rest : {25u, 130u, 900u, 1190u}) {
         SCOPED_TRACE(rest);
         Fresh fresh;
-        auto& [clock, link, notifier, engine] = fresh;
+        auto& clock = fresh.clock;
+        auto& link = fresh.link;
+        auto& notifier = fresh.notifier;
+        auto& engine = fresh.engine;
         std::vector<quint64> ended;
         link.responder = [&](const QByteArray&) {
             link.deliver(lanReply().left(10), 5);
@@ -628,7 +637,10 @@ TEST_F(FastEngineTest, ARefusedReplyIsDroppedAndTheWaitGoesOnForAnother) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fresh fresh;
-        auto& [clock, link, notifier, engine] = fresh;
+        auto& clock = fresh.clock;
+        auto& link = fresh.link;
+        auto& notifier = fresh.notifier;
+        auto& engine = fresh.engine;
         std::vector<Verdict> verdicts;
         QObject::connect(&engine, &Engine::traffic, [&](const TrafficRecord& r) {
             if (r.direction == Direction::Rx)
@@ -701,7 +713,9 @@ TEST_F(FastEngineTest, ReplySizeIsKnownFromTheRequest) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fresh fresh;
-        auto& [clock, link, notifier, engine] = fresh;
+        auto& clock = fresh.clock;
+        auto& link = fresh.link;
+        auto& engine = fresh.engine;
         std::vector<quint64> judgedAt;
         QObject::connect(&engine, &Engine::traffic, [&](const TrafficRecord& r) {
             if (r.direction == Direction::Rx)
@@ -723,11 +737,19 @@ TEST_F(FastEngineTest, ReplySizeIsKnownFromTheRequest) {
 TEST_F(FastEngineTest, TheLastSendWaitsOnePollAndForBytesStillArriving) {
     // Only the fifth send is answered: 150 ms after it is too late; a reply that begins within
     // the poll and ends after it is taken.
-    for (auto [first, rest, accepted] :
-         {std::tuple{150u, 160u, false}, std::tuple{90u, 105u, true}}) {
+    struct Case {
+        quint64 first, rest; // when the two pieces of the reply come after the fifth send
+        bool accepted;
+    };
+    for (const Case& c : {Case{150, 160, false}, Case{90, 105, true}}) {
+        const quint64 first = c.first, rest = c.rest;
+        const bool accepted = c.accepted;
         SCOPED_TRACE(first);
         Fresh fresh;
-        auto& [clock, link, notifier, engine] = fresh;
+        auto& clock = fresh.clock;
+        auto& link = fresh.link;
+        auto& notifier = fresh.notifier;
+        auto& engine = fresh.engine;
         int n = 0;
         link.responder = [&](const QByteArray&) {
             if (++n < 5)
@@ -944,7 +966,9 @@ TEST(ManyFramesInOneRead, TheFirstGoodReplyIsTakenAndTheBytesAroundItAreNotPartO
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         withEachTiming([&](Fresh& fresh) {
-            auto& [clock, link, notifier, engine] = fresh;
+            auto& clock = fresh.clock;
+            auto& link = fresh.link;
+            auto& engine = fresh.engine;
             std::vector<Verdict> verdicts;
             QObject::connect(&engine, &Engine::traffic, [&](const TrafficRecord& r) {
                 if (r.direction == Direction::Rx)
@@ -986,7 +1010,10 @@ TEST(ManyFramesInOneRead, ALateReplyWithTheLastSendsReplyEndsTheQueryAccepted) {
     // Sends 1 to 3 go unanswered; send 4's reply comes 1230 ms late, after send 5, in one read
     // with send 5's own. Both answer the request: the query ends accepted, not given up.
     withEachTiming([](Fresh& fresh) {
-        auto& [clock, link, notifier, engine] = fresh;
+        auto& clock = fresh.clock;
+        auto& link = fresh.link;
+        auto& notifier = fresh.notifier;
+        auto& engine = fresh.engine;
         int sends = 0;
         link.responder = [&](const QByteArray&) {
             ++sends;

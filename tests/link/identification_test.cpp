@@ -284,8 +284,9 @@ TEST(Identification, BlockReadsNeedTheirCrcTheModbusEchoItsLeadingBytes) {
         // with a wrong CRC is taken at once.
         EXPECT_EQ(r.kinds(), "SSWIUU");
         for (const auto& f : r.link.sent) {
-            if (kindOf(f.bytes) == 'W')
+            if (kindOf(f.bytes) == 'W') {
                 EXPECT_EQ(quint8(f.bytes[0]), 1);
+            }
         }
         ASSERT_EQ(r.results.size(), 1u);
         EXPECT_EQ(r.results[0].status, Status::Identified);
@@ -481,15 +482,15 @@ TEST(Identification, McuCodeDecidesAcceptance) {
         QString codes; // as the rejection names them
     };
     const std::vector<Case> cases = {
-        {{}, "M11A01", true},
-        {{}, "M12", true},
-        {{}, "M14xyz", true},
+        {{}, "M11A01", true, {}},
+        {{}, "M12", true, {}},
+        {{}, "M14xyz", true, {}},
         {{}, "M13A01", false, "M11,M12,M14"},
         {{}, "m12A01", false, "M11,M12,M14"}, // case-sensitive
-        {QStringLiteral("M12"), "M12B02", true},
+        {QStringLiteral("M12"), "M12B02", true, {}},
         {QStringLiteral("M12"), "M11B02", false, "M12"},
         {QStringLiteral("M12"), "M14B02", false, "M12"},
-        {QStringLiteral("X01,M11"), "M11", true},
+        {QStringLiteral("X01,M11"), "M11", true, {}},
         // The setting yields the code "M1", yet a 2-character version matches nothing.
         {QStringLiteral("M11,M1"), "M1", false, "M11,M1"},
         {{}, "", false, "M11,M12,M14"},

@@ -85,7 +85,8 @@ struct Piece {
 };
 using Script = std::vector<std::vector<Piece>>; // the n-th send's reply; empty: none
 
-// An engine on a scripted link in virtual time, its traffic as lines.
+// An engine on a scripted link in virtual time, its traffic as lines. Cases name its members by
+// plain references: clang 14 cannot capture a structured binding in a lambda.
 struct Rig {
     explicit Rig(Timing timing) {
         engine.setTiming(timing);
@@ -102,7 +103,11 @@ struct Rig {
 std::vector<std::string> recordsOf(Timing timing, bool write, const Script& script,
                                    quint64 runMs = 20000) {
     Rig rig{timing};
-    auto& [clock, link, notifier, engine, got] = rig;
+    auto& clock = rig.clock;
+    auto& link = rig.link;
+    auto& notifier = rig.notifier;
+    auto& engine = rig.engine;
+    auto& got = rig.got;
     size_t n = 0;
     link.responder = [&](const QByteArray& f) {
         EXPECT_EQ(f.first(10), kLanRead.first(9) + (write ? hex("01") : hex("02")));
@@ -200,7 +205,11 @@ TEST(EngineTraffic, ALateReplyIsRecordedWhenItComesAndCostsTheNextExchangeNothin
     for (Timing timing : {Timing::Fast, Timing::Fixed}) {
         SCOPED_TRACE(timing == Timing::Fast ? "fast" : "fixed");
         Rig rig{timing};
-        auto& [clock, link, notifier, engine, got] = rig;
+        auto& clock = rig.clock;
+        auto& link = rig.link;
+        auto& notifier = rig.notifier;
+        auto& engine = rig.engine;
+        auto& got = rig.got;
         int n = 0;
         link.responder = [&](const QByteArray&) {
             link.deliver(good, 20);

@@ -99,7 +99,9 @@ TEST_F(IoPageTest, SixteenListsInEightRowsOfTheGroup) {
         EXPECT_NEAR(range(i)->geometry().center().y(), y, 2);
         EXPECT_LT(rowLabel->geometry().right(), type(i)->geometry().left());
         EXPECT_LT(type(i)->geometry().right(), range(i)->geometry().left());
-        if (i > 0) EXPECT_GT(y, type(i - 1)->geometry().center().y());
+        if (i > 0) {
+            EXPECT_GT(y, type(i - 1)->geometry().center().y());
+        }
     }
 }
 

@@ -383,25 +383,34 @@ TEST_F(ProfileFileTest, SaveIntoMissingFolderFailsAndCreatesNothing) {
 }
 
 TEST_F(ProfileFileTest, OddLengthUnicodeFileKeepsTheLineThatHoldsTheStrayByte) {
-    // UTF-16LE files whose last byte is half a unit ('Z'), shown by a reader as "x=yZ".
+    // UTF-16LE files whose last byte is half a unit ('Z'), shown by a reader as "x=yZ"; a
+    // stray 0x0A is the line feed it becomes once completed, and no part of the value.
     struct Case {
         const char* name;
         QString text;        // before the stray byte
         QString wantSection; // the section that holds x after the write
+        char stray = 'Z';
+        QString wantValue = QStringLiteral("yZ"); // of x, before and after the write
     };
     const std::vector<Case> cases{
         {"key outside a section", QStringLiteral("x=y"), QString()},
         {"key in another section", QStringLiteral("[其他]\r\nx=y"), QStringLiteral("其他")},
         {"after a line end", QStringLiteral("[其他]\r\nx=y\r\n"), QStringLiteral("其他")},
+        {"a stray line feed", QStringLiteral("[其他]\r\nx=y"), QStringLiteral("其他"), '\n',
+         QStringLiteral("y")},
+        {"a stray carriage return", QStringLiteral("[其他]\r\nx=y"), QStringLiteral("其他"), '\r',
+         QStringLiteral("y")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray before = windowsUnicode(c.text) + 'Z';
+        const QByteArray before = windowsUnicode(c.text) + c.stray;
         ASSERT_EQ(before.size() % 2, 1);
         write(before);
 
         // Values changed inside the file's own lines only: the file stays as it was.
         ProfileFile same = ProfileFile::load(path());
+        if (!c.wantSection.isEmpty() && c.text.endsWith(u'y'))
+            EXPECT_EQ(same.value(c.wantSection, QStringLiteral("x")), c.wantValue);
         ASSERT_TRUE(same.save());
         EXPECT_EQ(read(), before);
 
@@ -410,15 +419,15 @@ TEST_F(ProfileFileTest, OddLengthUnicodeFileKeepsTheLineThatHoldsTheStrayByte) {
         profile.setValue(kPortSection, kBaudKey, QStringLiteral("9600"));
         ASSERT_TRUE(profile.save());
         const QByteArray after = read();
-        // Every line survives, the stray byte as the 'Z' it stood for, on its own line.
+        // Every line survives, the stray byte as the unit it stood for, on its own line.
         EXPECT_EQ(after.size() % 2, 0);
-        EXPECT_TRUE(after.startsWith(windowsUnicode(c.text + u'Z')));
+        EXPECT_TRUE(after.startsWith(windowsUnicode(c.text + QChar(char16_t(c.stray)))));
         const ProfileFile back = ProfileFile::load(path());
         EXPECT_EQ(back.encoding(), ProfileFile::Encoding::Utf16Le);
         EXPECT_EQ(back.value(kPortSection, kPortNameKey), QStringLiteral("COM3"));
         EXPECT_EQ(back.value(kPortSection, kBaudKey), QStringLiteral("9600"));
         if (!c.wantSection.isEmpty() && c.text.endsWith(u'y'))
-            EXPECT_EQ(back.value(c.wantSection, QStringLiteral("x")), QStringLiteral("yZ"));
+            EXPECT_EQ(back.value(c.wantSection, QStringLiteral("x")), c.wantValue);
     }
 }
 
