@@ -360,9 +360,14 @@ def _showing(node):
     return node.getState().contains(pyatspi.STATE_SHOWING)
 
 
+_CJK = "\u3000-\u9fff\uff00-\uffef"
+
+
 def _norm(text):
-    # Labels carry layout spaces and a trailing colon ("格    式："); names do not.
-    return re.sub(r"\s+", "", text or "").rstrip("：:")
+    # Labels carry layout spaces and a trailing colon ("格    式："); names do not. Spaces
+    # between words of English stay, one of a run ("Baud rate").
+    text = re.sub(rf"(?<=[{_CJK}])\s+|\s+(?=[{_CJK}])", "", (text or "").strip())
+    return re.sub(r"\s+", " ", text).rstrip("：:").rstrip()
 
 
 def names_of(node):
