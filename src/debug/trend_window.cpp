@@ -1,5 +1,6 @@
 #include "trend_window.h"
 
+#include "elided_label.h"
 #include "engine.h"
 #include "file_writer.h"
 #include "path_dialog.h"
@@ -52,8 +53,9 @@ TrendWindow::TrendWindow(Engine& engine, std::function<QString()> stationText, Q
                                        [] { return QDateTime::currentMSecsSinceEpoch(); }, this)),
       period_(new QDoubleSpinBox(this)), pause_(new QPushButton(Tr::tr("暂停"), this)),
       export_(new QPushButton(Tr::tr("导出…"), this)), chart_(new QChart),
-      timeAxis_(new QDateTimeAxis), valueAxis_(new QValueAxis), status_(new QLabel(this)),
-      exportStatus_(new QLabel(this)), folder_(defaultFileFolder()) {
+      timeAxis_(new QDateTimeAxis), valueAxis_(new QValueAxis),
+      status_(new ElidedLabel(this, Qt::ElideRight)), exportStatus_(new ElidedLabel(this)),
+      folder_(defaultFileFolder()) {
     setWindowTitle(Tr::tr("趋势"));
     setAccessibleName(Tr::tr("趋势"));
     resize(900, 560);
@@ -163,7 +165,7 @@ void TrendWindow::showEvent(QShowEvent* event) {
     if (event->spontaneous() || pause_->isChecked())
         return;
     if (store_.size() == 0)
-        status_->setText(Tr::tr("正在读取…"));
+        status_->setFullText(Tr::tr("正在读取…"));
     sampler_->start();
 }
 
@@ -175,9 +177,9 @@ void TrendWindow::closeEvent(QCloseEvent* event) {
 void TrendWindow::setPaused(bool paused) {
     if (paused) {
         sampler_->stop();
-        status_->setText(Tr::tr("已暂停，已存 %1 行").arg(store_.size()));
+        status_->setFullText(Tr::tr("已暂停，已存 %1 行").arg(store_.size()));
     } else if (isVisible()) {
-        status_->setText(Tr::tr("正在读取…，已存 %1 行").arg(store_.size()));
+        status_->setFullText(Tr::tr("正在读取…，已存 %1 行").arg(store_.size()));
         sampler_->start();
     }
 }
@@ -185,7 +187,8 @@ void TrendWindow::setPaused(bool paused) {
 void TrendWindow::add(qint64 timeMs, const AnalogueValues& values) {
     store_.append({timeMs, values});
     missedInRow_ = 0;
-    status_->setText(Tr::tr("最近读取 %1，已存 %2 行").arg(clockText(timeMs)).arg(store_.size()));
+    status_->setFullText(
+        Tr::tr("最近读取 %1，已存 %2 行").arg(clockText(timeMs)).arg(store_.size()));
     redraw();
 }
 
@@ -193,10 +196,10 @@ void TrendWindow::missed(const QString& reason) {
     ++missedInRow_;
     // What a technician at the cable needs: when it last failed, why, that it keeps trying,
     // and how long the gap in the curve has grown.
-    status_->setText(Tr::tr("%1 %2 下个周期再试（连续 %3 次），已存 %4 行")
-                         .arg(clockText(QDateTime::currentMSecsSinceEpoch()), reason)
-                         .arg(missedInRow_)
-                         .arg(store_.size()));
+    status_->setFullText(Tr::tr("%1 %2 下个周期再试（连续 %3 次），已存 %4 行")
+                             .arg(clockText(QDateTime::currentMSecsSinceEpoch()), reason)
+                             .arg(missedInRow_)
+                             .arg(store_.size()));
 }
 
 void TrendWindow::redraw() {
@@ -264,7 +267,7 @@ void TrendWindow::writeCsv(const QString& path) {
     // The rows as they are now; formatting 86 400 rows and the file's fsync run on the writer.
     const std::vector<TrendRow> rows = store_.rows();
     const QString shown = QDir::toNativeSeparators(path);
-    exportStatus_->setText(Tr::tr("正在导出 %1 行…").arg(rows.size()));
+    exportStatus_->setFullText(Tr::tr("正在导出 %1 行…").arg(rows.size()));
     writeOffThread(
         this,
         [path, rows]() -> QString {
@@ -276,11 +279,11 @@ void TrendWindow::writeCsv(const QString& path) {
         },
         [this, path, shown, count = rows.size()](const QString& error) {
             if (!error.isEmpty()) {
-                exportStatus_->setText(Tr::tr("无法导出到 %1：%2").arg(shown, error));
+                exportStatus_->setFullText(Tr::tr("无法导出到 %1：%2").arg(shown, error));
                 return;
             }
             folder_ = QFileInfo(path).absolutePath();
-            exportStatus_->setText(Tr::tr("已导出 %1 行到 %2").arg(count).arg(shown));
+            exportStatus_->setFullText(Tr::tr("已导出 %1 行到 %2").arg(count).arg(shown));
         });
 }
 

@@ -23,6 +23,7 @@ class QValueAxis;
 
 namespace velqo {
 
+class ElidedLabel;
 class Engine;
 class TrendSampler;
 
@@ -61,8 +62,8 @@ private:
     QChart* chart_;
     QDateTimeAxis* timeAxis_;
     QValueAxis* valueAxis_;
-    QLabel* status_;
-    QLabel* exportStatus_;
+    ElidedLabel* status_;
+    ElidedLabel* exportStatus_;
     int missedInRow_ = 0;
     QString folder_;
     QPointer<QWidget> host_; // the main window, watched for its hiding

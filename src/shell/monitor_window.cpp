@@ -1,5 +1,6 @@
 #include "monitor_window.h"
 
+#include "elided_label.h"
 #include "engine.h"
 #include "file_writer.h"
 #include "path_dialog.h"
@@ -144,16 +145,17 @@ MonitorWindow::MonitorWindow(TrafficStore& store, QWidget* parent)
     }
     const QStringList dirs{directionText(Direction::Tx), directionText(Direction::Rx),
                            directionText(Direction::Event)};
-    for (const auto& [column, width] :
-         {std::pair{TrafficModel::Time, 12 * ch}, {TrafficModel::Delta, 7 * ch},
-          {TrafficModel::Dir, widest(TrafficModel::Dir, dirs)},
-          {TrafficModel::Kind, widest(TrafficModel::Kind, kinds)},
-          {TrafficModel::Hex, 26 * ch}, {TrafficModel::Decoded, 25 * ch}})
+    for (const auto& [column, width] : {std::pair{TrafficModel::Time, 12 * ch},
+                                        {TrafficModel::Delta, 7 * ch},
+                                        {TrafficModel::Dir, widest(TrafficModel::Dir, dirs)},
+                                        {TrafficModel::Kind, widest(TrafficModel::Kind, kinds)},
+                                        {TrafficModel::Hex, 26 * ch},
+                                        {TrafficModel::Decoded, 25 * ch}})
         table_->setColumnWidth(column, std::max(width, widest(column, {})) + 16);
 
     counts_ = new QLabel(this);
     counts_->setObjectName(QStringLiteral("trafficCounts"));
-    note_ = new QLabel(this);
+    note_ = new ElidedLabel(this);
     note_->setObjectName(QStringLiteral("trafficNote"));
     note_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
@@ -189,7 +191,7 @@ MonitorWindow::MonitorWindow(TrafficStore& store, QWidget* parent)
     });
     connect(clear, &QPushButton::clicked, this, [this] {
         model_.clear();
-        note_->clear();
+        note_->setFullText({});
         followEnd_ = true;
     });
     connect(copy, &QPushButton::clicked, this, &MonitorWindow::copySelected);
@@ -250,7 +252,7 @@ void MonitorWindow::copySelected() {
     if (lines.isEmpty())
         return;
     QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-    note_->setText(Tr::tr("已复制%1行").arg(lines.size()));
+    note_->setFullText(Tr::tr("已复制%1行").arg(lines.size()));
 }
 
 void MonitorWindow::copyShown() {
@@ -258,7 +260,7 @@ void MonitorWindow::copyShown() {
     for (int row = 0; row < model_.rowCount(); ++row)
         lines << model_.rowText(row);
     QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-    note_->setText(Tr::tr("已复制%1行").arg(lines.size() - 1));
+    note_->setFullText(Tr::tr("已复制%1行").arg(lines.size() - 1));
 }
 
 void MonitorWindow::exportRows() {
@@ -282,7 +284,7 @@ void MonitorWindow::exportTo(const QString& path) {
         if (const StoredRecord* s = model_.record(row))
             rows.push_back(*s);
     const qsizetype count = qsizetype(rows.size());
-    note_->setText(Tr::tr("正在导出%1条…").arg(count));
+    note_->setFullText(Tr::tr("正在导出%1条…").arg(count));
     writeOffThread(
         this,
         [path, rows = std::move(rows)]() -> QString {
@@ -296,7 +298,7 @@ void MonitorWindow::exportTo(const QString& path) {
             return {};
         },
         [this, path, count](const QString& error) {
-            note_->setText(
+            note_->setFullText(
                 error.isEmpty()
                     ? Tr::tr("已导出%1条到 %2").arg(count).arg(QDir::toNativeSeparators(path))
                     : Tr::tr("导出失败：%1（%2）").arg(QDir::toNativeSeparators(path), error));

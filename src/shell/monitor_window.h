@@ -1,9 +1,9 @@
 #pragma once
 
 // 通信监视: every record of the engine's traffic since the window was made, in a table newest
-// at the bottom, with a filter, a text filter (查找), 暂停, 清除, 复制, 全部复制 and 导出…. The records are kept from the start
-// (the port dialog's handshake too) whether or not the window is open; the window is
-// non-modal and stays open beside the pages.
+// at the bottom, with a filter, a text filter (查找), 暂停, 清除, 复制, 全部复制 and 导出…. The
+// records are kept from the start (the port dialog's handshake too) whether or not the window is
+// open; the window is non-modal and stays open beside the pages.
 
 #include "traffic_model.h"
 #include "traffic_store.h"
@@ -19,6 +19,7 @@ class QTableView;
 
 namespace velqo {
 
+class ElidedLabel;
 class Engine;
 
 class MonitorWindow final : public QWidget {
@@ -46,7 +47,7 @@ private:
     QLineEdit* find_;
     QPushButton* pause_;
     QLabel* counts_;
-    QLabel* note_;
+    ElidedLabel* note_;
     bool followEnd_ = true;
 };
 

@@ -7,7 +7,7 @@ import time
 import pyatspi
 
 from e2e import (DEBUG, INPUTS, Failure, case, check, check_equal, check_heard_only, keys,
-                 press_and_settle, program_second, type_text, wait_for, _walk)
+                 press_and_settle, program_seconds, type_text, wait_for, _walk)
 
 RELAYS = "开关量输出"
 ANALOGUE = "模拟量输入（电流档单位为mA，电压档单位为V）"
@@ -392,5 +392,5 @@ def debug_auto_refresh(s):
     check(not win.find("自动刷新").checked, "自动刷新 still on after the give-up")
     dev.control("silent off")
     mark = dev.log_mark()
-    program_second(win)  # two refresh periods of the program's own time
+    program_seconds(win)  # two refresh periods of the program's own time
     check_equal(dev.heard_since(mark), [], "what the device heard after the refresh stopped")

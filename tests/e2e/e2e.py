@@ -91,9 +91,10 @@ def check_heard_only(dev, mark, expected, what):
     check(not others, f"the device heard {others} after {what}")
 
 
-def program_second(win):
-    """Returns once the program's own timers have run for a second after the call: the debug
-    page's 系统时间 shows the PC clock from a 100 ms timer, and its 秒 has turned over twice.
+def program_seconds(win, seconds=1):
+    """Returns once the program's own timers have run for seconds after the call: the debug
+    page's 系统时间 shows the PC clock from a 100 ms timer, and its 秒 has turned over
+    seconds + 1 times.
     The wait for something the program must not do on a timer of its own (a periodic read
     once stopped, a box a period): a loaded machine delays those timers as it delays this one,
     and a fixed sleep ends regardless. 系统时间 is left as it was."""
@@ -102,14 +103,14 @@ def program_second(win):
     if not was:
         box._action(("Toggle", "toggle", "Press", "press", "click"))
         wait_for("系统时间 checked", lambda: box.checked, 3)
-    # Two turnovers: the second comes a second after the first, both after the call. The
-    # first change after checking it may be the PC clock taking the edits over.
-    seconds = win.find("秒")
-    shown = seconds.text
-    for n in range(2 if was else 3):
+    # The last turnover comes seconds after the first, all after the call. The first change
+    # after checking it may be the PC clock taking the edits over.
+    edit = win.find("秒")
+    shown = edit.text
+    for n in range(seconds + (1 if was else 2)):
         last = shown
-        shown = wait_for(f"the PC clock's {n + 1}. change", lambda: seconds.text != last and
-                         seconds.text, 5)
+        shown = wait_for(f"the PC clock's change {n + 1}", lambda: edit.text != last and
+                         edit.text, 5)
     if not was and box.checked:  # a clock read meanwhile unchecks it
         box._action(("Toggle", "toggle", "Press", "press", "click"))
         wait_for("系统时间 unchecked", lambda: not box.checked, 3)
@@ -360,9 +361,14 @@ def _showing(node):
     return node.getState().contains(pyatspi.STATE_SHOWING)
 
 
+_CJK = "\u3000-\u9fff\uff00-\uffef"
+
+
 def _norm(text):
-    # Labels carry layout spaces and a trailing colon ("格    式："); names do not.
-    return re.sub(r"\s+", "", text or "").rstrip("：:")
+    # Labels carry layout spaces and a trailing colon ("格    式："); names do not. Spaces
+    # between words of English stay, one of a run ("Baud rate").
+    text = re.sub(rf"(?<=[{_CJK}])\s+|\s+(?=[{_CJK}])", "", (text or "").strip())
+    return re.sub(r"\s+", " ", text).rstrip("：:").rstrip()
 
 
 def names_of(node):

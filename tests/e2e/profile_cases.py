@@ -6,7 +6,8 @@ import subprocess
 import os
 import time
 
-from e2e import BIN, case, check, choose_file, check_equal, hex_bytes, press_and_settle, wait_for
+from e2e import (BIN, case, check, choose_file, check_equal, hex_bytes, marker_exchange,
+                 press_and_settle, wait_for)
 from lan_cases import LAN, LAN_MEMORY
 
 OWN_IP = (1, 0x0134)  # the LAN page's own address, 192.168.1.10 in LAN_MEMORY
@@ -119,7 +120,8 @@ def profile_write_selected(s):
     wait_for("the LAN page read again", lambda: win.find("本机IP").text == "192.168.1.10", 15)
     button = win.find("查询", "push button")
     wait_for("the pages' read to end", lambda: button.enabled, 15)
-    time.sleep(0.5)
+    # A box of that read would have come before the end of an exchange after it.
+    marker_exchange(win, dev)
     check_equal([b.name for b in v.boxes()], [], "boxes after the pages were read again")
 
 

@@ -3,10 +3,10 @@ and, as their English twins (*-en.png), with --lang en."""
 
 import os
 import subprocess
-import time
 
 import pyatspi
 
+from debug_cases import relays, state
 from e2e import _showing, case, choose_file, check, wait_for
 from lan_cases import LAN_MEMORY
 
@@ -29,12 +29,29 @@ PAGES = ["page-comm", "page-server", "page-io", "page-rtu", "page-debug", "page-
 
 
 def capture(node, path):
-    """A screen capture of the window node, cropped to its extents."""
-    time.sleep(0.4)  # the last repaint
+    """A screen capture of the window node, cropped to its extents, taken once two captures
+    in a row are alike: the window is done repainting."""
     box = node.acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    subprocess.run(["import", "-window", "root", "-crop",
-                    f"{box.width}x{box.height}+{box.x}+{box.y}", "+repage", path], check=True)
-    print(f"wrote {path} ({box.width}x{box.height})")
+    size = f"{box.width}x{box.height}"
+    raw = path + ".rgb"  # bare pixels: a PNG carries its time of writing
+
+    def grab():
+        subprocess.run(["import", "-window", "root", "-crop", f"{size}+{box.x}+{box.y}",
+                        "+repage", "-depth", "8", "rgb:" + raw], check=True)
+        with open(raw, "rb") as f:
+            return f.read()
+
+    last = [grab()]
+
+    def alike():
+        now = grab()
+        same, last[0] = now == last[0], now
+        return same
+
+    wait_for("the window to be done repainting", alike, 10, interval=0.05)
+    subprocess.run(["convert", "-size", size, "-depth", "8", "rgb:" + raw, path], check=True)
+    os.remove(raw)
+    print(f"wrote {path} ({size})")
 
 
 def dismiss(v, title, ok, timeout):
@@ -110,8 +127,10 @@ def screenshots_en(s):
 
 
 MONITOR_TEXTS = {
-    "zh": {"read": "查询", "debug": "调试功能", "relay": "DO3 通", "monitor": "通信监视"},
-    "en": {"read": "Read", "debug": "Debug", "relay": "DO3 On", "monitor": "Traffic monitor"},
+    "zh": {"read": "查询", "debug": "调试功能", "relay": "DO3 通", "on": "通",
+           "monitor": "通信监视"},
+    "en": {"read": "Read", "debug": "Debug", "relay": "DO3 On", "on": "On",
+           "monitor": "Traffic monitor"},
 }
 
 
@@ -135,7 +154,9 @@ def take_monitor(s, lang):
     capture(win, os.path.join(out, "status-bar" + suffix + ".png"))
     win.select_tab(t["debug"])
     win.press(t["relay"])
-    time.sleep(1.5)
+    # The coil in the device, then its state in the window: the reply is in the monitor.
+    wait_for("DO3 on the device", lambda: relays(dev) & 0x08, 10)
+    wait_for("DO3 shown on", lambda: state(win, "DO3(Q3)") == t["on"], 10)
     win.press(t["monitor"])
     mon = v.window(t["monitor"])
     capture(mon, os.path.join(out, "monitor" + suffix + ".png"))

@@ -3,7 +3,7 @@ overlong text, and the lock that follows the communication page's "不使用澜�
 
 import time
 
-from e2e import case, check, check_equal, hex_bytes, wait_for
+from e2e import case, check, check_equal, check_heard_only, hex_bytes, press_and_settle, wait_for
 
 
 def field(length_byte_at, text, capacity):
@@ -127,13 +127,15 @@ def server_overlong_domain(s):
     dev, v, win = s.connected(SERVER_MEMORY, "服务器参数")
     win.set_text("主服务器域名", "d" * 60)
     check("60/59" in win.labels(), "the count shows 60/59")
+    mark = dev.log_mark()
     win.press("设置")
     v.dismiss("警告", "主服务器域名不允许超过59个字节！")
-    # Nothing was sent: a set would have written its first block within half a second.
-    time.sleep(1.5)
+    check(win.find("设置", "push button").enabled, "设置 is enabled again")
+    # Nothing was sent: the page's query after it is all the device hears.
+    press_and_settle(win, dev, "查询")
+    check_heard_only(dev, mark, "read ", "the refused set")
     check(not v.boxes(), f"no other message: {[b.name for b in v.boxes()]}")
     dev.expect_memory({})
-    check(win.find("设置", "push button").enabled, "设置 is enabled again")
 
 
 def _wait_lock(nodes, locked, what):

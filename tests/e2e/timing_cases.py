@@ -38,7 +38,9 @@ def one_start(s, dev, args):
     v = s.velqo("--port", dev.path, *args)
     dialog = v.window("选择串口号")
     ok = dialog.find("确定", "push button")
-    time.sleep(0.5)  # a user reads the dialog before pressing OK
+    # A user reads the dialog before pressing OK: the pause is the scenario measured, not a
+    # wait for an event (the figure is the span from the click on).
+    time.sleep(0.5)
     # A real click: the accessible Press action animates the click and adds 100 ms.
     ok.click()
     t0 = time.monotonic()  # the release is at the X server

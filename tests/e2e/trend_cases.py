@@ -8,7 +8,7 @@ import re
 import statistics
 import time
 
-from e2e import case, check, check_equal, choose_file, wait_for
+from e2e import case, check, check_equal, choose_file, program_seconds, wait_for
 from debug_cases import DEBUG, STATION_42
 
 HEADER = ["time"] + [f"AI{k}" for k in range(8)]
@@ -70,8 +70,10 @@ def debug_trend(s):
     check(trend.find("暂停").checked, "暂停 not shown pressed")
     wait_for("the trend paused", lambda: status(trend).startswith("已暂停"), 5)
     paused = rows_kept(trend)
-    time.sleep(1.5)
+    mark = dev.log_mark()
+    program_seconds(win)  # two periods of the program's own time
     check_equal(rows_kept(trend), paused, "rows kept while paused")
+    check_equal(dev.heard_since(mark), [], "what the device heard while the trend was paused")
     check(not v.boxes(), "a box came up")
 
     rows = export(v, trend, os.path.join(s.dir, "trend.csv"))
@@ -136,7 +138,7 @@ def debug_trend_give_up(s):
     check(any("通信串口已断开" in t for t in box.labels()), f"the warning says {box.labels()}")
     v.dismiss("警告")
     wait_for("the window disconnected", lambda: win.name.endswith("（已断开）"), 3)
-    time.sleep(2.0)
+    program_seconds(win, 2)  # two periods of the program's own time
     check(not v.boxes(), f"a box came up with the trend open: {[b.name for b in v.boxes()]}")
     check(v.running(), "velqo ended after the port was lost with the trend open")
 

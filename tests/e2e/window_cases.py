@@ -4,13 +4,13 @@ Qt's own texts in Chinese and a size that is kept."""
 
 import os
 import subprocess
-import time
 
 import pyatspi
 
 from comm_cases import COMM_MEMORY
 from debug_cases import DEBUG, STATION_42, wait_idle
-from e2e import Failure, case, check, check_equal, keys, wait_for, _showing, _walk
+from e2e import (INPUTS, Failure, case, check, check_equal, check_heard_only, keys, wait_for,
+                 _showing, _walk)
 from lan_cases import LAN_MEMORY
 
 CHANGED = "已修改，尚未写入设备"
@@ -170,14 +170,14 @@ def window_unsaved_edits(s):
     box = v.box("加载配置")
     check("有2项修改尚未写入设备。" in box.labels(), f"the load question says {box.labels()}")
     box.press("取消")
-    time.sleep(0.5)
-    check(not [w for w in v.windows() if w.name == "打开配置" and _showing(w.acc)],
-          "the file dialog opened after 取消")
+    wait_for("the load question to go", lambda: not v.boxes(), 3)
     check_equal(own_ip.text, "192.168.1.77", "本机IP after 取消")
 
     # 设置 writes them: nothing changed is left, and the close question says only its own text.
+    # A file dialog opened after 取消 would still be up once the set after it has ended.
     win.press("设置")
     v.dismiss("设置完成", "设置参数完成！", 10)
+    check(not showing_window(v, "打开配置"), "the file dialog opened after 取消")
     wait_for("the marker gone after 设置", lambda: own_ip.description == "", 2)
     lines = close_question_lines(v, win)
     check(not any("修改尚未写入设备" in t for t in lines), f"the close question says {lines}")
@@ -194,8 +194,11 @@ def window_unsaved_edits(s):
 def window_lost_port_box_takes_return(s):
     dev, v, win = s.connected(LAN_MEMORY)
     dev.control("hangup")
-    v.box("警告", 3)
-    time.sleep(0.3)
+    box = v.box("警告", 3)
+    # Return goes to the box once it is the active window with its 确定 focused.
+    ok = box.find("确定", "push button")
+    wait_for("the warning to take the keys", lambda: box.states().contains(pyatspi.STATE_ACTIVE)
+             and ok.states().contains(pyatspi.STATE_FOCUSED), 3)
     keys("Return")
     wait_for("Return to answer the warning", lambda: not v.boxes(), 3)
     # The main window stays (disconnected) and takes the keys again.
@@ -304,10 +307,14 @@ def window_keys(s):
     # On the debug page 查询 is disabled, and so is its key.
     win.find("调试功能", "page tab").click()
     wait_for("the debug tab", lambda: not win.find("查询", "push button").enabled, 3)
-    before = dev.requests()
+    mark = dev.log_mark()
     keys("F5")
-    time.sleep(0.5)
-    check_equal(dev.requests(), before, "requests after F5 on the debug page")
+    # A click after the key on the inputs' 查询: its read is all the device hears.
+    inputs = win.find(f"{INPUTS} 查询", "push button")
+    inputs.click()
+    dev.wait_heard(mark, "the inputs' read")
+    wait_for("the inputs' read to end", lambda: inputs.enabled, 10)
+    check_heard_only(dev, mark, "modbus 02", "F5 on the debug page")
     # Ctrl+M: the traffic monitor.
     keys("ctrl+m")
     v.window("通信监视")
