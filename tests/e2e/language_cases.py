@@ -376,6 +376,62 @@ def english_failures(s):
 
 
 @case
+def english_more(s):
+    """More of what a user meets, in English and on a 1024x768 screen: the debug page's refused
+    request and a device's exception, the close question with edits not written, the
+    disconnected window and a device that comes back as another."""
+    check_screen()
+    dev = s.device({**LAN_MEMORY, **STATION_42}, name="dev0")
+    v = s.velqo("--lang", "en", "--port", dev.path)
+    v.window("Select serial port").press("OK")
+    win = v.window("RK20/RK60 Configuration", "dialog", 15)
+    english_box(v, "Done", "the box that ends the start-up chain", "Read complete", 15)
+
+    win.select_tab("Debug")
+    win.set_text("Modbus request Count", "126")
+    before = dev.requests()
+    win.press("Modbus request Send")
+    english_box(v, "Warning", "the refused Modbus request", "125")
+    check_equal(dev.requests(), before, "requests after the refused request")
+    dev.control("exception 2")
+    win.press("Digital inputs (first 8 shared with analogue) Read")
+    box = wait_for("the exception's box", lambda: v.boxes(), 10)[0]
+    check_english(box, f"the device's exception ({box.name!r})")
+    press_ok(box)
+    dev.control("clear")
+    check_english(win, "the debug page after an exception")
+
+    # The close question with edits not yet written.
+    win.select_tab("LAN port")
+    win.set_text("Device IP", "192.168.1.77")
+    win.find("About", "push button").focus()  # Escape inside a page does nothing
+    keys("Escape")
+    box = v.box("Quit", 5)
+    check(any("not yet written" in t for t in box.labels()),
+          f"the close question says {box.labels()}")
+    check_english(box, "the close question with edits")
+    press_ok(box, "Cancel")
+    win.set_text("Device IP", "192.168.1.10")
+
+    # The device goes and comes back as another station: another device, read again.
+    dev.control("hangup")
+    english_box(v, "Warning", "the lost port's warning", dev.path, 5)
+    dev.stop()
+    memory = {**LAN_MEMORY, (1, 0x0008): bytes([0x01, 0x07])}
+    again = s.device(memory, name="dev0")
+    win.press("Reconnect")
+    dialog = v.window("Select serial port")
+    check_english(dialog, "the port dialog of Reconnect")
+    dialog.press("OK")
+    english_box(v, "Note", "the box for another device", None, 15)
+    english_box(v, "Done", "the read of the other device", "Read complete", 15)
+    win.press("Disconnect")
+    wait_for("the window disconnected", lambda: "disconnected" in win.name, 5)
+    check_english(win, "the window after Disconnect")
+    check(v.running(), "velqo ended")
+
+
+@case
 def chinese_windows_fit(s):
     """The Chinese windows on a 1024x768 screen: the port dialog, the main window, 通信监视,
     趋势 after an export to a long folder, 关于 and the diff dialog."""
@@ -396,7 +452,8 @@ def chinese_windows_fit(s):
     os.makedirs(deep)
     trend.press("导出…")
     choose_file(v, "导出趋势", os.path.join(deep, "trend.csv"))
-    wait_for("the trend's export", lambda: any(t.startswith("已导出") for t in trend.labels()), 10)
+    wait_for("the trend's export",
+             lambda: any(t.startswith("已导出") for t in trend.labels()), 10)
     check_fits(trend, "趋势 after an export")
     win.press("关于")
     about = v.window("关于 RK20/RK60", timeout=5)
