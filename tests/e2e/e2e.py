@@ -565,7 +565,10 @@ class Node:
         type_text(text)
         # Each key may run the edit's handlers (a filter over a table): slow in a sanitizer
         # build on a busy machine. The wait ends as soon as the text is there.
-        wait_for(f"{name!r} to read {text!r}", lambda: edit.text == text, 10)
+        try:
+            wait_for(f"{name!r} to read {text!r}", lambda: edit.text == text, 10)
+        except Failure as e:
+            raise Failure(f"{e}; it reads {edit.text!r}")
 
     def type_keys(self, name, text):
         """Types text at the end of the edit name, as a user adds to what is there."""
@@ -612,8 +615,38 @@ def keys(*names):
     subprocess.run(["xdotool", "key", "--delay", "15", *names], check=True)
 
 
+_BOUND = {}  # a character the keyboard map had no key for -> the spare keycode given it
+
+
+def _bind_keys(text):
+    """Gives each character of text that no key types a spare keycode of its own, for the
+    rest of the case. xdotool would bind a scratch key for each such character and unbind it
+    after the key went: a program that reads its key events later (a loaded machine) reads
+    them against the map of another moment and loses the character."""
+    d = _display()
+    first = d.display.info.min_keycode
+    count = d.display.info.max_keycode - first + 1
+    keymap = d.get_keyboard_mapping(first, count)
+    known = {ks for row in keymap for ks in row if ks}
+    spare = [first + i for i, row in enumerate(keymap) if not any(row)]
+    changed = False
+    for c in dict.fromkeys(text):
+        keysym = 0x01000000 | ord(c)  # the keysym of a Unicode character
+        if ord(c) < 0x80 or c in _BOUND or keysym in known:
+            continue
+        used = set(_BOUND.values())
+        free = [k for k in spare if k not in used]
+        check(free, "no spare keycode left to type " + repr(c))
+        d.change_keyboard_mapping(free[0], [(keysym,) * len(keymap[0])])
+        _BOUND[c] = free[0]
+        changed = True
+    if changed:
+        d.sync()
+
+
 def type_text(text):
     if text:
+        _bind_keys(text)
         subprocess.run(["xdotool", "type", "--delay", "15", text], check=True)
 
 
