@@ -184,25 +184,50 @@ QHash<QString, QString> fieldLabels(const std::vector<QWidget*>& views,
         for (QWidget* w : controls)
             blockers.push_back(std::make_unique<QSignalBlocker>(w));
         const HeldValues held(view);
-        for (QWidget* control : controls) {
-            if (!perturb(control))
-                continue;
-            if (pageView)
-                pageView->follow(control);
+        // Changes changed together; each field they move is named by the best of them for it.
+        // only: the fields that may be named, or all.
+        const auto tryChange = [&](const std::vector<QWidget*>& changed,
+                                   const std::vector<bool>* only) {
+            for (QWidget* c : changed) {
+                if (!perturb(c)) {
+                    held.putBack();
+                    return;
+                }
+                if (pageView)
+                    pageView->follow(c);
+            }
             const DeviceSnapshot after = snapshotFromViews(views);
-            const bool onScreen = labelledOnScreen(control, labels);
             for (size_t i = 0; i < fields.size(); ++i) {
                 const QJsonValue now = fields[i]->get(after);
-                if (now == values[i])
+                if ((only && !(*only)[i]) || now == values[i])
                     continue;
-                const int rank = (showsValue(control, now) ? 2 : 0) + (onScreen ? 1 : 0);
-                if (rank > found[i].rank)
-                    found[i] = {page.isEmpty() ? controlLabel(control)
-                                               : page + kSeparator + controlLabel(control),
-                                rank};
+                for (auto c = changed.rbegin(); c != changed.rend(); ++c) {
+                    const int rank =
+                        (showsValue(*c, now) ? 2 : 0) + (labelledOnScreen(*c, labels) ? 1 : 0);
+                    if (rank > found[i].rank)
+                        found[i] = {page.isEmpty() ? controlLabel(*c)
+                                                   : page + kSeparator + controlLabel(*c),
+                                    rank};
+                }
             }
             held.putBack();
-        }
+        };
+        for (QWidget* control : controls)
+            tryChange({control}, nullptr);
+        // A field no one control moves: a packet group's while its box is off and its packet
+        // empty (the device holds no flag: a group is on while its packet is not empty). Its
+        // box changed with each control beside it moves them.
+        std::vector<bool> missing(fields.size());
+        for (size_t i = 0; i < fields.size(); ++i)
+            missing[i] = found[i].rank < 0;
+        if (std::find(missing.begin(), missing.end(), true) == missing.end())
+            continue;
+        for (QAbstractButton* box : view->findChildren<QAbstractButton*>())
+            if (box->isCheckable() && !qobject_cast<QRadioButton*>(box))
+                for (QWidget* beside :
+                     box->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    if (beside != box)
+                        tryChange({box, beside}, &missing);
     }
     QHash<QString, QString> out;
     for (size_t i = 0; i < fields.size(); ++i)

@@ -21,6 +21,7 @@
 using namespace velqo;
 using velqo::test::CliRun;
 using velqo::test::SimThread;
+using velqo::test::requestsHeard;
 
 namespace {
 
@@ -44,12 +45,6 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 }
 
 const QByteArray kProfile = R"({"format": "velqo-profile", "version": 1, "comm": {"group": 77}})";
-
-qint64 requestsHeard(SimThread& sim) {
-    qint64 n = -1;
-    sim.with([&n](sim::Simulator& s) { n = s.device().requestsHeard(); });
-    return n;
-}
 
 TEST(CliPaths, AnOutputThatIsAnInputOrAnotherOutputOrNoRegularFileIsRefusedBeforeThePortOpens) {
     QTemporaryDir dir;

@@ -697,7 +697,9 @@ TEST_F(CliProfileTest, InterruptBeforeAnyWrite) {
     const QString file =
         write("c.json", R"({"format": "velqo-profile", "version": 1, "comm": {"group": 4321}})");
     Child c({"--port", a.portPath(), "apply", file, "--json"});
-    EXPECT_FALSE(c.waitFor("change ", 400)); // identification is under way
+    // Identification is under way (its handler for the signal is in place): the device has
+    // heard its first request, 150 ms from its reply and well before any write.
+    ASSERT_TRUE(velqo::test::waitForRequests(a, 1));
     c.signal(SIGTERM);
     const CliRun r = c.finish();
     EXPECT_EQ(r.code, 6) << r.err.toStdString();

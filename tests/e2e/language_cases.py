@@ -242,6 +242,11 @@ def english_window(s):
     diff = v.window("Load profile", "dialog", 10)
     check_equal(diff.find("rtu.period control", "label").description,
                 "RTU · Active upload · Upload period", "where the diff dialog shows rtu.period")
+    # Every field is named by its page and control (the packet groups that are off too).
+    unnamed = [n.name for n in _walk(diff.acc, only_showing=False) if _role(n) == "label"
+               and re.fullmatch(r"[a-z_0-9]+(\.[a-z_0-9]+)+ control", n.name or "")
+               and not n.description]
+    check_equal(unnamed, [], "the diff dialog's rows with no page and control")
     check_english(diff, "the diff dialog")
     diff.press("Cancel")
     wait_for("the diff dialog to close", lambda: not _showing(diff.acc) or diff.acc.parent is None,

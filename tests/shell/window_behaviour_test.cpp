@@ -114,7 +114,7 @@ struct Window {
 
 // Each field is named by its page and control in the window's language. A named RTU field is
 // named by its friendly control, not by the grid cells it is kept in (a change of either moves
-// it); a cell of the grid by the cell.
+// it); a cell of the grid by the cell. The server page's packet groups are all off and empty.
 TEST(FieldLabelsTest, EachFieldIsNamedByItsPageAndControlAndNothingShownChanges) {
     const struct {
         const char* path;
@@ -144,6 +144,13 @@ TEST(FieldLabelsTest, EachFieldIsNamedByItsPageAndControlAndNothingShownChanges)
         {"rtu.grid.18", "RTU参数 · 自定义参数 · 18", "RTU · Custom parameters · 18"},
         {"rtu.grid.4", "RTU参数 · 自定义参数 · 4", "RTU · Custom parameters · 4"},
         {"rtu.grid.2", "RTU参数 · 自定义参数 · 2", "RTU · Custom parameters · 2"},
+        // A packet group that is off with an empty packet: no one control moves its fields
+        // (the device holds no flag), its box and each control beside it do.
+        {"server.answer.enabled", "服务器参数 · 应答参数 · 启用", "Server · Answer · Enable"},
+        {"server.answer.packet", "服务器参数 · 应答参数 · 应答包内容", "Server · Answer · packet"},
+        {"server.header.packet", "服务器参数 · 指定数据头 · 数据包加头",
+         "Server · Data header · Header on data packets"},
+        {"server.apn.name", "服务器参数 · 服务器参数 · APN", "Server · Server · APN"},
     };
     std::vector<const ProfileField*> fields;
     for (const auto& c : cases) {

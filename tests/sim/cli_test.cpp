@@ -237,7 +237,7 @@ TEST(Cli, TwoRunsOnOnePortByTwoPathsTheSecondFindsItBusyAndTheFirstIsUndisturbed
     first.start(velqo::test::binDir() + QStringLiteral("/velqo-cli"),
                 {"--port", sim.portPath(), "read", "1", "0x0126", "26"});
     ASSERT_TRUE(first.waitForStarted());
-    QThread::msleep(400);
+    ASSERT_TRUE(velqo::test::waitForRequests(sim, 1)); // the first run holds the port
     const auto second = runAll({{"--port", byId, "read", "1", "0x0126", "26"}});
     EXPECT_EQ(second[0].code, 3);
     EXPECT_TRUE(second[0].err.contains(QStringLiteral("port in use")))
@@ -551,7 +551,7 @@ TEST(Cli, APortThatHangsUpMidRunEndsInExit4WithOneDocument) {
     p.start(velqo::test::binDir() + QStringLiteral("/velqo-cli"),
             {"--json", "relay", "2", "on", "--station", "1", "--port", sim.portPath()});
     ASSERT_TRUE(p.waitForStarted());
-    QThread::msleep(400);
+    ASSERT_TRUE(velqo::test::waitForRequests(sim, 1)); // mid-run: a request is out
     ASSERT_TRUE(sim.control(QStringLiteral("hangup")).ok);
     ASSERT_TRUE(p.waitForFinished(15000));
     velqo::test::CliRun r;
