@@ -27,26 +27,54 @@ class DebugActions final : public QObject {
 public:
     DebugActions(Engine& engine, Notifier& notifier, CDLG5* view)
         : QObject(view), engine_(engine), notifier_(notifier), view_(view) {
-        connect(view, &CDLG5::relayPressed, this, &DebugActions::switchRelay);
-        connect(view, &CDLG5::readRelaysPressed, this, [this] { readRelays(); });
-        connect(view, &CDLG5::readInputsPressed, this, [this] { readInputs(); });
-        connect(view, &CDLG5::readAnaloguePressed, this, [this] { readAnalogue(); });
-        connect(view, &CDLG5::readClockPressed, this, [this] { readClock(); });
-        connect(view, &CDLG5::setClockPressed, this, &DebugActions::setClock);
+        connect(view, &CDLG5::relayPressed, this,
+                [this](int k, bool on) { whenFree([this, k, on] { switchRelay(k, on); }); });
+        connect(view, &CDLG5::readRelaysPressed, this, [this] { whenFree([this] { readRelays(); }); });
+        connect(view, &CDLG5::readInputsPressed, this, [this] { whenFree([this] { readInputs(); }); });
+        connect(view, &CDLG5::readAnaloguePressed, this,
+                [this] { whenFree([this] { readAnalogue(); }); });
+        connect(view, &CDLG5::readClockPressed, this, [this] { whenFree([this] { readClock(); }); });
+        connect(view, &CDLG5::setClockPressed, this, [this] { whenFree([this] { setClock(); }); });
         connect(view, &CDLG5::trendPressed, this, &DebugActions::openTrend);
-        connect(view, &CDLG5::modbusSendPressed, this, &DebugActions::sendCall);
+        connect(view, &CDLG5::modbusSendPressed, this, [this] { whenFree([this] { sendCall(); }); });
         connect(view, &CDLG5::autoRefreshToggled, this, &DebugActions::applyAutoRefresh);
         refresh_.setSingleShot(true);
         refresh_.setTimerType(Qt::PreciseTimer);
         connect(&refresh_, &QTimer::timeout, this, &DebugActions::refreshNext);
         // Locked during every exchange, the other pages' and the start-up chain's too: they
-        // all share one transaction state.
-        connect(&engine, &Engine::busyChanged, view,
-                [view](bool busy) { view->setButtonsEnabled(!busy); });
+        // all share one transaction state. The refresh's own reads are the exception: a press
+        // during one waits for it to end and goes before the next, so none is lost to a read
+        // that happened to be running (at 9600 baud a read holds the line 60 ms of every 500).
+        connect(&engine, &Engine::busyChanged, this, [this](bool busy) {
+            if (!busy)
+                refreshing_ = false;
+            view_->setButtonsEnabled(!busy || refreshing_);
+            // After every other listener has heard that the engine is free.
+            if (!busy && !waiting_.empty())
+                QTimer::singleShot(0, this, &DebugActions::runWaiting);
+        });
         view->setButtonsEnabled(!engine.busy());
     }
 
 private:
+    // A button's action now, or after the refresh read that holds the engine.
+    void whenFree(std::function<void()> action) {
+        if (refreshing_ && engine_.busy())
+            waiting_.push_back(std::move(action));
+        else
+            action();
+    }
+
+    // The first press that waited, once the engine is free; the end of whatever holds it now
+    // runs it otherwise.
+    void runWaiting() {
+        if (engine_.busy() || waiting_.empty())
+            return;
+        auto next = std::move(waiting_.front());
+        waiting_.erase(waiting_.begin());
+        next();
+    }
+
     // The exchange of row's request, a write's values taken from what the page shows at each
     // send; none while the engine is busy or (after a warning) when the station edit gives 0.
     std::optional<Exchange> prepare(const DebugRequest& row,
@@ -210,6 +238,8 @@ private:
             if (!self)
                 return;
             if (!accepted) {
+                // The device gave no answer: a press waiting behind the read goes with it.
+                waiting_.clear();
                 view_->setAutoRefresh(false);
                 return;
             }
@@ -218,12 +248,15 @@ private:
         };
         const int turn = refreshTurn_;
         refreshTurn_ = (refreshTurn_ + 1) % 4;
+        refreshing_ = true;
         const bool started = turn == 0   ? readRelays(done)
                              : turn == 1 ? readInputs(done)
                              : turn == 2 ? readAnalogue(done)
                                          : readClock(done);
-        if (!started)
+        if (!started) {
+            refreshing_ = false;
             view_->setAutoRefresh(false);
+        }
     }
 
     void setClock() {
@@ -257,6 +290,8 @@ private:
     QPointer<TrendWindow> trend_;
     QTimer refresh_;
     int refreshTurn_ = 0; // 0 relays, 1 inputs, 2 analogue, 3 clock
+    bool refreshing_ = false; // the running exchange is a refresh read
+    std::vector<std::function<void()>> waiting_; // presses made during it, in their order
 };
 
 } // namespace

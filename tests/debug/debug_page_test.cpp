@@ -325,6 +325,56 @@ TEST_F(DebugPageTest, ForeignAndRefusedRepliesCountAsNoReplyAndTheCodeIsNamed) {
     EXPECT_EQ(icon(relayIcon(3))->state(), IoState::Unknown);
 }
 
+// ---- 自动刷新 ---------------------------------------------------------------------------------
+
+// The buttons stay enabled through the refresh's own reads: a press during one waits for it and
+// goes out before the next read, in the order pressed. A read that gets no answer takes the
+// presses behind it away with the refresh.
+TEST_F(DebugPageTest, APressDuringARefreshReadGoesOutOnceTheReadHasEnded) {
+    link.responder = [this](const QByteArray& rx) {
+        const QByteArray reply = rx.at(1) == 0x0F ? rx.first(6) : hex("11010105");
+        link.deliver(withCrc(reply), 30);
+    };
+    view->setAutoRefresh(true);
+    // The refresh's timer runs on the event loop's clock, the engine on virtual time.
+    auto sentReach = [&](size_t n) {
+        return test::waitFor([&] {
+            clock.advance(1);
+            return link.sent.size() == n;
+        }, 5000);
+    };
+    ASSERT_TRUE(sentReach(1));
+    EXPECT_EQ(lastSent(), withCrc(hex("110100000008")));
+    EXPECT_TRUE(engine.busy());
+    EXPECT_TRUE(buttonsEnabled(true));
+    button(onButton(2))->click();
+    button(offButton(4))->click();
+    EXPECT_EQ(link.sent.size(), 1u); // nothing until the read has ended
+    ASSERT_TRUE(sentReach(2));
+    EXPECT_EQ(lastSent(), withCrc(hex("110F00020001 0101")));
+    EXPECT_TRUE(buttonsEnabled(false)); // a press's own exchange locks them
+    ASSERT_TRUE(sentReach(3));
+    EXPECT_EQ(lastSent(), withCrc(hex("110F00040001 0100")));
+    clock.advance(100);
+    EXPECT_EQ(icon(relayIcon(2))->state(), IoState::On);
+    EXPECT_EQ(icon(relayIcon(4))->state(), IoState::Off);
+    EXPECT_TRUE(notifier.messages.empty());
+
+    // The next refresh read comes after them; no answer to it, and a press behind it is dropped.
+    ASSERT_TRUE(sentReach(4));
+    EXPECT_EQ(lastSent(), withCrc(hex("110200000010")));
+    link.responder = nullptr;
+    button(onButton(6))->click();
+    clock.advance(10000);
+    test::pump(50);
+    ASSERT_GE(link.sent.size(), 4u);
+    for (size_t i = 3; i < link.sent.size(); ++i) // the unanswered read and its resends only
+        EXPECT_EQ(link.sent[i].bytes, withCrc(hex("110200000010"))) << i;
+    EXPECT_FALSE(view->autoRefresh());
+    EXPECT_EQ(notifier.messages.size(), 1u);
+    EXPECT_TRUE(buttonsEnabled(true));
+}
+
 // ---- reads -----------------------------------------------------------------------------------
 
 TEST_F(DebugPageTest, ReadRelaysShowsEachBit) {

@@ -378,11 +378,15 @@ def debug_auto_refresh(s):
     dev.control("relays 02")
     wait_state(win, "DO1(Q1)", "通", 5)
     check(dev.requests() - before >= 5, "fewer than five reads in the refresh")
-    # A relay switched between the reads.
-    wait_for("the 通 button between reads", lambda: win.find("DO6 通", "push button").enabled, 3)
-    win.press("DO6 通")
-    wait_for("DO6 on the device", lambda: relays(dev) & 0x40, 5)
-    check(win.find("自动刷新").checked, "自动刷新 ended after a button between reads")
+    # Relays switched while the refresh reads: the buttons stay enabled, and a press that comes
+    # during a read goes out after it. Each press must reach the device, whenever it falls.
+    for on in (True, False, True, False):
+        button = "DO6 通" if on else "DO6 断"
+        check(win.find(button, "push button").enabled, f"{button} disabled during the refresh")
+        win.press(button)
+        wait_for(f"DO6 {'on' if on else 'off'} on the device",
+                 lambda: bool(relays(dev) & 0x40) == on, 5)
+    check(win.find("自动刷新").checked, "自动刷新 ended after the buttons pressed during it")
     # A give-up stops it, and its message says why.
     dev.control("silent on")
     box = v.box("错误", 15)
