@@ -15,10 +15,26 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <random>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELQO_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELQO_ASAN 1
+#endif
+#endif
+#ifdef VELQO_ASAN
+// The sanitizer runtime's own (sanitizer/allocator_interface.h, which gcc does not install).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 
 using namespace velqo;
 
@@ -34,6 +50,17 @@ long residentKb() {
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * 4;
+}
+
+// The bytes the program holds allocated. Under ASan the resident size also holds the freed
+// blocks of its quarantine (16 MB in `make soak`) and grows until that is full, so flatness is
+// judged on what is allocated and still held.
+long liveHeapKb() {
+#ifdef VELQO_ASAN
+    return long(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    return long(mallinfo2().uordblks / 1024);
+#endif
 }
 
 // The line between the engine and the device: replies come back on virtual time, and a fault
@@ -145,7 +172,7 @@ bool soak(Timing timing, long total) {
     std::printf("%s\n", timing == Timing::Fast ? "fast timing" : "fixed timers (--spec-timing)");
 
     long accepted = 0, gaveUp = 0, wrong = 0, reads = 0, writes = 0, modbusReads = 0;
-    std::vector<long> rss;
+    std::vector<long> rss, heap;
     for (long i = 0; i < total; ++i) {
         const int kind = std::uniform_int_distribution<int>(0, 2)(rng);
         const quint16 length = quint16(std::uniform_int_distribution<int>(1, 134)(rng));
@@ -194,14 +221,20 @@ bool soak(Timing timing, long total) {
         } else {
             ++gaveUp;
         }
-        if ((i + 1) % (total / 10) == 0)
+        if ((i + 1) % (total / 10) == 0) {
             rss.push_back(residentKb());
+            heap.push_back(liveHeapKb());
+        }
     }
     long faults = 0;
     for (int f = 1; f < FaultyLine::FaultCount; ++f)
         faults += line.faults[f];
     const long unaccepted = line.sends - accepted;
-    const long growth = rss.size() >= 2 ? rss.back() - rss[rss.size() - 2] : 0;
+    const long growth = heap.size() >= 2 ? heap.back() - heap[heap.size() - 2] : 0;
+    // Under a byte an exchange over the last tenth, and never under 16 kB, a step the
+    // allocator's own pools may take. An exchange that kept even an 8-byte QByteArray would
+    // hold 47 kB more every thousand exchanges.
+    const long goalKb = std::max(16L, total / 10 / 1024);
 
     std::printf("exchanges %ld (reads %ld, writes %ld, Modbus reads %ld): accepted %ld, gave up %ld\n",
                 total, reads, writes, modbusReads, accepted, gaveUp);
@@ -217,8 +250,11 @@ bool soak(Timing timing, long total) {
     std::printf("resident memory by tenths (kB):");
     for (long kb : rss)
         std::printf(" %ld", kb);
-    std::printf("\nlast tenth grew %ld kB (goal < 1024 kB)\n", growth);
-    const bool ok = unaccepted == line.refusable && wrong == 0 && growth < 1024;
+    std::printf("\nheap held by tenths (kB):");
+    for (long kb : heap)
+        std::printf(" %ld", kb);
+    std::printf("\nheap held grew %ld kB in the last tenth (goal < %ld kB)\n", growth, goalKb);
+    const bool ok = unaccepted == line.refusable && wrong == 0 && growth < goalKb;
     std::printf("%s\n\n", ok ? "soak: passed" : "soak: FAILED");
     return ok;
 }
