@@ -2212,7 +2212,7 @@
     </message>
     <message>
         <source>重发%1次 失败%2次</source>
-        <translation>%1 resends %2 failures</translation>
+        <translation>Resends: %1  Failures: %2</translation>
     </message>
     <message>
         <source>通信记录 (*.jsonl);;所有文件 (*)</source>
@@ -3025,12 +3025,12 @@
         <translation>%1 needs a value</translation>
     </message>
     <message>
-        <source>没有给出命令（请看 --help）</source>
-        <translation>no command given (try --help)</translation>
+        <source>没有给出命令</source>
+        <translation>no command given</translation>
     </message>
     <message>
-        <source>未知命令“%1”（请看 --help）</source>
-        <translation>unknown command &apos;%1&apos; (try --help)</translation>
+        <source>未知命令“%1”</source>
+        <translation>unknown command &apos;%1&apos;</translation>
     </message>
     <message>
         <source>%1 不适用于 %2</source>

@@ -555,11 +555,11 @@ Parsed parseArgs(const QStringList& args) {
         given.emplace_back(o, value);
     }
     if (operands.isEmpty())
-        return fail(Tr::tr("没有给出命令（请看 --help）"));
+        return fail(Tr::tr("没有给出命令"));
     const QString word = operands.takeFirst();
     const Verb* verb = verbNamed(word);
     if (!verb)
-        return fail(Tr::tr("未知命令“%1”（请看 --help）").arg(word));
+        return fail(Tr::tr("未知命令“%1”").arg(word));
 
     Command c;
     c.kind = verb->kind;

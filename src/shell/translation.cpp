@@ -127,9 +127,23 @@ QString errnoName(int number) {
 
 } // namespace
 
+namespace {
+// Qt gives four errno values its own text (qt_error_string, translated in the context
+// QIODevice by qtbase's translation): a port that cannot be opened says it so.
+const std::pair<int, const char*> kQtErrnoTexts[] = {
+    {ENOENT, "No such file or directory"},
+    {EACCES, "Permission denied"},
+    {EMFILE, "Too many open files"},
+    {ENOSPC, "No space left on device"},
+};
+} // namespace
+
 QString systemErrorText(const QString& systemText) {
     if (systemText.isEmpty())
         return systemText;
+    for (const auto& [number, source] : kQtErrnoTexts)
+        if (systemText == QCoreApplication::translate("QIODevice", source))
+            return errnoText(number);
 #ifdef Q_OS_WIN
     for (const auto& [code, number] : kWindowsCodes)
         if (windowsMessage(code) == systemText)

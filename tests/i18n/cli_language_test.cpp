@@ -111,6 +111,25 @@ TEST(CliLanguage, AnUnknownLanguageIsRefusedAndNamed) {
     }
 }
 
+// A missing port (its text from Qt, translated by qtbase) and a missing file (libc's) are
+// one error and read the same in either language.
+TEST(CliLanguage, AMissingPortAndAMissingFileGiveTheSameReason) {
+    const struct {
+        const char* lang;
+        const char* reason;
+    } cases[] = {{"zh", "：没有那个文件或目录\n"}, {"en", ": No such file or directory\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const CliRun port = cli(QStringLiteral("C.UTF-8"),
+                                {"--lang", c.lang, "--port", "/nonexistent/tty", "identify"});
+        const CliRun file = cli(QStringLiteral("C.UTF-8"), {"--lang", c.lang, "--port", "/dev/null",
+                                                           "apply", "/nonexistent.json"});
+        EXPECT_EQ(port.code, 3);
+        EXPECT_TRUE(port.err.endsWith(QString::fromUtf8(c.reason))) << port.err.toStdString();
+        EXPECT_TRUE(file.err.endsWith(QString::fromUtf8(c.reason))) << file.err.toStdString();
+    }
+}
+
 TEST(CliLanguage, TheJsonFailureKeepsItsKeysAndCarriesTheTranslatedText) {
     QTemporaryDir dir;
     const QString bad = dir.filePath(QStringLiteral("bad.json"));
