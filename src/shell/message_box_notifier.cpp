@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace velqo {
 
@@ -32,7 +33,7 @@ void MessageBoxNotifier::notify(const Message& message) {
     auto* box = new QMessageBox(toQt(message.icon), trShown(message.title), trShown(message.text),
                                 QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setButtonText(QMessageBox::Ok, Tr::tr("确定"));
+    box->button(QMessageBox::Ok)->setText(Tr::tr("确定"));
     box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     box->open();
 }

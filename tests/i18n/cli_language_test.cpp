@@ -323,8 +323,9 @@ TEST(CliLanguage, EveryLineOfARunIsInItsOneLanguage) {
                 // A text with blank and option-only lines: English names no more than the
                 // settings file's own name in Chinese, Chinese starts with its own heading.
                 for (const QString& line : out)
-                    if (setting.english && !line.contains(QStringLiteral("系统配置.ini")))
+                    if (setting.english && !line.contains(QStringLiteral("系统配置.ini"))) {
                         EXPECT_FALSE(kChinese.match(line).hasMatch()) << line.toStdString();
+                    }
                 EXPECT_EQ(out.value(0).startsWith(QStringLiteral("用法：")), !setting.english);
                 continue;
             }
@@ -335,11 +336,13 @@ TEST(CliLanguage, EveryLineOfARunIsInItsOneLanguage) {
                     EXPECT_TRUE(kChinese.match(line).hasMatch()) << line.toStdString();
             }
             for (const QString& line : out) {
-                if (setting.english && !dump)
+                if (setting.english && !dump) {
                     EXPECT_FALSE(kChinese.match(line).hasMatch()) << line.toStdString();
+                }
                 // Results in words have Chinese; a dump's lines and a read's hex are data.
-                if (!setting.english && !dump)
+                if (!setting.english && !dump) {
                     EXPECT_TRUE(kChinese.match(line).hasMatch()) << line.toStdString();
+                }
             }
         }
     }

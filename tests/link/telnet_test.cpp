@@ -140,8 +140,9 @@ TEST(PortSpec, NamesAndAddresses) {
         EXPECT_EQ(spec->kind, c.kind);
         EXPECT_EQ(spec->host, QString::fromLatin1(c.host));
         EXPECT_EQ(spec->port, c.port);
-        if (c.kind == PortSpec::Kind::Serial)
+        if (c.kind == PortSpec::Kind::Serial) {
             EXPECT_EQ(spec->device, QString::fromLatin1(c.text));
+        }
     }
 }
 

@@ -37,8 +37,9 @@ TEST(RtuBlock, DecodesEveryByteAsItsDecimalText) {
         all[i] = char(i * 6 + 3); // 3, 9, ..., 237
     const RtuCells cells = decodeRtu(all);
     for (int i = 0; i < kRtuLength; ++i)
-        if (i != kRtuIoExpansion && i != kRtuUpload)
+        if (i != kRtuIoExpansion && i != kRtuUpload) {
             EXPECT_EQ(cells[i], QString::number(i * 6 + 3)) << i;
+        }
 
     // The two flags above 1 read as 1; 0 and 1 stay.
     const struct {

@@ -409,8 +409,9 @@ TEST_F(ProfileFileTest, OddLengthUnicodeFileKeepsTheLineThatHoldsTheStrayByte) {
 
         // Values changed inside the file's own lines only: the file stays as it was.
         ProfileFile same = ProfileFile::load(path());
-        if (!c.wantSection.isEmpty() && c.text.endsWith(u'y'))
+        if (!c.wantSection.isEmpty() && c.text.endsWith(u'y')) {
             EXPECT_EQ(same.value(c.wantSection, QStringLiteral("x")), c.wantValue);
+        }
         ASSERT_TRUE(same.save());
         EXPECT_EQ(read(), before);
 
@@ -426,8 +427,9 @@ TEST_F(ProfileFileTest, OddLengthUnicodeFileKeepsTheLineThatHoldsTheStrayByte) {
         EXPECT_EQ(back.encoding(), ProfileFile::Encoding::Utf16Le);
         EXPECT_EQ(back.value(kPortSection, kPortNameKey), QStringLiteral("COM3"));
         EXPECT_EQ(back.value(kPortSection, kBaudKey), QStringLiteral("9600"));
-        if (!c.wantSection.isEmpty() && c.text.endsWith(u'y'))
+        if (!c.wantSection.isEmpty() && c.text.endsWith(u'y')) {
             EXPECT_EQ(back.value(c.wantSection, QStringLiteral("x")), c.wantValue);
+        }
     }
 }
 
