@@ -62,6 +62,33 @@ protected:
     static QByteArray lanMemory(sim::Simulator& s) {
         return s.device().memory(1).mid(kLanOffset, kLanLength);
     }
+    // The offsets of the parameter writes the device accepts, in order, into writes.
+    static void recordWrites(CVelqoDlg& w, std::vector<quint16>& writes) {
+        QObject::connect(&w.engine(), &Engine::replyAccepted, &w,
+                         [&writes](const QByteArray& request, const QByteArray&) {
+                             ParamHeader h;
+                             if (parseParamHeader(request, &h) && h.command == 0x01)
+                                 writes.push_back(h.offset);
+                         });
+    }
+    // The question before a write that moves port 1 from 115200 N-8-1 to 9600 O-8-2, answered;
+    // 取消 writes nothing.
+    void answerLineMove(bool write, const std::vector<quint16>& writes) {
+        auto* ask = velqo::test::waitForModal<QMessageBox>(5000);
+        ASSERT_TRUE(ask);
+        EXPECT_EQ(ask->windowTitle(), QStringLiteral("警告"));
+        EXPECT_TRUE(ask->text().startsWith(
+            QStringLiteral("设备的串口1（本软件正在%1上使用的通信口）将从 115200 N-8-1 改为 9600 "
+                           "O-8-2。")
+                .arg(sim.portPath())))
+            << ask->text().toStdString();
+        ask->button(write ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+        if (!write) {
+            velqo::test::pump(300);
+            EXPECT_TRUE(writes.empty());
+            EXPECT_EQ(sim.device().memory(1).mid(0x0006, 2).toHex(), "0b00");
+        }
+    }
 
     std::unique_ptr<QSignalSpy> chainEnded;
     std::unique_ptr<QSignalSpy> ended;
@@ -458,12 +485,7 @@ TEST_F(MainWindowTest, ASetThatMovesTheLineIsAskedWrittenLastAndFollowed) {
     pressOk(*w);
     ASSERT_TRUE(waitForChain());
     ASSERT_TRUE(waitFor([&] { return w->isVisible(); }, 2000));
-    QObject::connect(&w->engine(), &Engine::replyAccepted, w.get(),
-                     [&](const QByteArray& request, const QByteArray&) {
-                         ParamHeader h;
-                         if (parseParamHeader(request, &h) && h.command == 0x01)
-                             writes.push_back(h.offset);
-                     });
+    recordWrites(*w, writes);
     w->tabs()->setCurrentIndex(0);
     CDLG1* comm = w->findChild<CDLG1*>();
     // Port 2 alone: no question.
@@ -480,20 +502,9 @@ TEST_F(MainWindowTest, ASetThatMovesTheLineIsAskedWrittenLastAndFollowed) {
         notifier.messages.clear();
         writes.clear();
         setButton(*w)->click();
-        auto* ask = velqo::test::waitForModal<QMessageBox>(5000);
-        ASSERT_TRUE(ask);
-        EXPECT_EQ(ask->windowTitle(), QStringLiteral("警告"));
-        EXPECT_TRUE(ask->text().startsWith(
-            QStringLiteral("设备的串口1（本软件正在%1上使用的通信口）将从 115200 N-8-1 改为 9600 "
-                           "O-8-2。")
-                .arg(sim.portPath())))
-            << ask->text().toStdString();
-        ask->button(write ? QMessageBox::Ok : QMessageBox::Cancel)->click();
-        if (!write) {
-            velqo::test::pump(300);
-            EXPECT_TRUE(writes.empty());
-            EXPECT_EQ(sim.device().memory(1).mid(0x0006, 2).toHex(), "0b00");
-        }
+        answerLineMove(write, writes);
+        if (HasFatalFailure())
+            return;
     }
     ASSERT_TRUE(waitFor([&] { return !notifier.messages.empty(); }, 15000));
     EXPECT_EQ(notifier.messages.back().title, QStringLiteral("设置完成"));
@@ -530,12 +541,7 @@ TEST_F(MainWindowTest, AProfileThatMovesTheLineIsAskedWrittenLastAndFollowed) {
     auto w = startWindow();
     pressOk(*w);
     ASSERT_TRUE(waitForChain());
-    QObject::connect(&w->engine(), &Engine::replyAccepted, w.get(),
-                     [&](const QByteArray& request, const QByteArray&) {
-                         ParamHeader h;
-                         if (parseParamHeader(request, &h) && h.command == 0x01)
-                             writes.push_back(h.offset);
-                     });
+    recordWrites(*w, writes);
     const QString path = QFileInfo(settingsPath()).absoluteDir().filePath(QStringLiteral("m.json"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -550,19 +556,10 @@ TEST_F(MainWindowTest, AProfileThatMovesTheLineIsAskedWrittenLastAndFollowed) {
         ASSERT_TRUE(waitFor([&] { return w->profileActions().diffDialog() != nullptr; }, 5000));
         DiffDialog* diff = w->profileActions().diffDialog();
         diff->writeButton()->click();
-        auto* ask = velqo::test::waitForModal<QMessageBox>(5000);
-        ASSERT_TRUE(ask);
-        EXPECT_EQ(ask->windowTitle(), QStringLiteral("警告"));
-        EXPECT_TRUE(ask->text().startsWith(
-            QStringLiteral("设备的串口1（本软件正在%1上使用的通信口）将从 115200 N-8-1 改为 9600 "
-                           "O-8-2。")
-                .arg(sim.portPath())))
-            << ask->text().toStdString();
-        ask->button(write ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+        answerLineMove(write, writes);
+        if (HasFatalFailure())
+            return;
         if (!write) {
-            velqo::test::pump(300);
-            EXPECT_TRUE(writes.empty());
-            EXPECT_EQ(sim.device().memory(1).mid(0x0006, 2).toHex(), "0b00");
             diff->close();
             ASSERT_TRUE(waitFor([&] { return w->profileActions().diffDialog() == nullptr; }, 2000));
         }
